@@ -241,17 +241,21 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                 : demo_seed::rotaVehicleOf(backend, drivers.at(chosen).id, onTimeVehicle);
         }
         if (cover.arrivedAfter) {
-            Json attendance{{"shift_id", shiftId},
-                            {"company_id", companyId},
-                            {"driver_id", driver.id},
-                            {"driver_name_snapshot", driver.name},
-                            {"depot_id", depotId},
-                            {"depot_name_snapshot", depotName},
-                            {"scheduled_start", d::iso(shiftStart)},
-                            {"scheduled_end", d::iso(shiftEnd)},
-                            {"actual_start", d::iso(shiftStart.addSecs(*cover.arrivedAfter * 60))},
-                            {"status", *cover.arrivedAfter > grace ? "late" : "onShift"},
-                            {"check_in_method", "geofence"}};
+            Json attendance{
+                {"shift_id", shiftId},
+                {"company_id", companyId},
+                {"driver_id", driver.id},
+                {"driver_name_snapshot", driver.name},
+                {"depot_id", depotId},
+                {"depot_name_snapshot", depotName},
+                {"scheduled_start", d::iso(shiftStart)},
+                {"scheduled_end", d::iso(shiftEnd)},
+                {"break_minutes",
+                 demo_seed::firstRowWhere(backend, QStringLiteral("shifts"), "id", shiftId)
+                     .value("break_minutes", Json(0))},
+                {"actual_start", d::iso(shiftStart.addSecs(*cover.arrivedAfter * 60))},
+                {"status", *cover.arrivedAfter > grace ? "late" : "onShift"},
+                {"check_in_method", "geofence"}};
             if (cover.reason)
                 attendance["manual_start_reason"] = cover.reason;
             backend.insertRows(QStringLiteral("attendance"), attendance);
@@ -299,6 +303,7 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                         {"depot_name_snapshot", shift.value("depot_name_snapshot", Json())},
                         {"scheduled_start", d::iso(begins)},
                         {"scheduled_end", d::iso(ends)},
+                        {"break_minutes", shift.value("break_minutes", Json(0))},
                         {"actual_start", d::iso(begins.addSecs(-3 * 60))},
                         {"status", "onShift"},
                         {"check_in_method", "geofence"}};

@@ -99,10 +99,17 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
             return;
     }
     // A driver on shift today takes the minibus: not the one who signs in (the workplace's
-    // first), whose day starts in the driver app.
+    // first), whose day starts in the driver app. A driver uses the vehicle their shift plans,
+    // so only a shift that plans the minibus takes it: one planned another vehicle, or none,
+    // would have its driver out in a vehicle the office never gave him.
     const QStringList fleetDrivers = demo_seed::workplaceMembers(backend, companyId).driverIds;
+    const QString minibusId = platform::json::stringAt(minibus, "id");
     Json shift;
     for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
+        const Json planned = row.value("assigned_vehicle_ids", Json::array());
+        if (!planned.is_array()
+            || std::find(planned.begin(), planned.end(), Json(minibusId)) == planned.end())
+            continue;
         const QDateTime begins
             = QDateTime::fromString(platform::json::stringAt(row, "scheduled_start"), Qt::ISODate);
         const QString driverId = platform::json::stringAt(row, "driver_id");
@@ -140,7 +147,6 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
         shiftBegan,
         std::min(std::max(QDateTime(today, QTime(7, 40), london), shiftBegan.addSecs(600)),
                  demo_seed::storyNow(backend, today).addSecs(-600)));
-    const QString minibusId = platform::json::stringAt(minibus, "id");
     backend.insertRows(QStringLiteral("shift_vehicle_usage"),
                        Json{{"id", useId},
                             {"company_id", companyId},

@@ -168,6 +168,9 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
                  shift.is_null() ? Json(depotName) : shift.value("depot_name_snapshot", Json())},
                 {"scheduled_start", d::reportIso(start)},
                 {"scheduled_end", d::reportIso(end)},
+                // The break the rota gave the shift: without it the day counts as worked through.
+                {"break_minutes",
+                 shift.is_null() ? Json(30) : shift.value("break_minutes", Json(0))},
                 {"status", seed.status}};
             if (seed.arrivedAfter) {
                 attendance["actual_start"] = d::reportIso(start.addSecs(*seed.arrivedAfter * 60));
@@ -378,14 +381,18 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         }
         if (openToday)
             return;
-        // Not the driver who signs in: their day starts in the driver app.
+        // Not the driver who signs in: their day starts in the driver app. Nor a driver on leave
+        // that day: their shift is called off, and a use would keep it standing.
         for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
             const QDateTime begins = d::reportSeedTime(shift, "scheduled_start");
             const QString vehicleId = d::reportSeedPlannedVehicle(shift);
+            const QString driverId = platform::json::stringAt(shift, "driver_id");
             if (platform::json::stringAt(shift, "company_id") != companyId || vehicleId.isEmpty()
-                || platform::json::stringAt(shift, "driver_id") == drivers.first().first
-                || busyDrivers.contains(platform::json::stringAt(shift, "driver_id"))
-                || !begins.isValid() || begins.toTimeZone(zone).date() != today || begins > now)
+                || driverId == drivers.first().first || busyDrivers.contains(driverId)
+                || platform::json::stringAt(shift, "status") == QLatin1String("cancelled")
+                || !begins.isValid() || begins.toTimeZone(zone).date() != today || begins > now
+                || demo_seed::driverOnLeave(backend, driverId, begins,
+                                            d::reportSeedTime(shift, "scheduled_end")))
                 continue;
             const QDateTime started = std::min(begins.addSecs(600), now.addSecs(-600));
             insertUse(d::reportDayId(today, "report-use-open"), shift, vehicleId, started,

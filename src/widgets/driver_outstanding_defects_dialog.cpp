@@ -12,6 +12,7 @@
 #include "checks/check_formatters.h"
 #include "fleet/driver_vehicle_selection.h"
 #include "platform/routing/router.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "widgets/office_style.h"
 
@@ -67,21 +68,30 @@ DriverOutstandingDefectsDialog::DriverOutstandingDefectsDialog(const Vehicle &ve
                        "resolve them or confirm the vehicle is safe."),
         12, QFont::Normal, OfficePalette::slate));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    // Three answers do not fit side by side across a phone: there each stands on a row of its
+    // own, in the same order, as wide as the dialog. Every row is still a row of buttons, so the
+    // shell keeps them all below the scrolling text, inside the frame.
+    const bool phone
+        = parent != nullptr && parent->window()->width() < platform::ui::kPhoneShellWidth;
+    QHBoxLayout *buttons = nullptr;
     auto addButton = [&](const QString &label, const char *name, Answer answer) {
+        if (buttons == nullptr || phone) {
+            buttons = new QHBoxLayout;
+            if (!phone)
+                buttons->addStretch(1);
+            layout->addLayout(buttons);
+        }
         auto *button = new QPushButton(label);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, answer] { done(answer); });
-        buttons->addWidget(button);
+        buttons->addWidget(button, phone ? 1 : 0);
         return button;
     };
     addButton(QStringLiteral("Cancel"), "defectsCancelButton", cancelled);
     addButton(QStringLiteral("View details"), "defectsViewDetailsButton", viewDetails);
     addButton(QStringLiteral("Acknowledge & continue"), "defectsAcknowledgeButton", acknowledged)
         ->setDefault(true);
-    layout->addLayout(buttons);
 }
 
 DriverOutstandingDefectsDialog::~DriverOutstandingDefectsDialog() = default;

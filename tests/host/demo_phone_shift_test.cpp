@@ -46,6 +46,7 @@
 #include "support/await_task.h"
 #include "widgets/checklist_views.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/end_mileage_dialog.h"
 #include "widgets/fluid_level_bar_selector.h"
 #include "widgets/mock_mode_banner.h"
@@ -181,6 +182,8 @@ TEST_F(DemoPhoneShiftTest, TheDriverSignsInByUsernameClocksInLateDoesAWalkaround
     QString shiftId;
     Json attendance;
     Json check;
+    double startReading = 0;
+    QString ownVehicleId;
     bool done = false;
     const int exitCode = host::runHost(
         [&](QMainWindow &window) {
@@ -247,7 +250,16 @@ TEST_F(DemoPhoneShiftTest, TheDriverSignsInByUsernameClocksInLateDoesAWalkaround
                     return false;
                 }));
 
-                // The walkaround of a vehicle with no open defect, fifteen minutes long.
+                // The walkaround of the driver's own vehicle, fifteen minutes long: its open
+                // defects shown and acknowledged on the way.
+                for (const Json &vehicle : phoneRows("vehicles")) {
+                    if (platform::json::stringAt(vehicle, "registration")
+                        == QLatin1String("SF71 HGV")) {
+                        startReading = vehicle.value("latest_mileage", 0.0) + 40;
+                        ownVehicleId = platform::json::stringAt(vehicle, "id");
+                    }
+                }
+                ASSERT_GT(startReading, 0.0);
                 phoneApp()->router().go(AppRoutes::selectVehicleFor(shiftId));
                 DriverVehicleSelectionScreen *selection = nullptr;
                 ASSERT_TRUE(pumpUntil([&] {
@@ -258,11 +270,17 @@ TEST_F(DemoPhoneShiftTest, TheDriverSignsInByUsernameClocksInLateDoesAWalkaround
                 }));
                 for (QPushButton *card :
                      selection->findChildren<QPushButton *>(QStringLiteral("vehicleCardButton")))
-                    if (card->property("registration").toString() == QLatin1String("SF70 ART"))
+                    if (card->property("registration").toString() == QLatin1String("SF71 HGV"))
                         QTest::mouseClick(card, Qt::LeftButton);
-                // A question on the way (the vehicle's state) is answered to go on.
+                // A question on the way (the vehicle's defects, its state) is answered to go on.
                 ASSERT_TRUE(pumpUntil(
                     [] {
+                        if (auto *defects = phoneWidget<DriverOutstandingDefectsDialog>()) {
+                            if (defects->isVisible())
+                                QTest::mouseClick(
+                                    defects->findChild<QPushButton *>("defectsAcknowledgeButton"),
+                                    Qt::LeftButton);
+                        }
                         if (auto *question = phoneWidget<platform::ui::ActionDialog>()) {
                             for (QPushButton *action : question->actionButtons()) {
                                 if (action->text().startsWith(QStringLiteral("Continue")))
@@ -278,7 +296,8 @@ TEST_F(DemoPhoneShiftTest, TheDriverSignsInByUsernameClocksInLateDoesAWalkaround
                     mileage = phoneWidget<MileageScreen>();
                     return mileage && mileage->vehicleLoaded();
                 }));
-                QTest::keyClicks(mileage->findChild<QLineEdit *>("odometerEdit"), "355160");
+                QTest::keyClicks(mileage->findChild<QLineEdit *>("odometerEdit"),
+                                 QString::number(startReading, 'f', 0));
                 ASSERT_TRUE(pumpUntil([&] { return mileage->workInFlight() == 0; }));
                 phoneTouch(mileage->findChild<FluidLevelBarSelector *>("fuelLevelSelector"), 0.5);
                 ASSERT_TRUE(pumpUntil([&] { return mileage->workInFlight() == 0; }));
@@ -347,7 +366,8 @@ TEST_F(DemoPhoneShiftTest, TheDriverSignsInByUsernameClocksInLateDoesAWalkaround
                 EndMileageDialog *readings = nullptr;
                 ASSERT_TRUE(
                     pumpUntil([&] { return (readings = phoneWidget<EndMileageDialog>()); }));
-                QTest::keyClicks(readings->findChild<QLineEdit *>("end-mileage-field"), "355190");
+                QTest::keyClicks(readings->findChild<QLineEdit *>("end-mileage-field"),
+                                 QString::number(startReading + 30, 'f', 0));
                 phoneTouch(readings->findChild<FluidLevelBarSelector *>("end-mileage-fuel"), 0.5);
                 if (auto *adBlue
                     = readings->findChild<FluidLevelBarSelector *>("end-mileage-adblue"))
@@ -389,7 +409,8 @@ TEST_F(DemoPhoneShiftTest, TheDriverSignsInByUsernameClocksInLateDoesAWalkaround
     // The walkaround of the shift, its fifteen minutes and its reading of the vehicle taken.
     ASSERT_TRUE(check.is_object());
     EXPECT_GE(check.value("duration_seconds", 0), 15 * 60);
-    EXPECT_EQ(check.value("mileage", 0.0), 355160.0);
+    EXPECT_EQ(platform::json::stringAt(check, "vehicle_id"), ownVehicleId);
+    EXPECT_EQ(check.value("mileage", 0.0), startReading);
 }
 
 } // namespace demo_phone_shift_test

@@ -549,7 +549,7 @@ TEST_F(DemoBackend, TheAnnouncementsAreLaidOnceWithEveryStatusAndAFollowedPublis
     EXPECT_EQ(statuses(later->backend()), expected) << "a later start adds none";
 }
 
-TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndAVehicleSwapOnce)
+TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndOneVehicleOutOnce)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -559,7 +559,7 @@ TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndAVehicleSwapOn
             statuses.append(platform::json::stringAt(row, "status"));
         std::sort(statuses.begin(), statuses.end());
         statuses.removeDuplicates();
-        // The reports' week of vehicle use is all finished; the swap is the one use open.
+        // The reports' week of vehicle use is all finished; one vehicle is still out today.
         qsizetype open = 0;
         for (const Json &row : backend.rows(QStringLiteral("shift_vehicle_usage")))
             open += platform::json::stringAt(row, "status") == QLatin1String("active") ? 1 : 0;
@@ -579,7 +579,8 @@ TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndAVehicleSwapOn
                 EXPECT_FALSE(platform::json::stringAt(row, "resolution_note").isEmpty());
             }
         }
-        // The vehicle in use is not the one the rota planned for that shift.
+        // The vehicle in use is the one the rota planned for that shift: a driver drives what
+        // the office gave him.
         Json usage;
         for (const Json &row : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
             if (usage.is_null()
@@ -589,7 +590,7 @@ TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndAVehicleSwapOn
         for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
             if (platform::json::stringAt(shift, "id")
                 == platform::json::stringAt(usage, "shift_id")) {
-                EXPECT_NE(shift["assigned_vehicle_ids"].front(), usage["vehicle_id"]);
+                EXPECT_EQ(shift["assigned_vehicle_ids"].front(), usage["vehicle_id"]);
             }
         }
     }

@@ -655,6 +655,60 @@ QStringList storyLicenceFaults(StoryDemo &demo)
     return faults;
 }
 
+// A worked shift's attendance keeps the break the rota gave the shift, so its net hours are
+// the rota's and not the whole time on site.
+QStringList storyBreakFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    QHash<QString, Json> shiftOf;
+    for (const Json &row : demo.backend().rows(QStringLiteral("shifts")))
+        shiftOf.insert(stringAt(row, "id"), row);
+    for (const Json &row : demo.backend().rows(QStringLiteral("attendance"))) {
+        if (!storyMoment(row, "actual_start").isValid()
+            || !storyMoment(row, "actual_end").isValid())
+            continue;
+        const auto shift = shiftOf.constFind(stringAt(row, "shift_id"));
+        if (shift == shiftOf.cend())
+            continue;
+        const int planned = shift->value("break_minutes", Json(0)).get<int>();
+        const int taken = row.value("break_minutes", Json(0)).is_number()
+            ? row.value("break_minutes", Json(0)).get<int>()
+            : 0;
+        if (planned > 0 && taken != planned)
+            faults.append(
+                QStringLiteral("attendance of shift %1 %2 breaks %3 min where the rota gives %4")
+                    .arg(stringAt(*shift, "id"), stringAt(*shift, "scheduled_start"))
+                    .arg(taken)
+                    .arg(planned));
+    }
+    return faults;
+}
+
+// A driver uses the vehicle their shift plans that day, not one planned for somebody else.
+QStringList storyUseFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    QHash<QString, Json> shiftOf;
+    for (const Json &row : demo.backend().rows(QStringLiteral("shifts")))
+        shiftOf.insert(stringAt(row, "id"), row);
+    for (const Json &use : demo.backend().rows(QStringLiteral("shift_vehicle_usage"))) {
+        const QString vehicle = stringAt(use, "vehicle_id");
+        const auto shift = shiftOf.constFind(stringAt(use, "shift_id"));
+        QStringList planned;
+        if (shift != shiftOf.cend()) {
+            for (const Json &id : shift->value("assigned_vehicle_ids", Json::array()))
+                planned.append(QString::fromStdString(id.get<std::string>()));
+        }
+        if (!planned.contains(vehicle))
+            faults.append(QStringLiteral("%1 uses %2 from %3 while its shift plans %4")
+                              .arg(storyRowName(QStringLiteral("shift_vehicle_usage"), use),
+                                   storyRegistration(demo, vehicle), stringAt(use, "started_at"),
+                                   planned.isEmpty() ? QStringLiteral("none")
+                                                     : storyRegistration(demo, planned.first())));
+    }
+    return faults;
+}
+
 struct StoryStart
 {
     const char *name;
@@ -700,6 +754,8 @@ TEST_P(DemoStory, EveryRecordOfAFreshDemoAgreesWithTheOthersAndWithNow)
     expectNone("parked", storyParkedFaults(demo));
     expectNone("mileage history", storyHistoryFaults(demo));
     expectNone("licences", storyLicenceFaults(demo));
+    expectNone("breaks", storyBreakFaults(demo));
+    expectNone("uses", storyUseFaults(demo));
 }
 
 INSTANTIATE_TEST_SUITE_P(StartedAt, DemoStory, ::testing::Range(0, int(storyStarts().size())),

@@ -23,6 +23,7 @@
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/phone_width.h"
 #include "support/plain_labels.h"
 #include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/office_style.h"
@@ -245,6 +246,42 @@ TEST_F(VehicleSelectionTest, TheOutstandingDefectsDialogSitsInsideItsWindowWithI
         QTest::mouseClick(defects->findChild<QPushButton *>("defectsCancelButton"), Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
     }
+}
+
+TEST_F(VehicleSelectionTest, OnAPhoneUnderTheAppStyleEveryDefectsAnswerReadsWholeInsideTheFrame)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    seedDefect("minor", "Tyres");
+    open();
+    const QSize phone(testsupport::kPhoneWidth, 800);
+    view->resize(phone);
+    ASSERT_TRUE(pumpUntil([&] { return view->size() == phone; }));
+    tap("AB12 CDE");
+    auto *defects = dialog<DriverOutstandingDefectsDialog>();
+    ASSERT_NE(defects, nullptr);
+    const QRect window(view->mapToGlobal(QPoint(0, 0)), view->size());
+    ASSERT_TRUE(pumpUntil([&] { return window.contains(defects->geometry()); }));
+    EXPECT_EQ(testsupport::cutOnTheRight(defects), "");
+    int above = -1;
+    for (const char *name :
+         {"defectsCancelButton", "defectsViewDetailsButton", "defectsAcknowledgeButton"}) {
+        SCOPED_TRACE(name);
+        auto *button = defects->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(button->width(), button->sizeHint().width())
+            << "\"" << button->text().toStdString() << "\" is cut to " << button->width();
+        const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(defects->geometry().contains(shown)) << "its buttons are inside its frame";
+        // In the order given, one under the other.
+        EXPECT_GT(shown.top(), above);
+        above = shown.bottom();
+    }
+    QTest::mouseClick(defects->findChild<QPushButton *>("defectsAcknowledgeButton"),
+                      Qt::LeftButton);
+    EXPECT_TRUE(reachedMileage());
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(VehicleSelectionTest, OpenDefectsAreShownOncePerSignInAndCancelStops)
