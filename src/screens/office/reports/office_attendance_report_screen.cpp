@@ -266,13 +266,13 @@ QWidget *OfficeAttendanceReportScreen::attendanceTable()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *header = new OfficeReportTableHeader({{2, QStringLiteral("Driver")},
-                                                 {2, QStringLiteral("Depot")},
-                                                 {2, QStringLiteral("Scheduled start")},
-                                                 {2, QStringLiteral("Actual start")},
-                                                 {2, QStringLiteral("Late reason")},
-                                                 {2, QStringLiteral("Status")},
-                                                 {1, QStringLiteral("How late")},
-                                                 {1, QString()}});
+                                                {2, QStringLiteral("Depot")},
+                                                {2, QStringLiteral("Scheduled start")},
+                                                {2, QStringLiteral("Actual start")},
+                                                {2, QStringLiteral("Late reason")},
+                                                {2, QStringLiteral("Status")},
+                                                {1, QStringLiteral("How late")},
+                                                {1, QString()}});
     layout->addWidget(header);
     // In a narrow window one share of the row is less than the review button: its column keeps
     // the button's width, in the header too so the columns stay in line, and the others share
@@ -329,8 +329,8 @@ QWidget *OfficeAttendanceReportScreen::attendanceTable()
             new OfficeReportTableCell(1, late),
             new OfficeReportTableCell(1, rowActions(row, false)),
         };
-        if (auto *review = cells.last()->findChild<QPushButton *>(
-                QStringLiteral("reviewOvertimeButton")))
+        if (auto *review
+            = cells.last()->findChild<QPushButton *>(QStringLiteral("reviewOvertimeButton")))
             actionsWidth = std::max(actionsWidth, review->sizeHint().width());
         actionCells.append(cells.last());
         layout->addWidget(new OfficeReportTableRow(cells, [driver = row.driverId] {
