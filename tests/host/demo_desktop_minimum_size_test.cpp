@@ -135,16 +135,6 @@ QString demoLocationOf(const QString &pattern)
     return segments.join(QLatin1Char('/'));
 }
 
-// Pages found cut in the smallest window and not yet mended: the driver's profile (its cards keep
-// a width of their own), the availability requests (headline, tiles and table) and the attendance
-// report's review button. Every other page is held to fit.
-bool stillCutInTheSmallestWindow(const QString &location)
-{
-    return location.startsWith(QLatin1String("/office/driver/"))
-        || location == QLatin1String("/office/driver-availability")
-        || location == QLatin1String("/office/reports/attendance");
-}
-
 // What of the window cannot be seen at its size: cut on the right, or below without a way down,
 // or a button squeezed below its label.
 std::string desktopCuts(QWidget *window)
@@ -223,9 +213,7 @@ TEST_F(DemoDesktopMinimumSizeTest, EveryOfficePageFitsOrScrollsInTheSmallestWind
                     desktopApp()->router().go(location);
                     EXPECT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(20)));
                     EXPECT_EQ(window.size(), smallest);
-                    if (!stillCutInTheSmallestWindow(location)) {
-                        EXPECT_EQ(desktopCuts(&window), "");
-                    }
+                    EXPECT_EQ(desktopCuts(&window), "");
                     shown.append(location);
                     QString shot = location.mid(1);
                     shot.replace(QLatin1Char('/'), QLatin1Char('-'));

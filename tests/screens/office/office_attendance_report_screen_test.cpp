@@ -184,6 +184,38 @@ TEST_F(OfficeAttendanceReportScreenTest,
     EXPECT_EQ(testsupport::silentlyCutLabels(screen), QStringList());
 }
 
+TEST_F(OfficeAttendanceReportScreenTest, TheReviewColumnKeepsItsButtonInTheSmallestWindow)
+{
+    seedWeek();
+    // The page's room in the smallest desktop window beside the open sidebar, where one share
+    // of the row is narrower than the button.
+    OfficeAttendanceReportScreen *screen = openReport(800 - 248);
+    ASSERT_TRUE(pumpUntil([screen] {
+        return screen->findChild<QPushButton *>(QStringLiteral("reviewOvertimeButton")) != nullptr;
+    }));
+    testsupport::drainEvents();
+    EXPECT_EQ(testsupport::squeezedButtons(screen), "");
+    EXPECT_EQ(testsupport::cutOnTheRight(screen, true), "");
+
+    const auto *review = screen->findChild<QPushButton *>(QStringLiteral("reviewOvertimeButton"));
+    const QWidget *row = review->parentWidget();
+    while (row != nullptr && row->objectName() != QLatin1String("reportTableRow"))
+        row = row->parentWidget();
+    ASSERT_NE(row, nullptr);
+    const QList<QWidget *> cells = row->findChildren<QWidget *>(QStringLiteral("reportTableCell"),
+                                                                Qt::FindDirectChildrenOnly);
+    const QList<ElidedLabel *> headings
+        = screen->findChildren<ElidedLabel *>(QStringLiteral("reportTableHeading"));
+    ASSERT_EQ(cells.size(), headings.size());
+    // Every heading stands over its column.
+    for (qsizetype index = 0; index < cells.size(); ++index) {
+        SCOPED_TRACE(headings.at(index)->fullText().toStdString());
+        EXPECT_EQ(cells.at(index)->mapTo(screen, QPoint()).x(),
+                  headings.at(index)->mapTo(screen, QPoint()).x());
+        EXPECT_EQ(cells.at(index)->width(), headings.at(index)->width());
+    }
+}
+
 TEST_F(OfficeAttendanceReportScreenTest, OpeningReadsTheDepotsOnceForTheFilterAndTheirGrace)
 {
     seedDepots();

@@ -19,6 +19,7 @@
 #include "screens/office/availability/office_availability_views.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_layouts.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
@@ -171,16 +172,25 @@ void OfficeDriverAvailabilityDashboardScreen::render()
 
 QWidget *OfficeDriverAvailabilityDashboardScreen::summaryStrip()
 {
-    auto *strip = new QWidget;
-    strip->setObjectName(QStringLiteral("summaryStrip"));
-    auto *row = OfficeLayouts::row(strip, 12);
+    QList<QWidget *> tiles;
     for (const OfficeAvailabilityTile &tile :
          AvailabilityDashboardRules::tiles(m_data->summary, m_filter)) {
         QPushButton *button = availabilityDashboardTile(tile);
         const OfficeAvailabilityFilter filter = tile.filter;
         connect(button, &QPushButton::clicked, this, [this, filter] { selectFilter(filter); });
-        row->addWidget(button, 1);
+        tiles.append(button);
     }
+    OfficeTileGrid::Options grid;
+    const QPointer<QWidget> screen = this;
+    // Six in a row where their labels fit; a desktop window too narrow for six takes three to a
+    // row, a phone two.
+    grid.columns = [screen](int width) {
+        if (!screen || !OfficeShellScope::useDesktopChrome(screen))
+            return 2;
+        return width < OfficeSplit::defaultSideBySideWidth ? 3 : 6;
+    };
+    auto *strip = new OfficeTileGrid(tiles, grid);
+    strip->setObjectName(QStringLiteral("summaryStrip"));
     return strip;
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/app_routes.h"
@@ -264,14 +265,20 @@ QWidget *OfficeAttendanceReportScreen::attendanceTable()
     auto *layout = new QVBoxLayout(table);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new OfficeReportTableHeader({{2, QStringLiteral("Driver")},
-                                                   {2, QStringLiteral("Depot")},
-                                                   {2, QStringLiteral("Scheduled start")},
-                                                   {2, QStringLiteral("Actual start")},
-                                                   {2, QStringLiteral("Late reason")},
-                                                   {2, QStringLiteral("Status")},
-                                                   {1, QStringLiteral("How late")},
-                                                   {1, QString()}}));
+    auto *header = new OfficeReportTableHeader({{2, QStringLiteral("Driver")},
+                                                {2, QStringLiteral("Depot")},
+                                                {2, QStringLiteral("Scheduled start")},
+                                                {2, QStringLiteral("Actual start")},
+                                                {2, QStringLiteral("Late reason")},
+                                                {2, QStringLiteral("Status")},
+                                                {1, QStringLiteral("How late")},
+                                                {1, QString()}});
+    layout->addWidget(header);
+    // In a narrow window one share of the row is less than the review button: its column keeps
+    // the button's width, in the header too so the columns stay in line, and the others share
+    // what is left.
+    int actionsWidth = 0;
+    QList<OfficeReportTableCell *> actionCells;
     for (qsizetype index = 0; index < report.rows.size(); ++index) {
         const AttendanceReportRow &row = report.rows.at(index);
         if (index > 0) {
@@ -322,9 +329,20 @@ QWidget *OfficeAttendanceReportScreen::attendanceTable()
             new OfficeReportTableCell(1, late),
             new OfficeReportTableCell(1, rowActions(row, false)),
         };
+        if (auto *review
+            = cells.last()->findChild<QPushButton *>(QStringLiteral("reviewOvertimeButton")))
+            actionsWidth = std::max(actionsWidth, review->sizeHint().width());
+        actionCells.append(cells.last());
         layout->addWidget(new OfficeReportTableRow(cells, [driver = row.driverId] {
             OfficeNavigation::go(AppRoutes::officeDriver(driver));
         }));
+    }
+    if (actionsWidth > 0) {
+        header->findChildren<QLabel *>(QStringLiteral("reportTableHeading"))
+            .last()
+            ->setMinimumWidth(actionsWidth);
+        for (OfficeReportTableCell *cell : std::as_const(actionCells))
+            cell->setMinimumWidth(actionsWidth);
     }
     return new OfficeHubSurfaceCard(table, QMargins(8, 8, 8, 8), false, 20);
 }

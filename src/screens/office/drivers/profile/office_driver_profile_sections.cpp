@@ -24,6 +24,7 @@
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_layouts.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_weighted_table.h"
@@ -356,10 +357,10 @@ QWidget *overview(const OfficeDriverProfileData &data, const OfficeDriverProfile
                               QStringLiteral("Upcoming shifts"), upcomingContent, calendar);
 
     QWidget *left = profileColumnOf({profileSummaryRow(data), tiles});
-    auto *split = new QWidget;
-    auto *splitLine = OfficeLayouts::row(split, 16);
-    splitLine->addWidget(left, 1, Qt::AlignTop);
-    splitLine->addWidget(upcoming, 1, Qt::AlignTop);
+    // Three hour cards and four tiles need more than half of a narrow window: there the upcoming
+    // shifts go below them rather than cut the row.
+    auto *split = new OfficeSplit({left, upcoming}, {.spacing = 16, .equalHeights = false});
+    split->setObjectName(QStringLiteral("overviewSplit"));
 
     QWidget *view = profileColumnOf({employment, late, split}, 16);
     view->setObjectName(QStringLiteral("overviewSection"));
