@@ -537,14 +537,17 @@ TEST_F(CalendarScreenTest, TheViewsFillTheRoomBelowTheToolbarAndTakeAtLeastTheCa
         QWidget *body = scroll->widget();
         ASSERT_NE(body, nullptr);
         QWidget *toolbar = screen()->toolbar();
+        // A month is never shorter than its rows need for four chips a day.
+        const auto *month = qobject_cast<OperationsCalendarMonthCanvas *>(body);
+        const int least = month ? std::max(c.canvas, month->neededHeight()) : c.canvas;
         ASSERT_TRUE(pumpUntil([&] {
             return scroll->isVisible() && body->isVisible() && screen()->height() > 0
-                && body->height() >= c.canvas && scroll->viewport()->height() > 100
+                && body->height() >= least && scroll->viewport()->height() > 100
                 && scroll->mapTo(screen(), QPoint()).y()
                 == toolbar->mapTo(screen(), QPoint(0, toolbar->height())).y() + 12;
         }));
-        EXPECT_EQ(body->minimumHeight(), c.canvas);
-        EXPECT_EQ(body->height(), std::max(c.canvas, scroll->viewport()->height()));
+        EXPECT_EQ(body->minimumHeight(), least);
+        EXPECT_EQ(body->height(), std::max(least, scroll->viewport()->height()));
         EXPECT_EQ(body->y(), 0);
         EXPECT_EQ(scroll->viewport()->y(), 0);
         // The box reaches the bottom of the page's room, so nothing is left empty below it.
