@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +25,28 @@ QLabel *depotsPartsLabel(const QString &text, int size, QFont::Weight weight, co
     return label;
 }
 
+// The count tiles' card, outlined along its rounded edge. A style-sheet border is drawn square
+// under the card's rounded fill, which then covers all of it but the corners.
+class DepotCountTileCard final : public SurfaceCard
+{
+public:
+    explicit DepotCountTileCard(QWidget *child)
+        : SurfaceCard(child, QMargins(14, 10, 14, 10), 16)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        SurfaceCard::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(P::borderBlue, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius(),
+                                cornerRadius());
+    }
+};
+
 // A tile: the warehouse icon, the number in its colour and the label.
 QWidget *kpiTile(const QString &label, const QColor &colour, QLabel **count)
 {
@@ -38,11 +61,8 @@ QWidget *kpiTile(const QString &label, const QColor &colour, QLabel **count)
     texts->addWidget(*count);
     texts->addWidget(depotsPartsLabel(label, 12, QFont::Normal, P::slate));
     row->addLayout(texts, 1);
-    auto *card = new OfficeHubSurfaceCard(inner, QMargins(14, 10, 14, 10), false, 16);
+    auto *card = new DepotCountTileCard(inner);
     card->setObjectName(QStringLiteral("depotCountTile"));
-    // Scoped to the tile: a bare rule would outline every label inside it too.
-    card->setStyleSheet(
-        QStringLiteral("#depotCountTile { border: 1px solid %1; }").arg(P::css(P::borderBlue)));
     return card;
 }
 

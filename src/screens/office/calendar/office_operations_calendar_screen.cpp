@@ -523,8 +523,11 @@ void OfficeOperationsCalendarScreen::applyCanvasHeight()
     if (!m_canvasView)
         return;
     if (m_wide) {
-        m_canvasView->setMinimumHeight(
-            OperationsCalendarPresentation::canvasHeight(window()->height()));
+        int height = OperationsCalendarPresentation::canvasHeight(window()->height());
+        // The month keeps the room its rows' chips need; the page scrolls for the rest.
+        if (const auto *month = qobject_cast<OperationsCalendarMonthCanvas *>(m_canvasView.data()))
+            height = std::max(height, month->neededHeight());
+        m_canvasView->setMinimumHeight(height);
         return;
     }
     // Narrow, the week's columns and the day's list take the narrow canvas height; the month

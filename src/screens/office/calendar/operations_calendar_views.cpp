@@ -92,28 +92,14 @@ void paintCalendarBlock(QPainter &painter, const OperationsCalendarEventCanvas::
     painter.setPen(OperationsCalendarColors::kBodyText);
     const QRectF textRect = block.rect.adjusted(block.compact ? 3 : 6, 1, -2, -1);
     const QFontMetricsF metrics(font);
-    if (block.compact && metrics.horizontalAdvance(text) > textRect.width()
-        && textRect.height() > textRect.width()) {
-        // Overlapping events leave each block a narrow, tall strip: the label runs up it,
-        // in a size whose line fits the strip, so no block is left without one.
-        QFont upright = font;
-        for (double size = font.pointSizeF(); size > 6; size -= 1) {
-            upright.setPointSizeF(size);
-            if (QFontMetricsF(upright).height() <= textRect.width() + 2)
-                break;
-        }
-        painter.setFont(upright);
-        const QFontMetricsF uprightMetrics(upright);
-        painter.translate(textRect.center());
-        painter.rotate(-90);
-        // Read from the block's start, where the grid is usually scrolled to.
-        const QRectF along(-textRect.height() / 2, -textRect.width() / 2, textRect.height() - 4,
-                           textRect.width());
-        painter.drawText(along, Qt::AlignRight | Qt::AlignVCenter,
-                         uprightMetrics.elidedText(text, Qt::ElideRight, along.width()));
-    } else if (block.compact) {
-        painter.drawText(textRect, Qt::AlignCenter,
-                         metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    if (block.compact) {
+        // One line, ending in "…" when the block is too narrow, however tall: a label turned
+        // up the block reads sideways. The tooltip holds the whole title. A strip too narrow
+        // even for "…" keeps the label's first letter, so no block is left blank.
+        QString line = metrics.elidedText(text, Qt::ElideRight, textRect.width());
+        if (line.isEmpty())
+            line = text.left(1);
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, line);
     } else if (textRect.height() < 30) {
         // A short block holds one line.
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -856,15 +842,10 @@ OperationsCalendarMonthCanvas::OperationsCalendarMonthCanvas(CompanyClock clock,
     setObjectName(QStringLiteral("calendarMonthGrid"));
     setAccessibleName(QStringLiteral("Month"));
     setFocusPolicy(Qt::StrongFocus);
-    if (m_wide) {
-        setMinimumHeight(m_layout.rows * 76 + 30);
-    } else {
-        // Narrow, the month takes the height its rows need and the page scrolls.
-        int height = kCalendarMonthHeading + 16;
-        for (int row = 0; row < m_layout.rows; ++row)
-            height += narrowRowHeight(row);
-        setFixedHeight(height);
-    }
+    if (m_wide)
+        setMinimumHeight(neededHeight());
+    else
+        setFixedHeight(neededHeight());
     // The keyboard starts on the focus day, which is always in the shown month.
     m_keyDay = focus.isValid() && focus.month() == m_layout.firstDay.month()
             && focus.year() == m_layout.firstDay.year()
@@ -944,6 +925,43 @@ int OperationsCalendarMonthCanvas::chipsShown() const
 {
     return m_wide ? OperationsCalendarPresentation::kMonthChipsShown
                   : OperationsCalendarPresentation::kNarrowMonthChipsShown;
+}
+
+int OperationsCalendarMonthCanvas::neededHeight() const
+{
+    // A wide month squeezed into a short window lost its fourth chip; it scrolls instead.
+    if (m_wide)
+        return kCalendarMonthHeading + 16 + m_layout.rows * kWideRowHeight;
+    // Narrow, the month takes the height its rows need and the page scrolls.
+    int height = kCalendarMonthHeading + 16;
+    for (int row = 0; row < m_layout.rows; ++row)
+        height += narrowRowHeight(row);
+    return height;
+}
+
+namespace {
+
+// The chips that fit in a cell (inset from its outline) of a day of the count of events: each
+// 16 pixels below the day number, leaving a line for the count of what they leave out.
+int monthChipsFitting(const QRectF &cell, int eventCount, int chipsShown)
+{
+    const int shown = std::min(eventCount, chipsShown);
+    const double chipsBottom = cell.bottom() - (eventCount > shown ? 14 : 0);
+    int drawn = 0;
+    for (double y = cell.top() + 22; drawn < shown && y + 14 <= chipsBottom; y += 16)
+        ++drawn;
+    return drawn;
+}
+
+} // namespace
+
+int OperationsCalendarMonthCanvas::chipsDrawnOn(const QDate &date) const
+{
+    const QRectF cell = cellRect(date);
+    if (cell.isEmpty())
+        return 0;
+    return monthChipsFitting(cell.adjusted(2, 2, -2, -2), int(m_byDay.value(date).size()),
+                             chipsShown());
 }
 
 int OperationsCalendarMonthCanvas::narrowRowHeight(int row) const
@@ -1048,11 +1066,8 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
         painter.setFont(chipFont);
         const QFontMetricsF metrics(chipFont);
         double y = cell.top() + 22;
-        const int shown = std::min<int>(int(events.size()), chipsShown());
-        // A short cell keeps a line for the count of what it leaves out.
-        const double chipsBottom = cell.bottom() - (int(events.size()) > shown ? 14 : 0);
-        int drawn = 0;
-        for (int chip = 0; chip < shown && y + 14 <= chipsBottom; ++chip, ++drawn) {
+        const int drawn = monthChipsFitting(cell, int(events.size()), chipsShown());
+        for (int chip = 0; chip < drawn; ++chip) {
             const OperationsCalendarEvent &event = events.at(chip);
             painter.setPen(Qt::NoPen);
             painter.setBrush(OperationsCalendarColors::eventAccent(event));

@@ -275,6 +275,8 @@ class OperationsCalendarMonthCanvas final : public QWidget
 
 public:
     static constexpr int kNarrowBlankHeight = 76;
+    // A wide row's least height: the day number, four chips and the count of the rest.
+    static constexpr int kWideRowHeight = 104;
 
     OperationsCalendarMonthCanvas(CompanyClock clock, QDate focus,
                                   QList<OperationsCalendarEvent> events, bool wide = true,
@@ -282,6 +284,10 @@ public:
     bool isWide() const { return m_wide; }
     // The chips a cell shows at most.
     int chipsShown() const;
+    // The chips the date's cell draws at its present size.
+    int chipsDrawnOn(const QDate &date) const;
+    // The height every row needs to show its chips.
+    int neededHeight() const;
     ~OperationsCalendarMonthCanvas() override;
 
     const OperationsCalendarMonthLayout &layout() const { return m_layout; }

@@ -501,15 +501,21 @@ QWidget *OfficeRotaScreen::buildMobileToolbar(bool compact)
     rows->addLayout(navigation);
     auto *publishing = new QHBoxLayout;
     publishing->setSpacing(8);
-    if (compact && buttons.updates) {
-        // A phone has no room for the badge beside two buttons: it stands above them.
-        rows->addWidget(buttons.badge, 0, Qt::AlignLeft);
-    } else {
-        publishing->addWidget(buttons.badge);
-    }
-    if (buttons.updates)
+    publishing->addWidget(buttons.badge);
+    if (buttons.updates) {
+        // On a phone the badge and both buttons share one row: the buttons' words say what
+        // they do, so their icons and some of their padding give way.
+        if (compact) {
+            for (QPushButton *button : {buttons.updates, buttons.publish}) {
+                button->setIcon(QIcon());
+                button->setStyleSheet(QStringLiteral("QPushButton { padding: 0 4px; }"));
+            }
+        }
         publishing->addWidget(buttons.updates, 1);
-    publishing->addWidget(buttons.publish, 1);
+    }
+    // "Unpublish" beside "Publish updates" on a phone takes only its own width, leaving the
+    // longer label the rest.
+    publishing->addWidget(buttons.publish, compact && buttons.updates ? 0 : 1);
     rows->addLayout(publishing);
     auto *tools = new QHBoxLayout;
     tools->setSpacing(8);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -536,14 +537,17 @@ TEST_F(CalendarScreenTest, TheViewsFillTheRoomBelowTheToolbarAndTakeAtLeastTheCa
         QWidget *body = scroll->widget();
         ASSERT_NE(body, nullptr);
         QWidget *toolbar = screen()->toolbar();
+        // A month is never shorter than its rows need for four chips a day.
+        const auto *month = qobject_cast<OperationsCalendarMonthCanvas *>(body);
+        const int least = month ? std::max(c.canvas, month->neededHeight()) : c.canvas;
         ASSERT_TRUE(pumpUntil([&] {
             return scroll->isVisible() && body->isVisible() && screen()->height() > 0
-                && body->height() >= c.canvas && scroll->viewport()->height() > 100
+                && body->height() >= least && scroll->viewport()->height() > 100
                 && scroll->mapTo(screen(), QPoint()).y()
                 == toolbar->mapTo(screen(), QPoint(0, toolbar->height())).y() + 12;
         }));
-        EXPECT_EQ(body->minimumHeight(), c.canvas);
-        EXPECT_EQ(body->height(), std::max(c.canvas, scroll->viewport()->height()));
+        EXPECT_EQ(body->minimumHeight(), least);
+        EXPECT_EQ(body->height(), std::max(least, scroll->viewport()->height()));
         EXPECT_EQ(body->y(), 0);
         EXPECT_EQ(scroll->viewport()->y(), 0);
         // The box reaches the bottom of the page's room, so nothing is left empty below it.
@@ -774,20 +778,25 @@ TEST(OperationsCalendarAgenda, RowsOfSeveralDaysNameTheirDayAboveTheTime)
 
 namespace office_operations_calendar_narrow_blocks_test {
 
-// The pixels inside the rectangle drawn in the calendar's text colour, give or take antialiasing.
-int narrowBlocksInkIn(const QImage &image, const QRect &rect)
+// The rows inside the rectangle that hold pixels drawn in the calendar's text colour, give or
+// take antialiasing: from the first to the last, or 0 when there are none.
+int narrowBlocksInkedRows(const QImage &image, const QRect &rect)
 {
-    int ink = 0;
+    int first = -1;
+    int last = -1;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         for (int x = rect.left(); x <= rect.right(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            ink += pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 110 ? 1 : 0;
+            if (pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 110) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
         }
     }
-    return ink;
+    return first < 0 ? 0 : last - first + 1;
 }
 
-TEST(OperationsCalendarTimedCanvas, EveryBlockOfACrowdedHourCarriesItsLabel)
+TEST(OperationsCalendarTimedCanvas, EveryBlockOfACrowdedHourKeepsItsLabelOnOneLine)
 {
     const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
     const QDate day(2026, 12, 14);
@@ -812,12 +821,19 @@ TEST(OperationsCalendarTimedCanvas, EveryBlockOfACrowdedHourCarriesItsLabel)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
     ASSERT_EQ(canvas.blocks().size(), 6);
     const QImage image = canvas.grab().toImage();
+    QFont labelFont = canvas.font();
+    labelFont.setBold(true);
+    labelFont.setPointSizeF(11);
+    const int lineHeight = QFontMetrics(labelFont).height();
     for (const auto &block : canvas.blocks()) {
         SCOPED_TRACE(block.event.driverName->toStdString());
         EXPECT_LT(block.rect.width(), 24) << "a crowded hour's strip";
-        // Inside the left accent bar's edge, so only the label can be dark there.
+        // Inside the left accent bar's edge, so only the label can be dark there: a line of
+        // it ending in "…", not a label turned to run up the tall strip.
         const QRect inside = block.rect.toAlignedRect().adjusted(4, 2, -1, -2);
-        EXPECT_GT(narrowBlocksInkIn(image, inside), 20);
+        const int rows = narrowBlocksInkedRows(image, inside);
+        EXPECT_GT(rows, 0);
+        EXPECT_LE(rows, lineHeight);
     }
 }
 
@@ -877,6 +893,11 @@ void NarrowCalendarTest::checkEveryView(bool phone, int width)
     maintenanceItem(van, "mot", "Annual MOT for the long wheelbase van", "2026-12-17");
     shift(amy, "Amy", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z");
     shift(ben, "Ben", "2026-12-16T08:00:00Z", "2026-12-16T16:00:00Z");
+    // A day of five events: four chips and "+1" wide, two and "+3" narrow.
+    for (const char *start :
+         {"2026-12-18T06:00:00Z", "2026-12-18T08:00:00Z", "2026-12-18T10:00:00Z",
+          "2026-12-18T12:00:00Z", "2026-12-18T14:00:00Z"})
+        shift(amy, "Amy", start, "2026-12-18T20:00:00Z");
     openAt(phone, width);
     EXPECT_EQ(screen()->isWide(), !phone);
     EXPECT_EQ(find<QWidget>("calendarCategoryChips")->isVisibleTo(screen()), phone);
@@ -925,6 +946,8 @@ void NarrowCalendarTest::checkEveryView(bool phone, int width)
     ASSERT_NE(month, nullptr);
     EXPECT_EQ(month->isWide(), !phone);
     EXPECT_EQ(month->chipsShown(), phone ? 2 : 4);
+    ASSERT_EQ(month->eventsOn(QDate(2026, 12, 18)).size(), 5);
+    EXPECT_EQ(month->chipsDrawnOn(QDate(2026, 12, 18)), phone ? 2 : 4);
     if (phone) {
         // Rows as tall as their cells need: a week without events is a blank row's height.
         EXPECT_EQ(month->cellRect(QDate(2026, 12, 28)).height(),

@@ -20,6 +20,7 @@
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
 #include "widgets/office_depots/office_depots_parts.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 
 namespace office_depots_screen_test {
 
@@ -184,6 +185,22 @@ TEST_F(OfficeDepotsScreenTest, OnlyInactiveDepotsShowTheirGroupWithTheirOwnMenu)
     ASSERT_TRUE(tilesShown());
     EXPECT_EQ(count("activeCountLabel"), QStringLiteral("0"));
     EXPECT_EQ(count("inactiveCountLabel"), QStringLiteral("2"));
+    // Each tile is outlined along its whole rounded edge, the middle of each side as well as
+    // near its corners, and nothing is drawn outside the rounding.
+    const QList<QWidget *> tiles = page->findChildren<QWidget *>(QStringLiteral("depotCountTile"));
+    ASSERT_EQ(tiles.size(), 2);
+    for (QWidget *tile : tiles) {
+        const QImage image = tile->grab().toImage();
+        const int w = image.width();
+        const int h = image.height();
+        for (const QPoint &edge :
+             {QPoint(w / 2, 0), QPoint(w / 2, h - 1), QPoint(0, h / 2), QPoint(w - 1, h / 2)})
+            EXPECT_NE(image.pixelColor(edge).rgb() & 0xFFFFFF, 0xFFFFFFu)
+                << "no outline at " << edge.x() << "," << edge.y();
+        EXPECT_NE(image.pixelColor(0, 0).rgb() & 0xFFFFFF,
+                  OfficePalette::borderBlue.rgb() & 0xFFFFFF)
+            << "a square corner";
+    }
     EXPECT_FALSE(shown("activeDepotsGroup"));
     EXPECT_TRUE(shown("inactiveDepotsGroup"));
     EXPECT_FALSE(shown("depotsEmptyState"));

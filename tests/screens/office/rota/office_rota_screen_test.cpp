@@ -822,6 +822,16 @@ TEST_F(NarrowRotaScreenTest, EachFrameShowsItsWeekFormAndCutsNothing)
         EXPECT_EQ(cardsOf(amy).size(), 1);
         EXPECT_EQ(cardsOf(ben).size(), 0);
         EXPECT_EQ(find<QPushButton>("rotaAssignTemplateButton")->text(), QStringLiteral("Assign"));
+        // The badge shares its row with the publishing buttons.
+        auto *bar = find<QWidget>("rotaMobileWeekToolbar");
+        auto *badge = find<QWidget>("rotaPublishStatusBadge");
+        auto *toggle = find<QPushButton>(c.published ? "rotaUnpublishButton" : "rotaPublishButton");
+        ASSERT_NE(toggle, nullptr);
+        const QRect badgeArea(badge->mapTo(bar, QPoint()), badge->size());
+        const QRect toggleArea(toggle->mapTo(bar, QPoint()), toggle->size());
+        EXPECT_TRUE(badgeArea.top() < toggleArea.bottom() && toggleArea.top() < badgeArea.bottom())
+            << "badge at " << badgeArea.top() << ", button at " << toggleArea.top();
+        EXPECT_LT(badgeArea.right(), toggleArea.left());
         for (QWidget *cell : screen->findChildren<QWidget *>(QStringLiteral("rotaDayCell")))
             EXPECT_GE(cell->height(), OfficeRotaDayList::kMinimumCellHeight);
     }
