@@ -32,9 +32,9 @@ OfficeLiveRecordLoads::~OfficeLiveRecordLoads()
 
 void OfficeLiveRecordLoads::start()
 {
-    // The first load reads the session as it stands now: a notification of that same revision
-    // while it runs (the sign-in finishing its steps) is no reason to read it all again.
-    m_lastRevision = AppSession::instance().sessionRevision();
+    // The revision is taken only once a load has shown its record: after a failed first load
+    // (and a successful retry, which follows no feed) the next session notification with a
+    // workplace is what follows that workplace's feed and reloads.
     platform::runDetached(firstLoad(), m_options.name + QStringLiteral(" load"));
 }
 

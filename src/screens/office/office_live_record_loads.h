@@ -74,5 +74,7 @@ private:
     std::unique_ptr<DebouncedRealtimeRefresher> m_refresher;
     quint64 m_nextTicket = 0;
     quint64 m_shownTicket = 0;
+    // The session revision last acted on: set by a successful first load or a handled session
+    // change, never before.
     int m_lastRevision = -1;
 };
