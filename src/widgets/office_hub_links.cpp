@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,14 +25,6 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
-    // A chevron that gives its room to the title where the row is narrow (a phone's two tiles
-    // to a row), so "Plimsorras" reads whole rather than as "Plimso…".
-    void setChevron(QWidget *chevron, int hideBelowWidth)
-    {
-        m_chevron = chevron;
-        m_hideChevronBelow = hideBelowWidth;
-    }
-
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -41,17 +32,8 @@ protected:
             m_onTap();
     }
 
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        if (m_chevron)
-            m_chevron->setVisible(width() >= m_hideChevronBelow);
-    }
-
 private:
     std::function<void()> m_onTap;
-    QWidget *m_chevron = nullptr;
-    int m_hideChevronBelow = 0;
 };
 
 struct RowSizes
@@ -65,9 +47,6 @@ struct RowSizes
     int subtitleGap;
     int subtitleLines; // 0: one line, no wrapping
     int chevron;
-    int titleLines = 1;
-    // Below this width of the row the chevron is left out.
-    int chevronFromWidth = 0;
 };
 
 std::function<void()> openEntry(const OfficeHubEntry &entry)
@@ -97,7 +76,7 @@ TapRow *entryRow(const OfficeHubEntry &entry, const RowSizes &sizes, std::functi
     texts->addStretch(1);
     // Titles and subtitles keep their line limits, ending in "…" where the tile is short of
     // room, so every tile of a row keeps the same height.
-    auto *title = new ElidedLabel(entry.title, sizes.titleLines);
+    auto *title = new ElidedLabel(entry.title, 1);
     title->setObjectName(QStringLiteral("hubTitleLabel"));
     OfficeFonts::apply(title, sizes.titleSize, QFont::Bold, OfficePalette::ink);
     texts->addWidget(title);
@@ -111,8 +90,8 @@ TapRow *entryRow(const OfficeHubEntry &entry, const RowSizes &sizes, std::functi
     layout->addLayout(texts, 1);
     QLabel *chevron = MaterialIcons::label(QStringLiteral("chevron_right"), sizes.chevron,
                                            OfficePalette::slate);
+    chevron->setObjectName(QStringLiteral("hubChevron"));
     layout->addWidget(chevron, 0, Qt::AlignVCenter);
-    row->setChevron(chevron, sizes.chevronFromWidth);
     return row;
 }
 } // namespace
@@ -186,10 +165,9 @@ OfficeHubPremiumTileGrid::OfficeHubPremiumTileGrid(const QList<OfficeHubEntry> &
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("hubTileGrid"));
-    // Two to a row where each tile keeps room for its title; one under the other below that,
-    // as beside the sidebar of a narrow window.
+    // Two to a row at every width, on both builds: a title short of room ends in "…".
     auto *grid = new ColumnGridLayout(
-        this, [](int width) { return width >= 2 * 260 + 12 ? 2 : 1; }, 12, 148);
+        this, [](int) { return 2; }, 12, 148);
     for (const OfficeHubEntry &entry : entries)
         grid->addWidget(new OfficeHubPremiumGridTile(entry));
 }
@@ -202,9 +180,8 @@ OfficeHubPremiumGridTile::OfficeHubPremiumGridTile(const OfficeHubEntry &entry, 
     setObjectName(QStringLiteral("hubGridTile"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // A tall tile gives its title a second line: two tiles to a row beside the sidebar of a
-    // narrow window left "PMI ad…" of a one-line title.
-    const RowSizes sizes{56, 16, 30, 16, 18, 16, 6, 2, 24, 2};
+    // The title on one line and the subtitle on two, each ending in "…" when short of room.
+    const RowSizes sizes{56, 16, 30, 16, 18, 16, 6, 2, 24};
     layout->addWidget(new OfficeDashboardSurfaceCard(
         entryRow(entry, sizes, openEntry(entry), QMargins(20, 16, 16, 16)), QMargins(), false,
         true));
@@ -250,8 +227,9 @@ OfficeHubDesktopShortcutTile::OfficeHubDesktopShortcutTile(const OfficeHubEntry 
     setObjectName(QStringLiteral("hubShortcutTile"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // On a phone two tiles stand in a row: a title may take two lines and the chevron leaves.
-    const RowSizes sizes{40, 12, 22, 12, 14, 12, 2, 0, 22, 2, 200};
+    // The title and the subtitle on one line each, ending in "…" when short of room; the
+    // chevron stays at every width.
+    const RowSizes sizes{40, 12, 22, 12, 14, 12, 2, 0, 22};
     layout->addWidget(new OfficeDashboardSurfaceCard(
         entryRow(entry, sizes, onTap ? std::move(onTap) : openEntry(entry),
                  QMargins(12, 10, 10, 10)),

@@ -11,7 +11,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/target_platform.h"
 #include "platform/ui/retire_widget.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
@@ -23,6 +25,8 @@ OfficeListPage::Form OfficeListPage::formFor(const QWidget *list, int width)
 {
     if (!OfficeShellScope::useDesktopChrome(list))
         return Form::compact;
+    if (buildTargetPlatform() == TargetPlatform::desktop)
+        return Form::wide;
     return width < narrowBelowWidth ? Form::narrow : Form::wide;
 }
 
@@ -167,6 +171,8 @@ void OfficeListPage::showList(int count)
             const int at = m_listSlot->indexOf(m_table);
             platform::ui::retireWidget(m_table);
             m_table = m_options.table();
+            m_table->setMinimumWidth(
+                std::max(m_table->minimumWidth(), m_options.tableMinimumWidth));
             m_listSlot->insertWidget(at, m_table, 1);
         }
         fillList();
@@ -255,6 +261,7 @@ void OfficeListPage::buildFrame()
     }
     if (m_form == Form::wide && m_options.table) {
         m_table = m_options.table();
+        m_table->setMinimumWidth(std::max(m_table->minimumWidth(), m_options.tableMinimumWidth));
         slot->addWidget(m_table, 1);
     } else {
         layout->addStretch(1);
@@ -297,7 +304,11 @@ QWidget *OfficeListPage::buildRows()
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
     for (int index = 0; index < m_count; ++index) {
-        auto *row = new OfficeTintedTapRow(m_options.tint ? m_options.tint(index) : QColor());
+        const QColor tint = m_options.tint ? m_options.tint(index) : QColor();
+        const std::optional<QColor> former
+            = m_options.formerTint ? m_options.formerTint(index) : std::nullopt;
+        auto *row = new OfficeTintedTapRow(former.value_or(tint));
+        row->setTint(tint);
         row->setObjectName(QStringLiteral("listRow"));
         if (!m_options.open) {
             row->setCursor(Qt::ArrowCursor);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAbstractItemModel;
@@ -15,10 +16,11 @@ class QVBoxLayout;
 
 // The body of an office list page: the state cards of its load (loading, failed, nothing to
 // list), the page's own header (counts, filters) above the list once loaded, and the list itself
-// in the form its room asks for. Wide, a table; on a desktop frame narrower than a table can be
-// read, or in the compact frame, one tapped row per entry in a card. The page gives a table
-// builder, a row builder and what a tap opens; it never decides the form itself, so every list
-// page changes form at the same width.
+// in the form its frame asks for. The desktop build always shows the table, never narrower than
+// it can be read: in a narrower window the page scrolls sideways to it. The phone build's frames
+// show one tapped row per entry in a card (compact), or, in a desktop frame narrower than a
+// table can be read, rows as well (narrow). The page gives a table builder, a row builder and
+// what a tap opens; it never decides the form itself, so every list page takes the same form.
 class OfficeListPage final : public QWidget
 {
     Q_OBJECT
@@ -28,11 +30,12 @@ public:
     enum class Form { wide, narrow, compact };
     enum class State { loading, failed, message, list };
 
-    // Below this width of its own a list on the desktop frame shows rows: its tables' cells would
-    // be cut to "…" in less.
+    // A table's cells would be cut to "…" in less than this: the desktop build's tables are laid
+    // at least this wide, and the phone build's desktop frame shows rows below it.
     static constexpr int narrowBelowWidth = 900;
 
-    // Compact in a frame without desktop chrome; else narrow below narrowBelowWidth, else wide.
+    // Compact in a frame without desktop chrome. Otherwise wide on the desktop build at every
+    // width; on the phone build narrow below narrowBelowWidth, else wide.
     static Form formFor(const QWidget *list, int width);
 
     struct Options
@@ -56,9 +59,15 @@ public:
         std::function<void(int row)> longPress;
         // A row's background; none (an invalid colour) by default.
         std::function<QColor(int row)> tint;
+        // The background the entry's row had before the list was filled again, which its new
+        // row changes from; none: the row starts on its own tint.
+        std::function<std::optional<QColor>(int row)> formerTint;
         // The widget whose width picks the form; none: the list's own. A list beside other
         // columns measures its page, so that it changes form with the page's other parts.
         QPointer<QWidget> measure;
+        // The narrowest the wide form's table is laid; a page narrower scrolls sideways to it.
+        // 0 for a table that scrolls sideways inside its own card.
+        int tableMinimumWidth = narrowBelowWidth;
         // The rows scroll inside the list (a page whose list takes its height). Off for a list
         // inside a page that scrolls as a whole, which would otherwise hold a box of its own.
         bool scrollsRows = true;

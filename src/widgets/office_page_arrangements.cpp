@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/target_platform.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_shell_scope.h"
 
@@ -23,6 +24,8 @@ OfficeTileGrid::OfficeTileGrid(const QList<QWidget *> &tiles, Options options, Q
     m_grid->setRowGap(options.rowSpacing);
     for (QWidget *tile : tiles)
         m_grid->addWidget(tile);
+    if (options.minimumWidth > 0)
+        setMinimumWidth(options.minimumWidth);
 }
 
 OfficeTileGrid::~OfficeTileGrid() = default;
@@ -47,6 +50,9 @@ OfficeSplit::OfficeSplit(const QList<QWidget *> &parts, Options options, QWidget
     m_layout->setSpacing(stackedSpacing());
     for (QWidget *part : m_parts)
         m_layout->addWidget(part);
+    // Asks for its side-by-side size from the start, so the page around it does not jump.
+    if (buildTargetPlatform() == TargetPlatform::desktop)
+        arrange(0);
 }
 
 OfficeSplit::~OfficeSplit() = default;
@@ -68,11 +74,21 @@ int OfficeSplit::stackedSpacing() const
     return m_options.stackedSpacing < 0 ? m_options.spacing : m_options.stackedSpacing;
 }
 
+bool OfficeSplit::sideBySideAt(const QWidget *split, int width, const Options &options)
+{
+    const bool desktopChrome = OfficeShellScope::useDesktopChrome(split);
+    if (desktopChrome && buildTargetPlatform() == TargetPlatform::desktop)
+        return true;
+    return width >= options.sideBySideFrom && (options.sideBySideOnPhone || desktopChrome);
+}
+
 void OfficeSplit::arrange(int width)
 {
-    const bool roomy = width >= m_options.sideBySideFrom;
-    const bool sideBySide
-        = roomy && (m_options.sideBySideOnPhone || OfficeShellScope::useDesktopChrome(this));
+    const bool sideBySide = sideBySideAt(this, width, m_options);
+    // The desktop build keeps the parts side by side in a narrower window: the page scrolls
+    // sideways to them rather than squeezing their texts.
+    const bool held = sideBySide && buildTargetPlatform() == TargetPlatform::desktop;
+    setMinimumWidth(held ? m_options.sideBySideFrom : 0);
     if (sideBySide == m_sideBySide)
         return;
     m_sideBySide = sideBySide;

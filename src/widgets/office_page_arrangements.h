@@ -26,6 +26,8 @@ public:
         double heightPerWidth = 0;
         // Every tile this high; 0: the tile's own height.
         int tileHeight = 0;
+        // The narrowest the grid is laid; a page narrower scrolls sideways to it.
+        int minimumWidth = 0;
     };
 
     OfficeTileGrid(const QList<QWidget *> &tiles, Options options, QWidget *parent = nullptr);
@@ -41,9 +43,11 @@ private:
 class QBoxLayout;
 
 // The parts of a detail page (a card beside a card, facts beside a history, three cards) that
-// stand side by side in equal widths and equal heights where there is room, and one above the
-// other, the first on top, where there is not: on a phone, and below the width the page gives.
-// The split decides again whenever its width changes, so no page lays its own copy.
+// stand side by side in equal widths and equal heights. The desktop build always lays them side
+// by side, never narrower than the width the page gives: in a narrower window the page scrolls
+// sideways. On a phone, and in the phone build's frames below that width, they stand one above
+// the other, the first on top. The split decides again whenever its width changes, so no page
+// lays its own copy.
 class OfficeSplit final : public QWidget
 {
     Q_OBJECT
@@ -65,6 +69,11 @@ public:
         // aligned.
         bool equalHeights = true;
     };
+
+    // Whether the parts stand side by side at the width: always under desktop chrome on the
+    // desktop build; elsewhere from sideBySideFrom, under desktop chrome or where the phone
+    // allows it.
+    static bool sideBySideAt(const QWidget *split, int width, const Options &options);
 
     OfficeSplit(const QList<QWidget *> &parts, Options options, QWidget *parent = nullptr);
     OfficeSplit(QWidget *first, QWidget *second, QWidget *parent = nullptr);

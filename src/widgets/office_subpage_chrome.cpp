@@ -197,7 +197,8 @@ OfficeDesktopColumns::OfficeDesktopColumns(const QList<QWidget *> &left,
     setObjectName(QStringLiteral("desktopColumns"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    // In a narrow desktop window the halves were cut off on the right; there they stack.
+    // Side by side on the desktop build at every width (the page scrolls sideways in a narrow
+    // window); on a phone the right half goes under the left.
     OfficeSplit::Options options;
     options.equalHeights = false;
     m_split = new OfficeSplit({stacked(left), stacked(right)}, options);

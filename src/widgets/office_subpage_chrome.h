@@ -96,8 +96,9 @@ private:
     QCheckBox *m_toggle;
 };
 
-// Two equal halves 12 apart, aligned at the top; each half stacks its views 12 apart. Where the
-// width cannot hold two halves (an OfficeSplit's rule), the right half goes under the left.
+// Two equal halves 12 apart, aligned at the top; each half stacks its views 12 apart. The desktop
+// build always shows the two halves (a narrow window scrolls sideways to them, an OfficeSplit's
+// rule); on a phone the right half goes under the left.
 class OfficeDesktopColumns final : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include "widgets/office_style.h"
 
@@ -18,6 +19,56 @@ OfficeTintedTapRow::OfficeTintedTapRow(QColor tint, QWidget *parent)
 }
 
 OfficeTintedTapRow::~OfficeTintedTapRow() = default;
+
+namespace {
+
+// A missing tint is the other one, fully transparent, so a tint fades in or out rather than
+// passing through black.
+QColor officeTintOrClear(const QColor &tint, const QColor &other)
+{
+    if (tint.isValid())
+        return tint;
+    if (!other.isValid())
+        return {};
+    QColor clear = other;
+    clear.setAlpha(0);
+    return clear;
+}
+
+} // namespace
+
+QColor OfficeTintedTapRow::shownTint() const
+{
+    if (m_progress >= 1 || m_from == m_tint)
+        return m_tint;
+    const QColor from = officeTintOrClear(m_from, m_tint);
+    const QColor to = officeTintOrClear(m_tint, m_from);
+    const auto mix = [this](float a, float b) { return a + (b - a) * float(m_progress); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+void OfficeTintedTapRow::setTint(QColor tint)
+{
+    if (tint == m_tint)
+        return;
+    m_from = shownTint();
+    m_tint = tint;
+    m_progress = 0;
+    if (!m_change) {
+        m_change = new QVariantAnimation(this);
+        m_change->setStartValue(0.0);
+        m_change->setEndValue(1.0);
+        m_change->setDuration(int(tintChange.count()));
+        connect(m_change, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_progress = value.toDouble();
+            update();
+        });
+    }
+    m_change->stop();
+    m_change->start();
+    update();
+}
 
 void OfficeTintedTapRow::setBottomRule(bool shown)
 {
@@ -38,8 +89,9 @@ QSize OfficeTintedTapRow::minimumSizeHint() const
 void OfficeTintedTapRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_tint.isValid())
-        painter.fillRect(rect(), m_tint);
+    const QColor tint = shownTint();
+    if (tint.isValid())
+        painter.fillRect(rect(), tint);
     if (isDown())
         painter.fillRect(rect(), OfficePalette::withOpacity(OfficePalette::brandBlue, 0.06));
     if (m_bottomRule)

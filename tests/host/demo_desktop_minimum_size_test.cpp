@@ -32,6 +32,8 @@
 #include "support/await_task.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_page_arrangements.h"
 
 namespace demo_desktop_minimum_size_test {
 
@@ -106,6 +108,32 @@ std::string desktopCuts(QWidget *window)
     return cuts;
 }
 
+// What of the window shows a form other than its wide one: a list as rows, parts stacked that
+// stand side by side, a hub's tiles one to a row. Empty when every part is in its wide form.
+std::string narrowForms(QWidget *window)
+{
+    QStringList found;
+    for (const OfficeListPage *list : window->findChildren<OfficeListPage *>()) {
+        if (list->isVisibleTo(window) && list->state() == OfficeListPage::State::list
+            && list->form() != OfficeListPage::Form::wide)
+            found.append(QStringLiteral("list ") + list->objectName() + QStringLiteral(" as rows"));
+    }
+    for (const OfficeSplit *split : window->findChildren<OfficeSplit *>()) {
+        if (split->isVisibleTo(window) && !split->sideBySide())
+            found.append(QStringLiteral("split ") + split->objectName()
+                         + QStringLiteral(" stacked"));
+    }
+    for (const QWidget *grid : window->findChildren<QWidget *>(QStringLiteral("hubTileGrid"))) {
+        if (!grid->isVisibleTo(window))
+            continue;
+        const QList<QWidget *> tiles = grid->findChildren<QWidget *>(QStringLiteral("hubGridTile"),
+                                                                     Qt::FindDirectChildrenOnly);
+        if (tiles.size() >= 2 && tiles.at(0)->y() != tiles.at(1)->y())
+            found.append(QStringLiteral("hub tiles one to a row"));
+    }
+    return found.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DemoDesktopMinimumSizeTest, EveryOfficePageFitsOrScrollsInTheSmallestWindow)
 {
     QSize smallest;
@@ -170,6 +198,8 @@ TEST_F(DemoDesktopMinimumSizeTest, EveryOfficePageFitsOrScrollsInTheSmallestWind
                     EXPECT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(20)));
                     EXPECT_EQ(window.size(), smallest);
                     EXPECT_EQ(desktopCuts(&window), "");
+                    // The wide form at every size: what does not fit is scrolled to.
+                    EXPECT_EQ(narrowForms(&window), "");
                     shown.append(location);
                     QString shot = location.mid(1);
                     shot.replace(QLatin1Char('/'), QLatin1Char('-'));

@@ -36,7 +36,9 @@ QScrollArea *scrolling(QWidget *content)
     area->setObjectName(QStringLiteral("officePageScroll"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page's wide arrangement is kept in a window narrower than it: the page scrolls sideways
+    // to it rather than cutting its right-hand part off.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     area->setWidget(content);

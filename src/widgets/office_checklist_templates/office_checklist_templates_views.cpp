@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/target_platform.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -45,9 +46,12 @@ void ChecklistTemplatesColumns::resizeEvent(QResizeEvent *event)
 
 void ChecklistTemplatesColumns::arrange(int width)
 {
-    // A narrow desktop window leaves the items too little beside the fixed details column: the
-    // item cards and the page's header ran off the right edge, so the two stack there instead.
-    const bool sideBySide = width >= sideBySideFrom;
+    // The desktop build keeps the two side by side in a narrow window, never narrower than
+    // sideBySideFrom: the page scrolls sideways to them. Elsewhere a narrow frame leaves the
+    // items too little beside the fixed details column, and the two stack there.
+    const bool desktopBuild = buildTargetPlatform() == TargetPlatform::desktop;
+    const bool sideBySide = desktopBuild || width >= sideBySideFrom;
+    setMinimumWidth(desktopBuild ? sideBySideFrom : 0);
     if (m_arranged && sideBySide == m_sideBySide)
         return;
     m_arranged = true;

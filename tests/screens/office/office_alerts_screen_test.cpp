@@ -2,17 +2,20 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "app/app_routes.h"
-#include "app/target_platform.h"
 #include "backend/user_facing_error.h"
 #include "comms/alert_service.h"
 #include "screens/app_flow_fixture.h"
@@ -45,8 +48,7 @@ protected:
     void SetUp() override
     {
         AppFlowFixture::SetUp();
-        if (buildTargetPlatform() != TargetPlatform::desktop)
-            GTEST_SKIP() << "the office inbox is the desktop build's";
+        // Both builds: office staff sign in on a phone too, and get the inbox's compact rows.
         setStoredDeviceMode(QStringLiteral("personal"));
     }
 
@@ -348,30 +350,90 @@ TEST_F(OfficeAlertsScreenTest, AnotherWorkplacesAlertIsRefusedAndTheFailureSaysW
 
 namespace office_alerts_screen_test {
 
-TEST_F(OfficeAlertsScreenTest, AtTheWidthOf1280TheStatusAndActionsColumnsAreInViewUnscrolled)
+TEST_F(OfficeAlertsScreenTest, TheTableIsNeverNarrowerThan1100AndScrollsSidewaysInItsCard)
 {
     addAlert("Brakes failed on DB12 at the Portsmouth depot gate", "criticalDefect", "critical",
              "open", 5);
     addAlert("Ben is late", "driverLate", "warning", "open", 10);
     OfficeAlertsScreen *screen = openInbox();
     ASSERT_NE(screen, nullptr);
-    // The page's room in a 1280-pixel window beside the open sidebar.
-    screen->resize(1280 - 248, 800);
-    testsupport::drainEvents();
-    testsupport::saveShotIfAsked(screen, QStringLiteral("alerts_1032"));
-    const QList<QWidget *> rows = screen->findChildren<QWidget *>(QStringLiteral("alertRow"));
-    ASSERT_EQ(rows.size(), 2);
-    for (QWidget *row : rows) {
-        for (QWidget *cell : {static_cast<QWidget *>(row->findChild<AlertStatusChip *>()),
-                              static_cast<QWidget *>(row->findChild<QToolButton *>())}) {
-            ASSERT_NE(cell, nullptr);
-            const QRect shown(cell->mapTo(screen, QPoint()), cell->size());
-            EXPECT_TRUE(screen->rect().contains(shown))
-                << cell->metaObject()->className() << " at " << shown.x() << "+" << shown.width()
-                << " of " << screen->width();
-            EXPECT_FALSE(cell->visibleRegion().isEmpty()) << cell->metaObject()->className();
+    // The page's room in a 1280-pixel window beside the open sidebar, and in the smallest one.
+    for (const int width : {1280 - 248, 800 - 248}) {
+        SCOPED_TRACE(width);
+        screen->resize(width, 800);
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(screen, QStringLiteral("alerts_%1").arg(width));
+        auto *table = screen->findChild<QWidget *>(QStringLiteral("alertsTable"));
+        ASSERT_NE(table, nullptr);
+        EXPECT_GE(table->width(), 1100);
+        QScrollArea *card = nullptr;
+        for (QWidget *up = table->parentWidget(); up && !card; up = up->parentWidget())
+            card = qobject_cast<QScrollArea *>(up);
+        ASSERT_NE(card, nullptr);
+        QScrollBar *sideways = card->horizontalScrollBar();
+        EXPECT_GT(sideways->maximum(), 0) << "the card scrolls, not the page";
+        EXPECT_LE(card->width(), screen->width());
+        // Scrolled to its end, the Status and actions columns are in view.
+        sideways->setValue(sideways->maximum());
+        testsupport::drainEvents();
+        const QList<QWidget *> rows = screen->findChildren<QWidget *>(QStringLiteral("alertRow"));
+        ASSERT_EQ(rows.size(), 2);
+        for (QWidget *row : rows) {
+            for (QWidget *cell : {static_cast<QWidget *>(row->findChild<AlertStatusChip *>()),
+                                  static_cast<QWidget *>(row->findChild<QToolButton *>())}) {
+                ASSERT_NE(cell, nullptr);
+                const QRect shown(cell->mapTo(card->viewport(), QPoint()), cell->size());
+                EXPECT_TRUE(card->viewport()->rect().contains(shown))
+                    << cell->metaObject()->className() << " at " << shown.x() << "+"
+                    << shown.width() << " of " << card->viewport()->width();
+            }
         }
+        sideways->setValue(0);
     }
 }
 
+TEST_F(OfficeAlertsScreenTest, ACompactRowLeadsWithItsTypeIconOnAWhiteTileOverItsTint)
+{
+    addAlert("Brakes failed", "criticalDefect", "critical", "open", 5);
+    ASSERT_NE(openInbox(), nullptr);
+    QWidget host;
+    new OfficeShellScope(false, &host);
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *screen = new OfficeAlertsScreen(&host);
+    layout->addWidget(screen);
+    host.resize(412, 800);
+    host.show();
+    ASSERT_TRUE(pumpUntil([&] { return !screen->shownAlerts().isEmpty(); }));
+    testsupport::drainEvents();
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("alertsTable")), nullptr);
+    const QList<OfficeTintedTapRow *> rows
+        = screen->findChildren<OfficeTintedTapRow *>(QStringLiteral("alertRow"));
+    ASSERT_EQ(rows.size(), 1);
+    OfficeTintedTapRow *row = rows.front();
+    EXPECT_EQ(row->tint(), QColor::fromRgba(0x0FDC2626));
+    auto *tile = row->findChild<QLabel *>(QStringLiteral("alertIconTile"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->size(), QSize(40, 40));
+    EXPECT_EQ(tile->text(), QStringLiteral("report_problem"));
+    EXPECT_TRUE(tile->styleSheet().contains(QStringLiteral("background: white")))
+        << tile->styleSheet().toStdString();
+    // Drawn: the tile's middle ring is white on the red-tinted row.
+    const QImage drawn = row->grab().toImage();
+    const QPoint tileAt = tile->mapTo(row, QPoint(3, 20));
+    EXPECT_EQ(QColor(drawn.pixel(tileAt * row->devicePixelRatioF())), QColor(Qt::white));
+    EXPECT_NE(row->findChild<AlertSeverityBadge *>(), nullptr);
+    QStringList texts;
+    for (const QLabel *label : row->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Brakes failed"))) << texts.join(u'|').toStdString();
+    bool subtitle = false;
+    for (const QString &text : texts)
+        subtitle = subtitle || text.startsWith(QStringLiteral("Ava Driver · Detected "));
+    EXPECT_TRUE(subtitle) << texts.join(u'|').toStdString();
+    EXPECT_NE(row->findChild<QToolButton *>(QStringLiteral("alertActionsMenu")), nullptr);
+}
+
 } // namespace office_alerts_screen_test
+
+namespace office_alerts_screen_test { } // namespace office_alerts_screen_test

@@ -288,7 +288,7 @@ QWidget *makeListPage(ListPage kind)
     return nullptr;
 }
 
-TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATableOnlyWhenWide)
+TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndItsTableOnTheDesktopAtEveryWidth)
 {
     struct Case
     {
@@ -300,71 +300,72 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
     };
     const Case cases[] = {
         {"checks hub on a phone", ListPage::checksHub, false, 412, OfficeListPage::Form::compact},
-        {"checks hub at 800", ListPage::checksHub, true, 800, OfficeListPage::Form::narrow},
+        {"checks hub at 800", ListPage::checksHub, true, 800, OfficeListPage::Form::wide},
         {"checks hub at 1280", ListPage::checksHub, true, 1280, OfficeListPage::Form::wide},
         {"plimsorras on a phone", ListPage::plimsorras, false, 412, OfficeListPage::Form::compact},
-        {"plimsorras at 800", ListPage::plimsorras, true, 800, OfficeListPage::Form::narrow},
+        {"plimsorras at 800", ListPage::plimsorras, true, 800, OfficeListPage::Form::wide},
         {"plimsorras at 1280", ListPage::plimsorras, true, 1280, OfficeListPage::Form::wide},
         {"defects on a phone", ListPage::defects, false, 412, OfficeListPage::Form::compact},
-        {"defects at 800", ListPage::defects, true, 800, OfficeListPage::Form::narrow},
+        {"defects at 800", ListPage::defects, true, 800, OfficeListPage::Form::wide},
         {"defects at 1280", ListPage::defects, true, 1280, OfficeListPage::Form::wide},
         {"vehicles on a phone", ListPage::vehicles, false, 412, OfficeListPage::Form::compact},
-        {"vehicles at 800", ListPage::vehicles, true, 800, OfficeListPage::Form::narrow},
+        {"vehicles at 800", ListPage::vehicles, true, 800, OfficeListPage::Form::wide},
         {"vehicles at 1280", ListPage::vehicles, true, 1280, OfficeListPage::Form::wide},
         {"schedules on a phone", ListPage::schedules, false, 412, OfficeListPage::Form::compact},
-        {"schedules at 800", ListPage::schedules, true, 800, OfficeListPage::Form::narrow},
+        {"schedules at 800", ListPage::schedules, true, 800, OfficeListPage::Form::wide},
         {"schedules at 1280", ListPage::schedules, true, 1280, OfficeListPage::Form::wide},
         {"providers on a phone", ListPage::providers, false, 412, OfficeListPage::Form::compact},
-        {"providers at 800", ListPage::providers, true, 800, OfficeListPage::Form::narrow},
+        {"providers at 800", ListPage::providers, true, 800, OfficeListPage::Form::wide},
         {"providers at 1280", ListPage::providers, true, 1280, OfficeListPage::Form::wide},
         {"repairs on a phone", ListPage::repairs, false, 412, OfficeListPage::Form::compact},
-        {"repairs at 800", ListPage::repairs, true, 800, OfficeListPage::Form::narrow},
+        {"repairs at 800", ListPage::repairs, true, 800, OfficeListPage::Form::wide},
         {"repairs at 1280", ListPage::repairs, true, 1280, OfficeListPage::Form::wide},
         {"pmi on a phone", ListPage::pmi, false, 412, OfficeListPage::Form::compact},
-        {"pmi at 800", ListPage::pmi, true, 800, OfficeListPage::Form::narrow},
+        {"pmi at 800", ListPage::pmi, true, 800, OfficeListPage::Form::wide},
         {"pmi at 1280", ListPage::pmi, true, 1280, OfficeListPage::Form::wide},
         {"documents on a phone", ListPage::documents, false, 412, OfficeListPage::Form::compact},
-        {"documents at 800", ListPage::documents, true, 800, OfficeListPage::Form::narrow},
+        {"documents at 800", ListPage::documents, true, 800, OfficeListPage::Form::wide},
         {"documents at 1280", ListPage::documents, true, 1280, OfficeListPage::Form::wide},
         {"document types on a phone", ListPage::documentTypes, false, 412,
          OfficeListPage::Form::compact},
-        {"document types at 800", ListPage::documentTypes, true, 800, OfficeListPage::Form::narrow},
+        {"document types at 800", ListPage::documentTypes, true, 800, OfficeListPage::Form::wide},
         {"document types at 1280", ListPage::documentTypes, true, 1280, OfficeListPage::Form::wide},
         {"expiry calendar on a phone", ListPage::documentCalendar, false, 412,
          OfficeListPage::Form::compact},
         {"expiry calendar at 800", ListPage::documentCalendar, true, 800,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"expiry calendar at 1280", ListPage::documentCalendar, true, 1280,
          OfficeListPage::Form::wide},
         {"maintenance on a phone", ListPage::maintenance, false, 412,
          OfficeListPage::Form::compact},
-        {"maintenance at 800", ListPage::maintenance, true, 800, OfficeListPage::Form::narrow},
+        {"maintenance at 800", ListPage::maintenance, true, 800, OfficeListPage::Form::wide},
         {"maintenance at 1280", ListPage::maintenance, true, 1280, OfficeListPage::Form::wide},
-        // The desktop window at its minimum of 800 leaves the page 552 beside the sidebar.
+        // The desktop window at its minimum of 800 leaves the page 552 beside the sidebar: the
+        // table still, which the page scrolls to sideways.
         {"checks hub beside the sidebar of an 800 window", ListPage::checksHub, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"plimsorras beside the sidebar of an 800 window", ListPage::plimsorras, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"defects beside the sidebar of an 800 window", ListPage::defects, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"vehicles beside the sidebar of an 800 window", ListPage::vehicles, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"schedules beside the sidebar of an 800 window", ListPage::schedules, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"providers beside the sidebar of an 800 window", ListPage::providers, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"repairs beside the sidebar of an 800 window", ListPage::repairs, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"pmi beside the sidebar of an 800 window", ListPage::pmi, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"documents beside the sidebar of an 800 window", ListPage::documents, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"document types beside the sidebar of an 800 window", ListPage::documentTypes, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
         {"expiry calendar beside the sidebar of an 800 window", ListPage::documentCalendar, true,
-         552, OfficeListPage::Form::narrow},
+         552, OfficeListPage::Form::wide},
         {"maintenance beside the sidebar of an 800 window", ListPage::maintenance, true, 552,
-         OfficeListPage::Form::narrow},
+         OfficeListPage::Form::wide},
     };
     seedAdminPages();
     for (const Case &c : cases) {
@@ -394,7 +395,14 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
         }
         // No table outside the lists' own.
         EXPECT_LE(tables, shownTables);
-        EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
+        // Where the table is wider than the page, the page scrolls sideways to it; nothing is
+        // cut off on the right.
+        if (c.width >= 1280 || !wide) {
+            EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
+        }
+        for (const OfficeListPage *each : lists)
+            EXPECT_GE(each->table() ? each->table()->width() : OfficeListPage::narrowBelowWidth,
+                      OfficeListPage::narrowBelowWidth);
         EXPECT_EQ(testsupport::silentlyCutLabels(host.get()), QStringList());
         // Every frame lays its pages on the light workspace: headings read dark on it.
         EXPECT_EQ(testsupport::faintHeadings(host.get()), QStringList());
@@ -997,7 +1005,8 @@ bool detailPageLoaded(QWidget *page, DetailPage kind)
     return false;
 }
 
-TEST_F(OfficeListPagesTest, EachDetailPageStacksOnAPhoneAndInANarrowWindowAndCutsNothing)
+TEST_F(OfficeListPagesTest,
+       EachDetailPageStacksOnAPhoneAndKeepsItsColumnsOnTheDesktopCuttingNothing)
 {
     struct Case
     {
@@ -1005,12 +1014,13 @@ TEST_F(OfficeListPagesTest, EachDetailPageStacksOnAPhoneAndInANarrowWindowAndCut
         DetailPage page;
         bool desktopChrome;
         int width;
-        // The vehicle page's current state beside its details.
+        // The vehicle page's current state beside its details: always on the desktop, where a
+        // narrower window scrolls sideways to them.
         bool sideBySide;
     };
     const Case cases[] = {
         {"vehicle on a phone", DetailPage::vehicle, false, 412, false},
-        {"vehicle at 640", DetailPage::vehicle, true, 640, false},
+        {"vehicle at 640", DetailPage::vehicle, true, 640, true},
         {"vehicle at 800", DetailPage::vehicle, true, 800, true},
         {"vehicle at 1280", DetailPage::vehicle, true, 1280, true},
         {"maintenance settings on a phone", DetailPage::settings, false, 412, false},
@@ -1023,10 +1033,10 @@ TEST_F(OfficeListPagesTest, EachDetailPageStacksOnAPhoneAndInANarrowWindowAndCut
         {"fleet usage at 800", DetailPage::fleetUsage, true, 800, true},
         {"fleet usage at 1280", DetailPage::fleetUsage, true, 1280, true},
         // The desktop window at its minimum of 800 leaves the page 552 beside the sidebar.
-        {"vehicle beside the sidebar of an 800 window", DetailPage::vehicle, true, 552, false},
+        {"vehicle beside the sidebar of an 800 window", DetailPage::vehicle, true, 552, true},
         {"maintenance settings beside the sidebar of an 800 window", DetailPage::settings, true,
-         552, false},
-        {"fleet hub beside the sidebar of an 800 window", DetailPage::fleetHub, true, 552, false},
+         552, true},
+        {"fleet hub beside the sidebar of an 800 window", DetailPage::fleetHub, true, 552, true},
     };
     seedAdminPages();
     for (const Case &c : cases) {
@@ -1042,7 +1052,10 @@ TEST_F(OfficeListPagesTest, EachDetailPageStacksOnAPhoneAndInANarrowWindowAndCut
         ASSERT_TRUE(pumpUntil([&] { return detailPageLoaded(page, c.page); }));
         testsupport::drainEvents();
         testsupport::saveShotIfAsked(host.get(), QString::fromLatin1(c.name).replace(u' ', u'_'));
-        EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
+        // A narrower desktop window scrolls sideways to what does not fit.
+        if (c.width >= 1280 || !c.desktopChrome) {
+            EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
+        }
         EXPECT_EQ(testsupport::silentlyCutLabels(host.get()), QStringList());
         EXPECT_EQ(testsupport::faintHeadings(host.get()), QStringList());
         EXPECT_EQ(testsupport::cutOnTheRight(host.get()), "");

@@ -292,8 +292,9 @@ TEST(OfficeLiveOpsScreenLoads, RefreshAfterAFailedFirstLoadShowsTheLoadingCardUn
         << shownCards().join(u'|').toStdString();
 }
 
-// One driver on shift today, driving the van the rota planned, with an open alert.
-LiveOpsDataPtr heldDriverSnapshot()
+// One driver on shift today, driving the van the rota planned, with an open alert; with a
+// critical defect on the van when asked.
+LiveOpsDataPtr heldDriverSnapshot(bool criticalDefect = false)
 {
     Company company;
     company.id = QStringLiteral("company-1");
@@ -317,11 +318,46 @@ LiveOpsDataPtr heldDriverSnapshot()
     usage.vehicleRegistrationSnapshot = QStringLiteral("DB12 ARD");
     usage.startedAt = start;
     reads.activeUsages = {usage};
+    if (criticalDefect) {
+        Defect defect;
+        defect.id = QStringLiteral("defect-1");
+        defect.companyId = company.id;
+        defect.vehicleId = usage.vehicleId;
+        defect.severity = DefectSeverity::critical;
+        defect.status = DefectStatus::open;
+        reads.openDefects = {defect};
+    }
     return std::make_shared<const LiveOpsData>(
         clock, company, clock.toLocal(platform::DateTime::utc(2026, 1, 12, 10)), std::move(reads));
 }
 
-TEST(OfficeLiveOpsScreenLoads, ABoardWithoutRoomForTheTableListsEachDriverAsARow)
+TEST(OfficeLiveOpsScreenLoads, ARowWhoseTintChangesWithTheSnapshotChangesItFromTheOneItHad)
+{
+    HeldBoard held;
+    held.make();
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    held.loads.finish(0, heldDriverSnapshot());
+    const auto shownRow = [&] {
+        return held.screen->findChild<OfficeTintedTapRow *>(QStringLiteral("liveShiftRow"));
+    };
+    ASSERT_TRUE(pumpUntil([&] { return shownRow() != nullptr; }));
+    const QColor before = shownRow()->tint();
+    ASSERT_TRUE(pumpUntil([&] { return shownRow()->shownTint() == before; }));
+
+    platform::runDetached(held.screen->refresher().softRefresh(), QStringLiteral("test"));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    const LiveOpsDataPtr critical = heldDriverSnapshot(true);
+    held.loads.finish(1, critical);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == critical; }));
+    OfficeTintedTapRow *row = shownRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->tint(), QColor::fromRgba(0x0FDC2626));
+    ASSERT_NE(row->tint(), before);
+    EXPECT_NE(row->shownTint(), row->tint()) << "the new row starts on the former tint";
+    ASSERT_TRUE(pumpUntil([&] { return row->shownTint() == row->tint(); }));
+}
+
+TEST(OfficeLiveOpsScreenLoads, APhoneListsEachDriverAsARowAndTheDesktopShowsTheTableAtEveryWidth)
 {
     struct Case
     {
@@ -332,7 +368,9 @@ TEST(OfficeLiveOpsScreenLoads, ABoardWithoutRoomForTheTableListsEachDriverAsARow
     };
     const Case cases[] = {
         {"a phone", false, 412, true},
-        {"a narrow desktop window", true, 800, true},
+        // The table scrolls sideways in its card.
+        {"a narrow desktop window", true, 800, false},
+        {"the smallest desktop window beside the sidebar", true, 552, false},
         {"a wide desktop window", true, 1280, false},
     };
     for (const Case &c : cases) {
@@ -363,6 +401,7 @@ TEST(OfficeLiveOpsScreenLoads, ABoardWithoutRoomForTheTableListsEachDriverAsARow
         EXPECT_EQ(table != nullptr && table->isVisibleTo(screen), !c.rows);
         ASSERT_EQ(drivers->rows().size(), c.rows ? 1 : 0);
         EXPECT_EQ(testsupport::faintHeadings(&host), QStringList());
+        EXPECT_EQ(testsupport::cutOnTheRight(&host, true), "");
         if (!c.rows)
             continue;
         EXPECT_EQ(testsupport::sidewaysOverflow(&host), "");
@@ -542,6 +581,44 @@ TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWi
         manual.advance(OfficeLiveOpsScreen::softRefreshDebounce);
     ASSERT_TRUE(waitFor(arrived));
     EXPECT_LE(testsupport::threadCpuMs() - startedMs, 150);
+}
+
+TEST_F(OfficeLiveOpsScreenTest, AfterAFailedFirstLoadAndARetryTheNextSessionNoticeBringsLiveChanges)
+{
+    seedShift();
+    ASSERT_TRUE(signIn());
+    // The first read finds no workplace record: the first load fails.
+    const Json saved = backend().snapshot();
+    backend().clearTable(QStringLiteral("companies"));
+    OfficeLiveOpsScreen screen;
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(pumpUntil([&] {
+        return screen.findChild<QWidget *>(QStringLiteral("liveOpsErrorCard")) != nullptr;
+    }));
+    backend().restore(saved);
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("liveRefreshButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return row(screen) != nullptr; }));
+    ASSERT_EQ(arrivalOf(row(screen)), QStringLiteral("—"));
+    EXPECT_FALSE(screen.refresher().isFollowing()) << "a retry follows no feed";
+
+    // A notice of the session as it stands (the sign-in finishing a step, say): the board
+    // follows its workplace's feed from here.
+    Q_EMIT AppSession::instance().changed();
+    ASSERT_TRUE(pumpUntil([&] { return screen.refresher().isFollowing(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !screen.refresher().isSoftRefreshRunning(); }));
+    seed(QStringLiteral("attendance"),
+         Json{{"shift_id", shiftId},
+              {"company_id", company},
+              {"driver_id", driverId},
+              {"driver_name_snapshot", "Ava Driver"},
+              {"scheduled_start", start.toIso8601String()},
+              {"scheduled_end", start.addSeconds(8 * 3600).toIso8601String()},
+              {"actual_start", start.toIso8601String()},
+              {"status", "onShift"}});
+    EXPECT_TRUE(pumpUntil([&] { return arrivalOf(row(screen)) != QStringLiteral("—"); },
+                          std::chrono::seconds(10)));
 }
 
 TEST_F(OfficeLiveOpsScreenTest, ASessionChangeBeforeTheFirstLoadSubscribesAndReloads)

@@ -39,10 +39,8 @@ Q_LOGGING_CATEGORY(lcOfficeAlerts, "plimsorra.office.alerts")
 
 namespace office_alerts_screen_detail {
 
-// The table scrolls sideways only below this width. Every column still reads at it (the
-// detected time wraps onto two lines), and it leaves the whole table, Status and actions
-// included, in view in a 1280-pixel window with the sidebar open; 1100 would hide them there.
-constexpr int kAlertsTableMinWidth = 900;
+// The table is never laid narrower: below it the table scrolls sideways in its card.
+constexpr int kAlertsTableMinWidth = 1100;
 
 // Ends a replaced stream's feed in order, then frees it.
 QCoro::Task<> alertsCancelThenFree(std::unique_ptr<AlertStream> stream)
@@ -93,6 +91,20 @@ QWidget *alertsTypeCell(const Alert &alert)
     return cell;
 }
 
+// The type's icon in the severity colour on a 40-point white rounded tile: the compact row's
+// lead.
+QLabel *alertsIconTile(const Alert &alert)
+{
+    const QColor colour = alertsColor(AlertPresentation::severityColor(alert.severity));
+    QLabel *tile = MaterialIcons::label(AlertPresentation::typeIcon(alert.type), 22, colour);
+    tile->setObjectName(QStringLiteral("alertIconTile"));
+    tile->setFixedSize(40, 40);
+    tile->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: white; border-radius: 12px; }")
+            .arg(OfficePalette::css(colour)));
+    return tile;
+}
+
 // Left-aligned in its column, not stretched across it.
 QWidget *alertsLeft(QWidget *widget)
 {
@@ -140,11 +152,10 @@ OfficeAlertsScreen::OfficeAlertsScreen(QWidget *parent)
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    // The page's own title block, so the page title is found as on every office page.
-    layout->addWidget(
-        new OfficeHeader(QStringLiteral("Alerts"),
-                         QStringLiteral("Server-detected attendance and compliance alerts."), {},
-                         OfficeShellScope::useDesktopChrome(this), false));
+    layout->addWidget(new OfficeHubPremiumHeadline(
+        QStringLiteral("Alerts"),
+        QStringLiteral("Server-detected attendance and compliance alerts."),
+        OfficeShellScope::useOnBrandChrome(parent)));
     layout->addWidget(buildToolbar());
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("alertsListArea"));
@@ -365,7 +376,7 @@ QWidget *OfficeAlertsScreen::buildTable(const QList<Alert> &alerts)
 
     for (qsizetype i = 0; i < alerts.size(); ++i) {
         const Alert &alert = alerts.at(i);
-        auto *row = new OfficeTintedTapRow(oasd::alertsTintOf(alert));
+        OfficeTintedTapRow *row = tintedRow(alert);
         row->setObjectName(QStringLiteral("alertRow"));
         row->setAccessibleName(alert.title);
         row->setBottomRule(i + 1 < alerts.size());
@@ -393,6 +404,16 @@ QWidget *OfficeAlertsScreen::buildTable(const QList<Alert> &alerts)
     return OfficeListPage::sidewaysCard(table);
 }
 
+OfficeTintedTapRow *OfficeAlertsScreen::tintedRow(const Alert &alert)
+{
+    // A re-read that changes an alert's tint changes its row's from the one it had.
+    const QColor tint = oasd::alertsTintOf(alert);
+    auto *row = new OfficeTintedTapRow(m_rowTints.value(alert.id, tint));
+    row->setTint(tint);
+    m_rowTints.insert(alert.id, tint);
+    return row;
+}
+
 QWidget *OfficeAlertsScreen::buildCompactList(const QList<Alert> &alerts)
 {
     const CompanyClock companyClock = clock();
@@ -401,16 +422,13 @@ QWidget *OfficeAlertsScreen::buildCompactList(const QList<Alert> &alerts)
     auto *rows = OfficeLayouts::column(list, 0);
     for (qsizetype i = 0; i < alerts.size(); ++i) {
         const Alert &alert = alerts.at(i);
-        auto *row = new OfficeTintedTapRow(oasd::alertsTintOf(alert));
+        OfficeTintedTapRow *row = tintedRow(alert);
         row->setObjectName(QStringLiteral("alertRow"));
         row->setAccessibleName(alert.title);
         row->setBottomRule(i + 1 < alerts.size());
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 10, 8, 10);
-        layout->addWidget(MaterialIcons::label(
-                              AlertPresentation::typeIcon(alert.type), 22,
-                              oasd::alertsColor(AlertPresentation::severityColor(alert.severity))),
-                          0, Qt::AlignTop);
+        layout->addWidget(oasd::alertsIconTile(alert), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *titleLine = new QHBoxLayout;
         titleLine->addWidget(oasd::alertsCell(alert.title, QFont::Bold), 1);

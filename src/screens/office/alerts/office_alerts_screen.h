@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -14,6 +16,7 @@
 class AlertService;
 class AlertStream;
 class CompanyService;
+class OfficeTintedTapRow;
 class QButtonGroup;
 class QComboBox;
 class QVBoxLayout;
@@ -60,6 +63,7 @@ private:
     QWidget *buildToolbar();
     QWidget *buildTable(const QList<Alert> &alerts);
     QWidget *buildCompactList(const QList<Alert> &alerts);
+    OfficeTintedTapRow *tintedRow(const Alert &alert);
     QWidget *buildActionsMenu(const Alert &alert);
     QWidget *buildEmptyState() const;
     QCoro::Task<> loadCompany();
@@ -80,4 +84,6 @@ private:
     QComboBox *m_typeBox = nullptr;
     QComboBox *m_severityBox = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    // Each alert's row tint as last shown, which its next row changes from.
+    QHash<QString, QColor> m_rowTints;
 };

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "app/app_routes.h"
+#include "app/target_platform.h"
 #include "backend/user_facing_error.h"
 #include "comms/announcement_presentation.h"
 #include "comms/announcement_service.h"
@@ -184,11 +185,16 @@ QWidget *OfficeAnnouncementsDashboardScreen::summaryArea()
     }
     OfficeTileGrid::Options grid;
     const bool desktopChrome = wideLayout();
-    grid.columns = [desktopChrome](int width) {
+    // The desktop build keeps the six in one line in a narrower window, which scrolls sideways
+    // to them; the phone build's desktop frame takes two to a row there.
+    const bool desktopBuild = buildTargetPlatform() == TargetPlatform::desktop;
+    grid.columns = [desktopChrome, desktopBuild](int width) {
         if (desktopChrome)
-            return width >= kDashboardOneLineFrom ? 6 : 2;
+            return desktopBuild || width >= kDashboardOneLineFrom ? 6 : 2;
         return width >= kDashboardTwoUpFrom ? 2 : 1;
     };
+    if (desktopChrome && desktopBuild)
+        grid.minimumWidth = kDashboardOneLineFrom;
     auto *tiles = new OfficeTileGrid(counters, grid);
     tiles->setObjectName(QStringLiteral("announcementTiles"));
     column->addWidget(tiles);

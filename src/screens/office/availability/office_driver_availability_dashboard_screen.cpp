@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "app/target_platform.h"
 #include "availability/driver_availability_service.h"
 #include "backend/storage_gateway.h"
 #include "backend/user_facing_error.h"
@@ -182,13 +183,19 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::summaryStrip()
     }
     OfficeTileGrid::Options grid;
     const QPointer<QWidget> screen = this;
-    // Six in a row where their labels fit; a desktop window too narrow for six takes three to a
-    // row, a phone two.
+    // Six in one row under desktop chrome, two to a row on a phone. The desktop build keeps the
+    // six in a window too narrow for their labels, and the page scrolls sideways to them; the
+    // phone build's desktop frame takes three to a row there.
     grid.columns = [screen](int width) {
         if (!screen || !OfficeShellScope::useDesktopChrome(screen))
             return 2;
+        if (buildTargetPlatform() == TargetPlatform::desktop)
+            return 6;
         return width < OfficeSplit::defaultSideBySideWidth ? 3 : 6;
     };
+    if (buildTargetPlatform() == TargetPlatform::desktop
+        && OfficeShellScope::useDesktopChrome(this))
+        grid.minimumWidth = OfficeSplit::defaultSideBySideWidth;
     auto *strip = new OfficeTileGrid(tiles, grid);
     strip->setObjectName(QStringLiteral("summaryStrip"));
     return strip;

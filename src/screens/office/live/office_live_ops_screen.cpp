@@ -60,6 +60,16 @@ QColor liveColor(quint32 argb)
     return QColor::fromRgba(argb);
 }
 
+// A shift's row, reaching its tint from the one the shift's row had on the snapshot before.
+OfficeTintedTapRow *liveTintedRow(QHash<QString, QColor> &tints, const QString &shiftId,
+                                  const QColor &tint)
+{
+    auto *row = new OfficeTintedTapRow(tints.value(shiftId, tint));
+    row->setTint(tint);
+    tints.insert(shiftId, tint);
+    return row;
+}
+
 QLabel *liveText(const QString &text, int size = 13, QFont::Weight weight = QFont::Normal,
                  const QColor &color = OfficePalette::ink)
 {
@@ -493,10 +503,20 @@ QWidget *OfficeLiveOpsScreen::buildDriversSection()
             = LiveShiftPresentation::of(shown->shifts().at(row), *shown).rowTint();
         return tint ? olsd::liveColor(*tint) : QColor();
     };
+    list.formerTint = [this, shown](int row) -> std::optional<QColor> {
+        const QString id = shown->shifts().at(row).id;
+        const std::optional<QColor> former
+            = m_rowTints.contains(id) ? std::optional(m_rowTints.value(id)) : std::nullopt;
+        const std::optional<quint32> tint
+            = LiveShiftPresentation::of(shown->shifts().at(row), *shown).rowTint();
+        m_rowTints.insert(id, tint ? olsd::liveColor(*tint) : QColor());
+        return former;
+    };
     // The board's width, not the section's: beside the supporting column the section is always
     // narrower than a table needs, and the table scrolls sideways in its card.
     list.measure = this;
     list.scrollsRows = false;
+    list.tableMinimumWidth = 0;
     auto *drivers = new OfficeListPage(std::move(list));
     drivers->setObjectName(QStringLiteral("liveDriversList"));
     layout->addWidget(drivers);
@@ -531,7 +551,8 @@ QWidget *OfficeLiveOpsScreen::buildDriversTable(const LiveOpsData &snapshot)
 QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool last)
 {
     const std::optional<quint32> tint = row.rowTint();
-    auto *frame = new OfficeTintedTapRow(tint ? olsd::liveColor(*tint) : QColor());
+    auto *frame
+        = olsd::liveTintedRow(m_rowTints, row.shift.id, tint ? olsd::liveColor(*tint) : QColor());
     frame->setObjectName(QStringLiteral("liveShiftRow"));
     frame->setAccessibleName(row.shift.driverNameSnapshot);
     frame->setBottomRule(!last);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -89,6 +92,8 @@ private:
     QWidget *m_headline = nullptr;
     QWidget *m_body = nullptr;
     LiveOpsDataPtr m_shown;
+    // Each shift's row tint on the snapshot shown, which its next row changes from.
+    QHash<QString, QColor> m_rowTints;
     // Last: gone before anything its loads show into.
     std::unique_ptr<OfficeLiveRecordLoads> m_loads;
 };

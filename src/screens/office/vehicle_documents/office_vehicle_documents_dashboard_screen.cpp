@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "app/target_platform.h"
 #include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
 #include "fleet/vehicle_document_service.h"
@@ -254,13 +255,19 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
     }
     OfficeTileGrid::Options grid;
     const QPointer<QWidget> screen = const_cast<OfficeVehicleDocumentsDashboardScreen *>(this);
-    // Six to a row on the desktop; a phone's two to a row, three rows. A desktop window too
-    // narrow for six labels takes three.
+    // Six in one row under desktop chrome, two to a row on a phone. The desktop build keeps the
+    // six in a window too narrow for their labels, and the page scrolls sideways to them; the
+    // phone build's desktop frame takes three to a row there.
     grid.columns = [screen](int width) {
         if (!screen || !OfficeShellScope::useDesktopChrome(screen))
             return 2;
+        if (buildTargetPlatform() == TargetPlatform::desktop)
+            return 6;
         return width < OfficeSplit::defaultSideBySideWidth ? 3 : 6;
     };
+    if (buildTargetPlatform() == TargetPlatform::desktop
+        && OfficeShellScope::useDesktopChrome(this))
+        grid.minimumWidth = OfficeSplit::defaultSideBySideWidth;
     auto *strip = new OfficeTileGrid(tiles, grid);
     strip->setObjectName(QStringLiteral("vehicleDocsSummaryStrip"));
     return strip;
