@@ -15,6 +15,7 @@
 #include "support/phone_width.h"
 #include "widgets/async_state_card.h"
 #include "widgets/check_status_badges.h"
+#include "widgets/office_busy_button.h"
 #include "widgets/office_defect_photo_views.h"
 #include "widgets/office_shell_scope.h"
 
@@ -278,29 +279,26 @@ TEST_F(OfficeCheckDetailTest, TheNoteSavesTrimmedAndAFailedSaveSaysSoAndKeepsThe
     EXPECT_TRUE(save->isEnabled());
 }
 
-TEST_F(OfficeCheckDetailTest, ASavedNoteSaysSoUntilItIsEditedAgain)
+TEST_F(OfficeCheckDetailTest, WhileANoteSavesItsButtonShowsASpinnerAndASaveEndsWithoutAWord)
 {
     seedFullCheck(Json{{"defect_ids", Json::array()}});
     open(kCheck);
     auto *note = screen->findChild<QPlainTextEdit *>(QStringLiteral("officeNoteEdit"));
-    auto *save = screen->findChild<QPushButton *>(QStringLiteral("saveNoteButton"));
-    auto *saved = screen->findChild<QLabel *>(QStringLiteral("noteSavedLabel"));
-    ASSERT_NE(saved, nullptr);
-    EXPECT_FALSE(saved->isVisible());
+    auto *save = screen->findChild<OfficeBusyButton *>(QStringLiteral("saveNoteButton"));
+    ASSERT_NE(save, nullptr);
     QSignalSpy finished(screen.get(), &OfficeCheckDetailScreen::noteSaveFinished);
     QTest::keyClicks(note, QStringLiteral(" Booked in"));
     QTest::mouseClick(save, Qt::LeftButton);
+    // The spinner stands where the icon was; the label stays and the button cannot be pressed.
+    EXPECT_TRUE(save->isBusy());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->text(), QStringLiteral("Save note"));
     ASSERT_TRUE(pumpUntil([&] { return finished.size() == 1; }));
-    EXPECT_TRUE(saved->isVisible());
-    EXPECT_EQ(saved->text(), QStringLiteral("Note saved"));
-    QTest::keyClicks(note, QStringLiteral("."));
-    EXPECT_FALSE(saved->isVisible()) << "an edit is not saved yet";
-
-    refuse(QStringLiteral("update_check_office_note"), QStringLiteral("permission denied"),
-           QStringLiteral("42501"));
-    QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return finished.size() == 2; }));
-    EXPECT_FALSE(saved->isVisible());
+    EXPECT_FALSE(save->isBusy());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(save->text(), QStringLiteral("Save note"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("noteSavedLabel")), nullptr);
+    EXPECT_EQ(snack(), QStringLiteral("<none>"));
 }
 
 } // namespace office_check_detail_screen_test

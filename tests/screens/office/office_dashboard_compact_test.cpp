@@ -221,7 +221,7 @@ TEST(OfficeDashboardCompactContent, WithNoPanelShownTheAttentionColumnTakesTheWh
     }
 }
 
-TEST(OfficeDashboardCompactContent, GridTilesSplitTheWidthAndASingleTileSpansIt)
+TEST(OfficeDashboardCompactContent, GridTilesSplitTheWidthAtTheirRatioAndASingleTileSpansIt)
 {
     struct Case
     {
@@ -258,6 +258,13 @@ TEST(OfficeDashboardCompactContent, GridTilesSplitTheWidthAndASingleTileSpansIt)
         // Tiles of a row share the width with 10-pixel gaps, so one alone takes all of it.
         const int expected = (grid->width() - 10 * (c.tilesPerRow - 1)) / c.tilesPerRow;
         EXPECT_NEAR(tiles.first()->parentWidget()->width(), expected, 2);
+        // A row's tiles are 80 high; the grid's 2.4 times as wide as high.
+        const QWidget *cell = tiles.first();
+        while (cell->parentWidget() != grid)
+            cell = cell->parentWidget();
+        EXPECT_NEAR(cell->height(), c.fill ? 80 : cell->width() / 2.4, 1)
+            << cell->width() << " wide";
+        EXPECT_GT(cell->height(), 0);
     }
 }
 

@@ -425,6 +425,14 @@ TEST_F(OfficeDashboardScreenTest, ThePhoneWidthContentStacksItsCardsAndTheSnapsh
     const int startedToday = 3 + (laterShift ? 1 : 0);
     EXPECT_EQ(card->snapshot()->driversWorking, startedToday + 1);
     EXPECT_EQ(card->snapshot()->vehiclesOffRoad, 0);
+    // Two to a row, 2.05 times as wide as high, 10 apart.
+    testsupport::drainEvents();
+    const QList<QWidget *> tiles = card->findChildren<QWidget *>(QStringLiteral("snapshotMetric"));
+    ASSERT_EQ(tiles.size(), 4);
+    EXPECT_EQ(tiles.at(1)->x() - tiles.at(0)->geometry().right() - 1, 10);
+    EXPECT_EQ(tiles.at(2)->y() - tiles.at(0)->geometry().bottom() - 1, 10);
+    for (const QWidget *tile : tiles)
+        EXPECT_NEAR(tile->height(), tile->width() / 2.05, 1) << tile->width() << " wide";
 }
 
 TEST(OfficeDashboardKpiStripLayout, ThreeItemsAreARowAt360AndAGridAt300)

@@ -24,6 +24,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/check_status_badges.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_busy_button.h"
 #include "widgets/office_defect_photo_views.h"
 #include "widgets/office_detail_parts.h"
 #include "widgets/office_layouts.h"
@@ -543,17 +544,9 @@ QWidget *OfficeCheckDetailScreen::buildNoteSection(const WalkaroundCheck &check)
     column->addWidget(note);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    // A save that worked says so beside the button until the note is edited again; the note
-    // stays in the field either way, so without it a save looks like nothing happened.
-    auto *saved = new QLabel(QStringLiteral("Note saved"));
-    saved->setObjectName(QStringLiteral("noteSavedLabel"));
-    OfficeFonts::apply(saved, 13, QFont::DemiBold, OfficePalette::green);
-    saved->hide();
-    connect(note, &QPlainTextEdit::textChanged, saved, &QLabel::hide);
-    actions->addWidget(saved);
-    auto *save = new QPushButton(QStringLiteral("Save note"));
+    auto *save = new OfficeBusyButton(QStringLiteral("Save note"), QStringLiteral("save"),
+                                      OfficeBusyButton::Variant::filled);
     save->setObjectName(QStringLiteral("saveNoteButton"));
-    save->setIcon(MaterialIcons::icon(QStringLiteral("save"), 18, Qt::white));
     connect(save, &QPushButton::clicked, this, [this] {
         if (!m_savingNote)
             platform::runDetached(saveNote(), QStringLiteral("office note save"));
@@ -562,7 +555,6 @@ QWidget *OfficeCheckDetailScreen::buildNoteSection(const WalkaroundCheck &check)
     column->addLayout(actions);
     m_note = note;
     m_saveNote = save;
-    m_noteSaved = saved;
     return ocdsd::checkDetailSection(QStringLiteral("officeNoteSection"), QStringLiteral("lock"),
                                      QStringLiteral("Internal Office Note"),
                                      QStringLiteral("Visible to office staff only."), nullptr,
@@ -574,14 +566,10 @@ QCoro::Task<> OfficeCheckDetailScreen::saveNote()
     if (!m_data || !m_data->check || !m_note)
         co_return;
     QPointer<OfficeCheckDetailScreen> self(this);
-    QPointer<QPushButton> button = m_saveNote;
+    QPointer<OfficeBusyButton> button = m_saveNote;
     m_savingNote = true;
-    if (m_noteSaved)
-        m_noteSaved->hide();
-    if (button) {
-        button->setEnabled(false);
-        button->setText(QStringLiteral("Saving…"));
-    }
+    if (button)
+        button->setBusy(true);
     const QString id = m_data->check->id;
     const QString text = m_note->toPlainText().trimmed();
     std::optional<QString> failure;
@@ -596,13 +584,9 @@ QCoro::Task<> OfficeCheckDetailScreen::saveNote()
     if (!self)
         co_return;
     m_savingNote = false;
-    if (button) {
-        button->setEnabled(true);
-        button->setText(QStringLiteral("Save note"));
-    }
+    if (button)
+        button->setBusy(false);
     if (failure)
         platform::ui::showTransientMessage(window(), *failure);
-    else if (m_noteSaved && m_note && m_note->toPlainText().trimmed() == text)
-        m_noteSaved->show();
     Q_EMIT noteSaveFinished();
 }

@@ -14,6 +14,7 @@
 
 class CheckService;
 class DefectService;
+class OfficeBusyButton;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -67,7 +68,6 @@ private:
     QWidget *m_body = nullptr;
     QWidget *m_content = nullptr;
     QPointer<QPlainTextEdit> m_note;
-    QPointer<QPushButton> m_saveNote;
-    QPointer<QLabel> m_noteSaved;
+    QPointer<OfficeBusyButton> m_saveNote;
     bool m_savingNote = false;
 };

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "app/office_routes.h"
 #include "checks/check_formatters.h"
 #include "checks/check_service.h"
 #include "checks/office_checks_rules.h"
@@ -478,9 +477,9 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
     column->addWidget(tiles);
     m_list = new OfficeChecksList(OfficeChecksList::Options{});
     column->addWidget(m_list, 1);
+    // No title of its own: the shell's header names the page, and its back control (or the
+    // phone's Checks destination) leads back to the hub.
     OfficeScaffold::Options scaffold;
-    // The shell names the page as its route does.
-    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksHubScreen"));
     scaffold.children = {page};
     scaffold.fillHeight = true;
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
@@ -502,9 +501,9 @@ OfficeChecksScreen::OfficeChecksScreen(SubmittedCheckKind kind, QWidget *parent)
             &OfficeChecksScreen::downloadOne);
     connect(m_list, &OfficeChecksList::downloadWindowRequested, this,
             &OfficeChecksScreen::downloadWindow);
+    // No title of its own: the shell's header names the page, and its back control (or the
+    // phone's Checks destination) leads back to the hub.
     OfficeScaffold::Options scaffold;
-    // The shell names the page as its route does.
-    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksScreen"));
     scaffold.children = {m_list};
     scaffold.fillHeight = true;
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));

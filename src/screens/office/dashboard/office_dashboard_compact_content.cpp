@@ -1,6 +1,5 @@
 #include "screens/office/dashboard/office_dashboard_compact_content.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -20,6 +19,7 @@
 #include "widgets/attendance_status_badge.h"
 #include "widgets/elided_label.h"
 #include "widgets/office_layouts.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -31,6 +31,9 @@ namespace office_dashboard_compact_detail {
 
 const QColor kSlate(0x1F, 0x29, 0x37);
 const QColor kGrey(0x6B, 0x72, 0x80);
+constexpr int summaryRowTileHeight = 80;
+constexpr double summaryTileWidthPerHeight = 2.4;
+constexpr double snapshotTileWidthPerHeight = 2.05;
 
 QLabel *compactText(const QString &text, int size, QFont::Weight weight, const QColor &color,
                     bool wrap = false)
@@ -175,16 +178,18 @@ QWidget *summaryGrid(const OfficeDashboardData &data, bool row)
                                 QStringLiteral("block"), QStringLiteral("/office/vehicles"),
                                 n >= 1 ? std::optional<QColor>(OfficePalette::red) : std::nullopt));
     }
-    auto *grid = new QWidget;
+    // A row of tiles 80 high side by side, or two to a row 2.4 times as wide as high (one across
+    // the whole width when it is alone).
+    const int count = int(tiles.size());
+    OfficeTileGrid::Options options;
+    options.spacing = 10;
+    options.columns = [row, count](int) { return row ? count : (count == 1 ? 1 : 2); };
+    if (row)
+        options.tileHeight = summaryRowTileHeight;
+    else
+        options.heightPerWidth = 1 / summaryTileWidthPerHeight;
+    auto *grid = new OfficeTileGrid(tiles, options);
     grid->setObjectName(QStringLiteral("todaySummaryGrid"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    const int columns = row ? std::max<int>(1, int(tiles.size())) : (tiles.size() == 1 ? 1 : 2);
-    for (int i = 0; i < tiles.size(); ++i) {
-        layout->addWidget(tiles.at(i), i / columns, i % columns);
-        layout->setColumnStretch(i % columns, 1);
-    }
     return grid;
 }
 
@@ -437,23 +442,22 @@ QCoro::Task<> OfficeDashboardOperationsSnapshotCard::load()
 void OfficeDashboardOperationsSnapshotCard::showSnapshot(const Snapshot &snapshot)
 {
     m_snapshot = snapshot;
-    auto *grid = new QWidget;
+    // Two to a row, each 2.05 times as wide as high, 10 apart.
+    OfficeTileGrid::Options options;
+    options.spacing = 10;
+    options.columns = [](int) { return 2; };
+    options.heightPerWidth = 1 / odcc::snapshotTileWidthPerHeight;
+    auto *grid = new OfficeTileGrid(
+        {odcc::snapshotMetric(QStringLiteral("Drivers working"), snapshot.driversWorking,
+                              QColor(0x16, 0xA3, 0x4A)),
+         odcc::snapshotMetric(QStringLiteral("Next maintenance"), snapshot.maintenanceEvents,
+                              QColor(0x7C, 0x3A, 0xED)),
+         odcc::snapshotMetric(QStringLiteral("Upcoming MOTs"), snapshot.motEvents,
+                              QColor(0xEA, 0x58, 0x0C)),
+         odcc::snapshotMetric(QStringLiteral("Vehicles off road"), snapshot.vehiclesOffRoad,
+                              QColor(0x7F, 0x1D, 0x1D))},
+        options);
     grid->setObjectName(QStringLiteral("snapshotGrid"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    layout->addWidget(odcc::snapshotMetric(QStringLiteral("Drivers working"),
-                                           snapshot.driversWorking, QColor(0x16, 0xA3, 0x4A)),
-                      0, 0);
-    layout->addWidget(odcc::snapshotMetric(QStringLiteral("Next maintenance"),
-                                           snapshot.maintenanceEvents, QColor(0x7C, 0x3A, 0xED)),
-                      0, 1);
-    layout->addWidget(odcc::snapshotMetric(QStringLiteral("Upcoming MOTs"), snapshot.motEvents,
-                                           QColor(0xEA, 0x58, 0x0C)),
-                      1, 0);
-    layout->addWidget(odcc::snapshotMetric(QStringLiteral("Vehicles off road"),
-                                           snapshot.vehiclesOffRoad, QColor(0x7F, 0x1D, 0x1D)),
-                      1, 1);
     QLayout *column = m_body->parentWidget()->layout();
     // The layout hands back the item that held the loading text; it is ours to delete.
     delete column->replaceWidget(m_body, grid);

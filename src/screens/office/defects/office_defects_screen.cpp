@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "app/office_routes.h"
 #include "checks/check_formatters.h"
 #include "checks/defect_service.h"
 #include "fleet/vehicle_service.h"
@@ -143,9 +142,9 @@ OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     });
     column->addWidget(m_list, 1);
 
+    // No title of its own: the shell's header names the page, and its back control (or the
+    // phone's Checks destination) leads back to the checks hub.
     OfficeScaffold::Options scaffold;
-    // The shell names the page as its route does.
-    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectsScreen"));
     scaffold.children = {page};
     scaffold.fillHeight = true;
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));

@@ -329,9 +329,7 @@ void OfficeIncidentDetailScreen::render()
             column->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                                  QStringLiteral("Loading incident…"), true));
         else
-            column->addWidget(
-                new AsyncStateCard(QStringLiteral("error_outline"),
-                                   QStringLiteral("Unable to load incident: %1").arg(m_failure)));
+            column->addWidget(new AsyncStateCard(QStringLiteral("error_outline"), m_failure));
         column->addStretch(1);
     }
     platform::ui::retireWidget(m_content);

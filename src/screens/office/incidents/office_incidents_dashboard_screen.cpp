@@ -142,9 +142,7 @@ void OfficeIncidentsDashboardScreen::render()
         column->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                              QStringLiteral("Loading dashboard…"), true));
     } else if (!m_summary.value) {
-        column->addWidget(new AsyncStateCard(
-            QStringLiteral("error_outline"),
-            QStringLiteral("Unable to load dashboard: %1").arg(m_summary.failure)));
+        column->addWidget(new AsyncStateCard(QStringLiteral("error_outline"), m_summary.failure));
     } else {
         column->addWidget(buildTiles(*m_summary.value));
         if (m_filter) {
@@ -225,9 +223,7 @@ QWidget *OfficeIncidentsDashboardScreen::buildList()
         return new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                   QStringLiteral("Loading incidents…"), true);
     if (!m_incidents.failure.isEmpty())
-        return new AsyncStateCard(
-            QStringLiteral("error_outline"),
-            QStringLiteral("Unable to load incidents: %1").arg(m_incidents.failure));
+        return new AsyncStateCard(QStringLiteral("error_outline"), m_incidents.failure);
     const QList<Incident> incidents = m_incidents.value.value_or(QList<Incident>());
     if (incidents.isEmpty())
         return new AsyncStateCard(QStringLiteral("inbox"),

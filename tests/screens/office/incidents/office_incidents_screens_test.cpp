@@ -2,9 +2,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/session_state.h"
 #include "app/ui/office_shell_route.h"
@@ -283,6 +285,42 @@ TEST_F(OfficeIncidentsScreensTest, TheEightTilesShowTheSummaryAndTheListLeavesAr
     EXPECT_EQ(dashboard->findChild<QPushButton *>("clearFiltersButton"), nullptr);
 }
 
+TEST_F(OfficeIncidentsScreensTest, OnAPhoneEachIncidentIsATitledRowOfItsStatusDateAndReporter)
+{
+    QWidget host;
+    new OfficeShellScope(false, &host);
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *screen = new OfficeIncidentsDashboardScreen(&host);
+    layout->addWidget(screen);
+    host.resize(412, 900);
+    host.show();
+    ASSERT_TRUE(pumpUntil([&] { return listSettled(screen); }));
+    testsupport::drainEvents();
+    const QList<QAbstractButton *> rows = screen->findChildren<QAbstractButton *>("incidentRow");
+    ASSERT_EQ(rows.size(), 4);
+    QStringList lines;
+    for (const QAbstractButton *row : rows) {
+        lines.append(row->findChild<QLabel *>("incidentTitle")->text() + u'|'
+                     + row->findChild<QLabel *>("incidentMeta")->text());
+        // No table cells, and a chevron at the end.
+        EXPECT_EQ(row->findChild<QLabel *>("incidentDate"), nullptr);
+        bool chevron = false;
+        for (const QLabel *label : row->findChildren<QLabel *>())
+            chevron = chevron || label->text() == QStringLiteral("chevron_right");
+        EXPECT_TRUE(chevron);
+    }
+    // In the backend's order; a reporter's name closes the line when there is one.
+    EXPECT_EQ(lines,
+              (QStringList{"Near miss|Submitted · 2026-12-14 · Amy Driver",
+                           "Collision|Under review · 2026-12-13 · Amy Driver",
+                           "Collision|Investigation · 2026-12-12 · Amy Driver",
+                           "Collision|Closed · 2026-12-11 · Amy Driver"}));
+    EXPECT_EQ(testsupport::silentlyCutLabels(&host), QStringList());
+    QTest::mouseClick(rows.at(2), Qt::LeftButton);
+    EXPECT_EQ(pushed, QStringList{AppRoutes::officeIncident(kInvestigated)});
+}
+
 TEST_F(OfficeIncidentsScreensTest, ANarrowWindowKeepsTheEightTilesInOneRowInsideThePage)
 {
     openDashboard();
@@ -371,7 +409,8 @@ TEST_F(OfficeIncidentsScreensTest, AFailedListKeepsTheCountersAndAFailedSummaryS
     refuse(QStringLiteral("list_incidents"), QStringLiteral("list down"), QStringLiteral("XX000"));
     openDashboard();
     EXPECT_EQ(dashboard->findChildren<OfficeIncidentsKpiTile *>().size(), 8);
-    EXPECT_TRUE(cardMessage(dashboard.get()).startsWith("Unable to load incidents: "))
+    // The failure's own text, with nothing put before it.
+    EXPECT_TRUE(cardMessage(dashboard.get()).startsWith("PostgrestException(message: list down"))
         << cardMessage(dashboard.get()).toStdString();
 
     refuse(QStringLiteral("get_incident_dashboard_summary"), QStringLiteral("summary down"),
@@ -380,7 +419,8 @@ TEST_F(OfficeIncidentsScreensTest, AFailedListKeepsTheCountersAndAFailedSummaryS
     openDashboard();
     EXPECT_EQ(dashboard->findChildren<OfficeIncidentsKpiTile *>().size(), 0);
     EXPECT_EQ(cardMessages(dashboard.get()).size(), 1);
-    EXPECT_TRUE(cardMessage(dashboard.get()).startsWith("Unable to load dashboard: "));
+    EXPECT_TRUE(cardMessage(dashboard.get()).startsWith("PostgrestException(message: summary down"))
+        << cardMessage(dashboard.get()).toStdString();
 }
 
 TEST_F(OfficeIncidentsScreensTest, ARowOpensTheIncidentOverTheDashboardAndBackReturnsToIt)
@@ -597,8 +637,7 @@ TEST_F(OfficeIncidentsScreensTest, AnUnknownOrEmptyIdFailsUnderAHeaderThatStillG
     for (const QString &id : {QString(), QStringLiteral("1d000000-0000-4000-8000-0000000000ff")}) {
         SCOPED_TRACE(id.toStdString());
         openDetail(id);
-        EXPECT_EQ(cardMessage(detail.get()),
-                  QStringLiteral("Unable to load incident: Bad state: Incident not found."));
+        EXPECT_EQ(cardMessage(detail.get()), QStringLiteral("Bad state: Incident not found."));
         const int before = backs;
         QTest::mouseClick(detail->findChild<QPushButton *>("backButton"), Qt::LeftButton);
         EXPECT_EQ(backs, before + 1);
