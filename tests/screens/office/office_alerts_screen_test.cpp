@@ -357,6 +357,7 @@ TEST_F(OfficeAlertsScreenTest, TheTableIsNeverNarrowerThan1100AndScrollsSideways
     addAlert("Ben is late", "driverLate", "warning", "open", 10);
     OfficeAlertsScreen *screen = openInbox();
     ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     // The page's room in a 1280-pixel window beside the open sidebar, and in the smallest one.
     for (const int width : {1280 - 248, 800 - 248}) {
         SCOPED_TRACE(width);
@@ -376,12 +377,14 @@ TEST_F(OfficeAlertsScreenTest, TheTableIsNeverNarrowerThan1100AndScrollsSideways
         // Scrolled to its end, the Status and actions columns are in view.
         sideways->setValue(sideways->maximum());
         testsupport::drainEvents();
-        const QList<QWidget *> rows = screen->findChildren<QWidget *>(QStringLiteral("alertRow"));
+        const QList<QWidget *> rows
+            = card->viewport()->findChildren<QWidget *>(QStringLiteral("alertRow"));
         ASSERT_EQ(rows.size(), 2);
         for (QWidget *row : rows) {
             for (QWidget *cell : {static_cast<QWidget *>(row->findChild<AlertStatusChip *>()),
                                   static_cast<QWidget *>(row->findChild<QToolButton *>())}) {
                 ASSERT_NE(cell, nullptr);
+                ASSERT_TRUE(card->viewport()->isAncestorOf(cell));
                 const QRect shown(cell->mapTo(card->viewport(), QPoint()), cell->size());
                 EXPECT_TRUE(card->viewport()->rect().contains(shown))
                     << cell->metaObject()->className() << " at " << shown.x() << "+"

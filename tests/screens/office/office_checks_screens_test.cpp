@@ -243,10 +243,10 @@ TEST_F(OfficeChecksScreensTest, TheHubTilesKeepTheirTitlesReadableInANarrowWindo
     }
 }
 
-TEST_F(OfficeChecksScreensTest, OnAPhoneTheHubTilesReadTheirTitlesWhole)
+TEST_F(OfficeChecksScreensTest, OnAPhoneTheHubTilesKeepOneLineTitlesAndTheirChevrons)
 {
-    // Two tiles to a row on a phone left "Plimso…" and "Tread …": there a title takes two
-    // lines and the chevron gives it its room.
+    // Two tiles to a row on a phone, as on the desktop: a title short of room ends in "…" (the
+    // whole title is its tip) and every tile keeps its chevron.
     QWidget host;
     new OfficeShellScope(false, &host);
     auto *layout = new QVBoxLayout(&host);
@@ -266,8 +266,17 @@ TEST_F(OfficeChecksScreensTest, OnAPhoneTheHubTilesReadTheirTitlesWhole)
     const QList<ElidedLabel *> titles
         = tiles->findChildren<ElidedLabel *>(QStringLiteral("hubTitleLabel"));
     ASSERT_EQ(titles.size(), 4);
-    for (const ElidedLabel *title : titles)
-        EXPECT_FALSE(title->isElided()) << title->fullText().toStdString();
+    for (const ElidedLabel *title : titles) {
+        EXPECT_EQ(title->maxLines(), 1) << title->fullText().toStdString();
+        EXPECT_EQ(title->height(), title->sizeHint().height());
+        if (title->isElided()) {
+            EXPECT_EQ(title->toolTip(), title->fullText());
+        }
+    }
+    const QList<QLabel *> chevrons = tiles->findChildren<QLabel *>(QStringLiteral("hubChevron"));
+    ASSERT_EQ(chevrons.size(), 4);
+    for (const QLabel *chevron : chevrons)
+        EXPECT_TRUE(chevron->isVisibleTo(&host));
     testsupport::saveShotIfAsked(&host, QStringLiteral("checks_hub_phone"));
 }
 

@@ -1,3 +1,4 @@
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -400,15 +402,45 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndItsTableOnTheDesktopAtEv
         if (c.width >= 1280 || !wide) {
             EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
         }
-        for (const OfficeListPage *each : lists)
-            EXPECT_GE(each->table() ? each->table()->width() : OfficeListPage::narrowBelowWidth,
-                      OfficeListPage::narrowBelowWidth);
+        // A table is laid at least as wide as it reads, or scrolls sideways inside itself.
+        for (const OfficeListPage *each : lists) {
+            if (!each->table())
+                continue;
+            const auto *inner = qobject_cast<const QAbstractScrollArea *>(each->table());
+            if (!inner)
+                inner = each->table()->findChild<QAbstractScrollArea *>();
+            EXPECT_TRUE(each->table()->width() >= OfficeListPage::narrowBelowWidth
+                        || (inner && inner->horizontalScrollBar()->maximum() > 0))
+                << each->table()->width();
+        }
         EXPECT_EQ(testsupport::silentlyCutLabels(host.get()), QStringList());
         // Every frame lays its pages on the light workspace: headings read dark on it.
         EXPECT_EQ(testsupport::faintHeadings(host.get()), QStringList());
         EXPECT_EQ(testsupport::cutOnTheRight(host.get()), "");
         host.reset();
     }
+}
+
+TEST_F(OfficeListPagesTest, TheChecksPagesAndTheDefectRegisterCarryNoTitleOfTheirOwnInEitherFrame)
+{
+    // The shell's header names them and its back control (the phone's Checks destination)
+    // leads back to the hub.
+    const ListPage pages[] = {ListPage::checksHub, ListPage::plimsorras, ListPage::defects};
+    for (const bool desktopChrome : {true, false}) {
+        for (const ListPage kind : pages) {
+            SCOPED_TRACE(int(kind));
+            SCOPED_TRACE(desktopChrome ? "desktop" : "phone");
+            QWidget *page = makeListPage(kind);
+            ASSERT_NE(open(page, desktopChrome, desktopChrome ? 1280 : 412), nullptr);
+            EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("officeHeader")), nullptr);
+            EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("pageTitleLabel")), nullptr);
+            EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("scaffoldBackRow")), nullptr);
+            host.reset();
+        }
+    }
+    auto *fuel = new OfficeChecksScreen(SubmittedCheckKind::fuel);
+    ASSERT_NE(open(fuel, true, 1280), nullptr);
+    EXPECT_EQ(fuel->findChild<QWidget *>(QStringLiteral("officeHeader")), nullptr);
 }
 
 TEST_F(OfficeListPagesTest, ACompactCheckRowReadsItsKindDriverTimeAndReadingAndOpensTheCheck)

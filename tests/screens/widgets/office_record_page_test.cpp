@@ -202,7 +202,7 @@ TEST(OfficeRecordPage, ALoadThatLandsAfterItsPageIsGoneCommitsNothing)
 }
 
 // Each side stacks two cards; where the page has room the sides stand next to each other.
-TEST(OfficeRecordPage, DetailColumnsStackOnAPhoneAndInANarrowWindowAndStandSideBySideWide)
+TEST(OfficeRecordPage, DetailColumnsStackOnAPhoneAndStandSideBySideOnTheDesktopAtEveryWidth)
 {
     struct Case
     {
@@ -213,7 +213,7 @@ TEST(OfficeRecordPage, DetailColumnsStackOnAPhoneAndInANarrowWindowAndStandSideB
     };
     for (const Case &c :
          {Case{"phone", false, testsupport::kPhoneWidth, false},
-          Case{"narrow desktop window", true, 700, false}, Case{"800 px window", true, 800, true},
+          Case{"narrow desktop window", true, 700, true}, Case{"800 px window", true, 800, true},
           Case{"1280 px window", true, 1280, true}}) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<QWidget> host = hostAt(c.desktopChrome, c.width);
@@ -240,7 +240,11 @@ TEST(OfficeRecordPage, DetailColumnsStackOnAPhoneAndInANarrowWindowAndStandSideB
             EXPECT_GE(conflictsAt.y(), factsAt.y() + facts->height());
         }
         EXPECT_LT(history->mapTo(host.get(), QPoint(0, 0)).y(), host->height());
-        EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
+        // A desktop window narrower than the two columns scrolls sideways to them.
+        if (c.width >= 800) {
+            EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
+        }
+        EXPECT_EQ(testsupport::cutOnTheRight(host.get(), true), "");
     }
 }
 

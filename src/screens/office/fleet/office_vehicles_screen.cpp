@@ -65,6 +65,8 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     list.emptyState = [this] { return buildEmptyState(); };
     // Inside the fleet hub the hub's page scrolls, cards and all.
     list.scrollsRows = !m_options.embedded;
+    // The table scrolls sideways inside itself below its own minimum.
+    list.tableMinimumWidth = 0;
     m_list = new OfficeListPage(std::move(list));
     connect(m_list, &OfficeListPage::shown, this, &OfficeVehiclesScreen::fitColumns);
     column->addWidget(m_list, 1);

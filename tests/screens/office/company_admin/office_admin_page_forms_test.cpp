@@ -1,9 +1,11 @@
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +75,33 @@ QStringList pastTheRightEdge(QWidget *frame)
         }
     }
     return found;
+}
+
+// The labels under the frame that an edge of the window or of a scrolled area hides in part, each
+// as "name: text".
+QStringList partlyHidden(QWidget *frame)
+{
+    QStringList found;
+    for (QLabel *label : frame->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->visibleRegion() != QRegion(label->rect())) {
+            const QString name = label->objectName().isEmpty()
+                ? QString::fromLatin1(label->metaObject()->className())
+                : label->objectName();
+            found.append(name + QStringLiteral(": ") + label->text());
+        }
+    }
+    return found;
+}
+
+// Scrolls every scroll area under the frame to its right end, as someone reaching for what a
+// narrow window leaves past its edge would.
+void scrollToTheRightEnd(QWidget *frame)
+{
+    for (QAbstractScrollArea *area : frame->findChildren<QAbstractScrollArea *>()) {
+        if (area->isVisibleTo(frame))
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    }
+    testsupport::drainEvents();
 }
 
 // The admin and communications pages as the office frame holds them: in a host carrying the
@@ -196,9 +225,10 @@ protected:
 };
 
 // Each page at a phone's width in the compact frame, in a narrow desktop window and in a wide
-// one: nothing wider than the window, no text cut short, no heading faint on its ground, and
-// the form the width asks for (a table wide, rows narrow; columns side by side or stacked).
-TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothing)
+// one: no text cut short, no heading faint on its ground, nothing cut off on the right, and the
+// form the frame asks for: the desktop's table and side-by-side columns at every width (a
+// narrower window scrolls sideways to them), the phone's rows and stacked columns.
+TEST_F(OfficeAdminPageFormsTest, EachPageTakesItsFramesFormAtEveryWidthAndCutsNothing)
 {
     struct Case
     {
@@ -256,15 +286,27 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothi
         SCOPED_TRACE(c.name);
         QWidget *page = open(c.page, c.desktopChrome, c.width);
         testsupport::saveShotIfAsked(frame.get(), QString::fromLatin1(c.name).replace(u' ', u'_'));
-        EXPECT_EQ(testsupport::sidewaysOverflow(frame.get()), "");
+        const bool scrollsSideways = c.desktopChrome && c.width < kPageIn1280Window;
+        if (!scrollsSideways) {
+            EXPECT_EQ(testsupport::sidewaysOverflow(frame.get()), "");
+        }
         EXPECT_EQ(testsupport::silentlyCutLabels(frame.get()), QStringList());
         EXPECT_EQ(testsupport::squeezedButtons(frame.get()), "");
-        EXPECT_EQ(testsupport::faintHeadings(frame.get()), QStringList());
+        // Headings the window's edges hide in part are read once scrolled to.
+        QStringList faint = testsupport::faintHeadings(frame.get());
+        for (const QString &hidden : partlyHidden(frame.get()))
+            faint.removeAll(hidden);
+        EXPECT_EQ(faint.join(u'\n').toStdString(), "");
+        if (scrollsSideways) {
+            // A narrower desktop window scrolls sideways to the rest: scrolled to its right
+            // end, the page shows everything up to its right edge.
+            scrollToTheRightEnd(frame.get());
+        }
         EXPECT_EQ(pastTheRightEdge(frame.get()).join(u'\n').toStdString(), "");
-        const bool wide = c.desktopChrome && c.width >= kPageIn1280Window;
+        const bool wide = c.desktopChrome;
         if (auto *list = page->findChild<OfficeListPage *>()) {
             EXPECT_EQ(list->state(), OfficeListPage::State::list);
-            // A table only where its columns can be read; rows wherever they cannot.
+            // The desktop's table, the phone's rows.
             EXPECT_EQ(list->table() != nullptr, wide);
             EXPECT_EQ(list->rows().isEmpty(), wide);
         } else {
@@ -293,11 +335,11 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothi
             EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("compactSwitch")).isEmpty(),
                       !c.desktopChrome);
             if (c.desktopChrome) {
-                // The details beside the items where both fit; in a narrow window, stacked.
+                // The details beside the items at every width.
                 auto *columns = page->findChild<ChecklistTemplatesColumns *>(
                     QStringLiteral("templatesDesktopColumns"));
                 ASSERT_NE(columns, nullptr);
-                EXPECT_EQ(columns->sideBySide(), c.width >= 800);
+                EXPECT_TRUE(columns->sideBySide());
             }
             break;
         case AdminPage::broadcast: {
@@ -309,7 +351,7 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothi
                 = message->maximumHeight() - message->minimumHeight();
             auto *columns = page->findChild<OfficeSplit *>(QStringLiteral("broadcastFormColumns"));
             ASSERT_NE(columns, nullptr);
-            EXPECT_EQ(columns->sideBySide(), c.desktopChrome && c.width >= 800);
+            EXPECT_EQ(columns->sideBySide(), c.desktopChrome);
             break;
         }
         default:
@@ -358,14 +400,14 @@ TEST_F(OfficeAdminPageFormsTest, APhoneDeviceRowReadsModeStatusAndLastSeenAndKee
     ASSERT_TRUE(pumpUntil([&] { return list->rows().size() == 1; }));
 }
 
-// A tap on a narrow row opens what the wide row opens: a template's editor, an announcement's
-// detail; the template row keeps its menu.
-TEST_F(OfficeAdminPageFormsTest, ANarrowRowOpensWhatItsTableRowOpens)
+// A tap on a phone's row opens what the table's row opens: a template's editor, an
+// announcement's detail; the template row keeps its menu.
+TEST_F(OfficeAdminPageFormsTest, APhoneRowOpensWhatItsTableRowOpens)
 {
     QStringList visited;
     const OfficeNavigation::GoHandler previous = OfficeNavigation::setGoHandler(
         [&visited](const QString &location) { visited.append(location); });
-    QWidget *page = open(AdminPage::templates, true, 800);
+    QWidget *page = open(AdminPage::templates, false, testsupport::kPhoneWidth);
     auto *list = page->findChild<OfficeListPage *>();
     ASSERT_NE(list, nullptr);
     ASSERT_FALSE(list->rows().isEmpty());

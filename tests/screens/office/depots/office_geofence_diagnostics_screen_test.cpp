@@ -187,7 +187,8 @@ TEST_F(OfficeGeofenceDiagnosticsScreenTest, StoredSnapshotsShowTheLatestAndUpToF
 
 namespace office_geofence_diagnostics_screen_test {
 
-TEST_F(OfficeGeofenceDiagnosticsScreenTest, APhoneStacksTheSectionsAndADesktopFramePairsThem)
+TEST_F(OfficeGeofenceDiagnosticsScreenTest,
+       APhoneStacksTheSectionsAndADesktopFramePairsThemAtEveryWidth)
 {
     const QString leeds = seedDepot(QStringLiteral("Leeds"));
     seed(QStringLiteral("depot_verification_zones"),
@@ -225,7 +226,10 @@ TEST_F(OfficeGeofenceDiagnosticsScreenTest, APhoneStacksTheSectionsAndADesktopFr
         open();
         testsupport::saveShotIfAsked(host(),
                                      QStringLiteral("diagnostics_") + QString::number(c.width));
-        EXPECT_EQ(testsupport::sidewaysOverflow(host()), "");
+        // A desktop page narrower than its two columns scrolls sideways to them.
+        if (!c.desktopChrome || c.width >= 800) {
+            EXPECT_EQ(testsupport::sidewaysOverflow(host()), "");
+        }
         EXPECT_EQ(testsupport::cutOnTheRight(page), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(host()), QStringList());
         const QWidget *workplace = page->findChild<QWidget *>(QStringLiteral("workplaceSection"));
@@ -233,10 +237,10 @@ TEST_F(OfficeGeofenceDiagnosticsScreenTest, APhoneStacksTheSectionsAndADesktopFr
         ASSERT_TRUE(workplace && depot);
         const QPoint left = workplace->mapTo(page, QPoint(0, 0));
         const QPoint right = depot->mapTo(page, QPoint(0, 0));
-        // Wide, "Workplace" stands beside "Depot"; on a phone and in a narrow window one above
+        // On the desktop "Workplace" stands beside "Depot" at every width; on a phone one above
         // the other.
-        EXPECT_EQ(left.y() == right.y() && left.x() < right.x(), c.desktopChrome && c.width >= 800);
-        EXPECT_EQ(left.x() == right.x() && left.y() < right.y(), !c.desktopChrome || c.width < 800);
+        EXPECT_EQ(left.y() == right.y() && left.x() < right.x(), c.desktopChrome);
+        EXPECT_EQ(left.x() == right.x() && left.y() < right.y(), !c.desktopChrome);
         // A zone row leaves more room around its lines on a phone.
         const QWidget *zone = page->findChild<QWidget *>(QStringLiteral("diagnosticsZoneRow"));
         ASSERT_NE(zone, nullptr);
