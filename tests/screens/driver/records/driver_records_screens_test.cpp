@@ -442,7 +442,8 @@ TEST_F(DriverRecordsScreensTest, TheFleetDialogSavesOnlyAChosenVehicleAndKeepsAF
     EXPECT_FALSE(save->isEnabled());
     odometer->setText(QStringLiteral("84210.3"));
     EXPECT_FALSE(save->isEnabled()) << "the vehicle is required";
-    vehicle->setCurrentIndex(vehicle->findData(QString::fromLatin1(kVan)));
+    ASSERT_TRUE(testsupport::chooseInDropDown(
+        vehicle, vehicle->itemText(vehicle->findData(QString::fromLatin1(kVan)))));
     EXPECT_TRUE(save->isEnabled());
     odometer->setText(QStringLiteral("84210.35"));
     EXPECT_FALSE(save->isEnabled()) << "Save waits for a readable odometer";
