@@ -14,6 +14,8 @@
 # (the sum of its cases') lets ctest start the long batches first, so that none of them is left
 # running alone at the end, and a batch's budget keeps each to a few seconds.
 #
+# FILTER (a --gtest_filter pattern, every case when none) keeps only the cases it matches.
+#
 # SUITE_FIXTURES entries "Suite=fixture" make every test holding a case of that suite require the
 # ctest fixture (a step that writes the files its cases read).
 #
@@ -26,7 +28,7 @@
 cmake_policy(VERSION 3.25)
 
 function(plimsorra_write_test_batches)
-  cmake_parse_arguments(B "" "EXECUTABLE;OUTPUT;BATCH_COST;CASE_COST;TIMEOUT;LABEL"
+  cmake_parse_arguments(B "" "EXECUTABLE;OUTPUT;BATCH_COST;CASE_COST;TIMEOUT;LABEL;FILTER"
                         "ENVIRONMENT;SERIAL_CASES;LONG_CASES;SUITE_FIXTURES;SUITE_CASE_COSTS"
                         ${ARGN})
   # The listing runs in the cases' environment: a sanitized executable reads its options there.
@@ -35,7 +37,10 @@ function(plimsorra_write_test_batches)
       set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
     endif()
   endforeach()
-  execute_process(COMMAND "${B_EXECUTABLE}" --gtest_list_tests
+  if(NOT B_FILTER)
+    set(B_FILTER "*")
+  endif()
+  execute_process(COMMAND "${B_EXECUTABLE}" --gtest_list_tests "--gtest_filter=${B_FILTER}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE result
                   TIMEOUT 120)
   if(NOT result EQUAL 0)

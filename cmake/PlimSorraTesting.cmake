@@ -51,11 +51,24 @@ set(PLIMSORRA_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen ${PLIMSORRA_SANITIZER_E
 set(PLIMSORRA_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/PlimSorraTestBatches.cmake)
 # Each batch holds up to PLIMSORRA_TEST_BATCH_COST of cases, a few seconds of one core.
 set(PLIMSORRA_TEST_BATCH_COST 160)
+# LABEL (the executable's name unless given) names the batches and their label, FILTER (a
+# --gtest_filter pattern) keeps only the cases it matches, EXTRA_ENVIRONMENT adds to every batch's
+# environment: so one executable's cases may be registered once more, run another way.
 function(plimsorra_add_test_batches target case_cost)
-  list(JOIN PLIMSORRA_TEST_ENVIRONMENT "]==] [==[" environment)
+  cmake_parse_arguments(A "" "LABEL;FILTER" "EXTRA_ENVIRONMENT" ${ARGN})
+  set(label ${target})
+  if(A_LABEL)
+    set(label ${A_LABEL})
+  endif()
+  set(filter "*")
+  if(A_FILTER)
+    set(filter "${A_FILTER}")
+  endif()
+  set(environment_list ${PLIMSORRA_TEST_ENVIRONMENT} ${A_EXTRA_ENVIRONMENT})
+  list(JOIN environment_list "]==] [==[" environment)
   math(EXPR timeout "300 * ${PLIMSORRA_TEST_TIME_SCALE}")
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")
-  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches_include.cmake")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${label}_batches.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${label}_batches_include.cmake")
   string(CONCAT content
     "if(EXISTS [==[$<TARGET_FILE:${target}>]==])\n"
     "  if(NOT EXISTS [==[${list_file}]==] OR\n"
@@ -66,7 +79,8 @@ function(plimsorra_add_test_batches target case_cost)
     "    plimsorra_write_test_batches(\n"
     "      EXECUTABLE [==[$<TARGET_FILE:${target}>]==]\n"
     "      OUTPUT [==[${list_file}]==]\n"
-    "      LABEL [==[${target}]==]\n"
+    "      LABEL [==[${label}]==]\n"
+    "      FILTER [==[${filter}]==]\n"
     "      BATCH_COST ${PLIMSORRA_TEST_BATCH_COST}\n"
     "      CASE_COST ${case_cost}\n"
     "      TIMEOUT ${timeout}\n"
@@ -78,7 +92,7 @@ function(plimsorra_add_test_batches target case_cost)
     "  endif()\n"
     "  include([==[${list_file}]==])\n"
     "else()\n"
-    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "  add_test([==[${label}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
     "endif()\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

@@ -560,6 +560,11 @@ Json cancelIncompleteVehicleUsage(const RpcCall &call)
     const Json usage = ownActiveUsage(call, caller);
     if (stringAt(usage, "status") != QLatin1String("active"))
         return Json();
+    // A use whose check went through is a real use of the vehicle, not an abandoned start: a
+    // walkaround given up later (a second check, a chooser closed) leaves it running.
+    const Json checks = usage.value("walkaround_check_ids", Json::array());
+    if (checks.is_array() && !checks.empty())
+        return Json();
     updateRow(*call.backend, kUsages, stringAt(usage, "id"),
               Json{{"status", "cancelled"}, {"updated_at", nowText(*call.backend)}});
     return usage["id"];

@@ -692,6 +692,13 @@ void openInShell(QDialog *dialog)
     using namespace dialog_shell_detail;
     if (dialog == nullptr)
         return;
+    // A dialog living as a layer of its window (the pickers' sheets) lays itself out and dims
+    // the page itself: the shell's frame, scrolling box and backdrop laid over it would lie
+    // over its rows and take every press meant for them.
+    if (!dialog->isWindow()) {
+        dialog->open();
+        return;
+    }
     if (controllerOf(dialog) == nullptr && dialog->parentWidget() != nullptr) {
         const DialogPresentation presentation
             = dialog->property(kPresentationProperty).toString() == QLatin1String("sheet")

@@ -42,7 +42,8 @@ void setSheetHeights(QDialog *dialog, double opening, double least, double most)
 // kept below them, inside the frame. It follows its window when that moves or resizes. Once the
 // user has pressed anything in it, a change of its contents' height (a field's sentence showing)
 // moves its top edge, never the buttons along its bottom. Every dialog of the program opens
-// through here (openAndAwait does).
+// through here (openAndAwait does). A dialog that is not a window but a layer of one (a picker
+// sheet) is only opened: it draws its own frame and dimming.
 void openInShell(QDialog *dialog);
 
 // The dialog the shell shows topmost over this window (or over a dialog of it); none when none.

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -231,6 +232,61 @@ private:
     QList<QToolButton *> m_days;
 };
 
+// A row of a choice sheet. The arrows walk the rows (the list scrolling along) and Return or
+// Enter chooses the row that has the focus, as Space and a tap do.
+class PickerSheetOption final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+                animateClick();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (moveFocus(event->key() == Qt::Key_Down ? 1 : -1)) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+
+private:
+    bool moveFocus(int step)
+    {
+        QWidget *rows = parentWidget();
+        if (rows == nullptr)
+            return false;
+        const QList<PickerSheetOption *> options
+            = rows->findChildren<PickerSheetOption *>(Qt::FindDirectChildrenOnly);
+        const qsizetype next = options.indexOf(this) + step;
+        if (next < 0 || next >= options.size())
+            return true;
+        PickerSheetOption *target = options.at(next);
+        target->setFocus(Qt::TabFocusReason);
+        for (QWidget *up = rows->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(target, 0, 0);
+                break;
+            }
+        }
+        return true;
+    }
+};
+
 QListWidget *timeColumn(const char *name, const QString &label, int count, int current)
 {
     auto *list = new QListWidget;
@@ -369,7 +425,8 @@ QCoro::Task<std::optional<int>> chooseInSheet(QPointer<QWidget> host, SheetChoic
     for (int index = 0; index < request.options.size(); ++index) {
         const QString &text = request.options.at(index);
         // "&" would mark a shortcut on a button and vanish from "Wheels & Tyres".
-        auto *row = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto *row = new PickerSheetOption(
+            QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), rows);
         row->setObjectName(QStringLiteral("pickerSheetOption"));
         row->setAccessibleName(text);
         row->setCheckable(true);

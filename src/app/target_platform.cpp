@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/build_config.h"
+#include "platform/diagnostics/test_run.h"
 
 namespace {
 
@@ -18,11 +19,21 @@ TargetPlatform buildTargetPlatform()
 {
     if (const std::optional<TargetPlatform> forced = targetPlatformOverride())
         return *forced;
-    // CMake admits only the two names, so anything but "phone" is the desktop build.
-    static const TargetPlatform platform = std::strcmp(BuildConfig::targetPlatform, "phone") == 0
-        ? TargetPlatform::phone
-        : TargetPlatform::desktop;
-    return platform;
+    static const TargetPlatform target = [] {
+        // A test run may stand in for the other build as a whole: the suite runs the pickers'
+        // and forms' cases of the desktop build once more as the phone build's.
+        if (platform::isTestRun()) {
+            const QByteArray asked = qgetenv(kTestTargetPlatformEnvironmentVariable);
+            if (asked == "phone")
+                return TargetPlatform::phone;
+            if (asked == "desktop")
+                return TargetPlatform::desktop;
+        }
+        // CMake admits only the two names, so anything but "phone" is the desktop build.
+        return std::strcmp(BuildConfig::targetPlatform, "phone") == 0 ? TargetPlatform::phone
+                                                                      : TargetPlatform::desktop;
+    }();
+    return target;
 }
 
 QString targetPlatformName(TargetPlatform platform)

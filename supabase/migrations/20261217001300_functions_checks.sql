@@ -710,7 +710,9 @@ begin
   end if;
   v_usage := private.checks_own_usage(p_usage_id, v_caller.user_id, v_caller.company_id,
                                       v_caller.role);
-  if v_usage.status is distinct from 'active' then
+  -- A use whose check went through is a real use of the vehicle, not an abandoned start.
+  if v_usage.status is distinct from 'active'
+     or coalesce(cardinality(v_usage.walkaround_check_ids), 0) > 0 then
     return null;
   end if;
   update public.shift_vehicle_usage u

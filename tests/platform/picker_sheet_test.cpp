@@ -1,5 +1,6 @@
 #include "platform/ui/picker_sheet.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QListWidget>
@@ -13,10 +14,12 @@
 
 #include "platform/ui/dialogs.h"
 #include "support/await_task.h"
+#include "support/window_clicks.h"
 
 using platform::ui::PickerForm;
 using platform::ui::PickerSheet;
 using testsupport::awaitTask;
+using testsupport::clickInWindow;
 using testsupport::pumpUntil;
 
 namespace picker_sheet_test {
@@ -47,9 +50,14 @@ protected:
     PickerSheet *openSheet()
     {
         PickerSheet *sheet = nullptr;
+        // A sheet answered before may still wait for its deletion, hidden.
         pumpUntil([&] {
-            sheet = window.findChild<PickerSheet *>();
-            return sheet != nullptr && sheet->isVisible();
+            sheet = nullptr;
+            for (PickerSheet *candidate : window.findChildren<PickerSheet *>()) {
+                if (candidate->isVisible())
+                    sheet = candidate;
+            }
+            return sheet != nullptr;
         });
         return sheet;
     }
@@ -57,8 +65,11 @@ protected:
     bool sheetGone()
     {
         return pumpUntil([&] {
-            const PickerSheet *sheet = window.findChild<PickerSheet *>();
-            return sheet == nullptr || !sheet->isVisible();
+            for (const PickerSheet *sheet : window.findChildren<PickerSheet *>()) {
+                if (sheet->isVisible())
+                    return false;
+            }
+            return true;
         });
     }
 
@@ -125,7 +136,7 @@ TEST_F(PhoneWindow, AChoiceRisesFromTheWindowsFootAcrossItsWidthAndAnswersTheRow
     EXPECT_EQ(option(sheet, QStringLiteral("Spare & carrier"))->text(),
               QStringLiteral("Spare && carrier"));
 
-    QTest::mouseClick(option(sheet, QStringLiteral("Rear left")), Qt::LeftButton);
+    clickInWindow(option(sheet, QStringLiteral("Rear left")));
     EXPECT_EQ(awaitTask(std::move(chosen)), std::optional<int>(2));
     EXPECT_TRUE(sheetGone());
 }
@@ -148,7 +159,7 @@ TEST_F(PhoneWindow, AChoiceIsDismissedByEscapeATapOnTheDimmedPageOrItsPageClosin
                             Qt::Key_Escape);
             break;
         case Way::tapAbove:
-            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(200, 20));
+            clickInWindow(sheet, QPoint(200, 20));
             break;
         case Way::pageCloses:
             delete page;
@@ -160,16 +171,66 @@ TEST_F(PhoneWindow, AChoiceIsDismissedByEscapeATapOnTheDimmedPageOrItsPageClosin
     }
 }
 
+TEST_F(PhoneWindow, ATapOnARowInTheWindowReachesTheRowItselfAndChoosesIt)
+{
+    // The press goes to the window where the row is drawn: nothing may lie over the rows.
+    for (const int wanted : {0, 3}) {
+        SCOPED_TRACE(wanted);
+        auto chosen = platform::ui::chooseInSheet(page, picker_sheet_test::tyrePositions());
+        PickerSheet *sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        QPushButton *row = option(sheet, picker_sheet_test::tyrePositions().options.at(wanted));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(testsupport::widgetUnderPointer(row), row);
+        clickInWindow(row);
+        EXPECT_EQ(awaitTask(std::move(chosen)), std::optional<int>(wanted));
+        EXPECT_TRUE(sheetGone());
+    }
+}
+
+TEST_F(PhoneWindow, TheArrowsWalkTheRowsAndReturnOrEnterChoosesTheOneWithTheFocus)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Qt::Key> keys;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"down then return", {Qt::Key_Down, Qt::Key_Return}, 2},
+        {"up twice stops at the top", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Enter}, 0},
+        {"tab then return", {Qt::Key_Tab, Qt::Key_Return}, 2},
+        {"space", {Qt::Key_Space}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chosen = platform::ui::chooseInSheet(page, picker_sheet_test::tyrePositions());
+        PickerSheet *sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        // The sheet opens with the focus on the current row.
+        ASSERT_TRUE(pumpUntil([&] {
+            return QApplication::focusWidget() == option(sheet, QStringLiteral("Front right"));
+        }));
+        for (const Qt::Key key : c.keys) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            ASSERT_TRUE(sheet->isAncestorOf(focus));
+            QTest::keyClick(focus, key);
+        }
+        EXPECT_EQ(awaitTask(std::move(chosen)), std::optional<int>(c.chosen));
+        EXPECT_TRUE(sheetGone());
+    }
+}
+
 TEST_F(PhoneWindow, ATapOnThePanelOutsideTheRowsKeepsTheSheetOpen)
 {
     auto chosen = platform::ui::chooseInSheet(page, picker_sheet_test::tyrePositions());
     PickerSheet *sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
-    QTest::mouseClick(sheet, Qt::LeftButton, {},
-                      sheet->panel()->geometry().topLeft() + QPoint(4, 4));
+    clickInWindow(sheet, sheet->panel()->geometry().topLeft() + QPoint(4, 4));
     testsupport::pumpUntilAtRest();
     EXPECT_TRUE(sheet->isVisible());
-    QTest::mouseClick(option(sheet, QStringLiteral("Front left")), Qt::LeftButton);
+    clickInWindow(option(sheet, QStringLiteral("Front left")));
     EXPECT_EQ(awaitTask(std::move(chosen)), std::optional<int>(0));
 }
 
@@ -232,23 +293,21 @@ TEST_F(PhoneWindow, TheDatePickerIsAMonthOfDaysWithinItsBoundsNotTheDesktopCalen
         = sheet->findChild<QToolButton *>(QStringLiteral("pickerSheetPreviousMonthButton"));
     EXPECT_FALSE(next->isEnabled());
     ASSERT_TRUE(previous->isEnabled());
-    QTest::mouseClick(previous, Qt::LeftButton);
+    clickInWindow(previous);
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("pickerSheetMonthLabel"))->text(),
               QStringLiteral("November 2026"));
     EXPECT_FALSE(previous->isEnabled());
     EXPECT_FALSE(day(sheet, QDate(2026, 11, 19))->isEnabled());
-    QTest::mouseClick(day(sheet, QDate(2026, 11, 24)), Qt::LeftButton);
+    clickInWindow(day(sheet, QDate(2026, 11, 24)));
     EXPECT_TRUE(day(sheet, QDate(2026, 11, 24))->isChecked());
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetConfirmButton")),
-                      Qt::LeftButton);
+    clickInWindow(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetConfirmButton")));
     EXPECT_EQ(awaitTask(std::move(picked)), std::optional<QDate>(QDate(2026, 11, 24)));
     EXPECT_TRUE(sheetGone());
 
     auto cancelled = dialogs.pickDate({.initial = QDate(2026, 12, 17)});
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetCancelButton")),
-                      Qt::LeftButton);
+    clickInWindow(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetCancelButton")));
     EXPECT_EQ(awaitTask(std::move(cancelled)), std::nullopt);
 }
 
@@ -270,13 +329,10 @@ TEST_F(PhoneWindow, TheTimePickerIsAnHourAndAMinuteColumnNotATimeField)
     // The current entries are in view, ready to be tapped beside.
     EXPECT_TRUE(hours->viewport()->rect().intersects(hours->visualItemRect(hours->currentItem())));
     hours->scrollToItem(hours->item(7));
-    QTest::mouseClick(hours->viewport(), Qt::LeftButton, {},
-                      hours->visualItemRect(hours->item(7)).center());
+    clickInWindow(hours->viewport(), hours->visualItemRect(hours->item(7)).center());
     minutes->scrollToItem(minutes->item(5));
-    QTest::mouseClick(minutes->viewport(), Qt::LeftButton, {},
-                      minutes->visualItemRect(minutes->item(5)).center());
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetConfirmButton")),
-                      Qt::LeftButton);
+    clickInWindow(minutes->viewport(), minutes->visualItemRect(minutes->item(5)).center());
+    clickInWindow(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetConfirmButton")));
     EXPECT_EQ(awaitTask(std::move(picked)), std::optional<QTime>(QTime(7, 5)));
 }
 

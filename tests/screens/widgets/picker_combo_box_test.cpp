@@ -11,6 +11,7 @@
 #include "app/target_platform.h"
 #include "platform/ui/picker_sheet.h"
 #include "support/await_task.h"
+#include "support/window_clicks.h"
 
 namespace picker_combo_box_test {
 
@@ -72,7 +73,7 @@ TEST_F(PickerComboBoxTest, OnlyThePhoneBuildOpensTheSheetInPlaceOfThePopUpList)
                           Case{"phone", TargetPlatform::phone, true}}) {
         SCOPED_TRACE(c.name);
         build(c.platform);
-        QTest::mouseClick(combo, Qt::LeftButton);
+        testsupport::clickInWindow(combo);
         ASSERT_TRUE(
             pumpUntil([&] { return combo->view()->isVisible() || !shownSheets().isEmpty(); }));
         EXPECT_EQ(combo->view()->isVisible(), !c.sheet);
@@ -109,20 +110,20 @@ TEST_F(PickerComboBoxTest, ARowChosenInTheSheetIsTheChoiceAsIfPickedFromTheList)
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("pickerSheetTitle"))->text(),
               QStringLiteral("Category"));
     ASSERT_NE(brakes, nullptr);
-    QTest::mouseClick(brakes, Qt::LeftButton);
+    testsupport::clickInWindow(brakes);
     ASSERT_TRUE(pumpUntil([&] { return activated.size() == 1; }));
     EXPECT_EQ(activated.at(0).at(0).toInt(), 2);
     EXPECT_EQ(combo->currentIndex(), 2);
     ASSERT_TRUE(pumpUntil([&] { return shownSheets().isEmpty(); }));
 
     // Dismissed, it leaves the choice as it was, and the field opens again.
-    QTest::mouseClick(combo, Qt::LeftButton);
+    testsupport::clickInWindow(combo);
     ASSERT_TRUE(pumpUntil([&] { return shownSheets().size() == 1; }));
     QTest::keyClick(shownSheets().first(), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return shownSheets().isEmpty() && !combo->isPickerOpen(); }));
     EXPECT_EQ(combo->currentIndex(), 2);
     EXPECT_EQ(activated.size(), 1);
-    QTest::mouseClick(combo, Qt::LeftButton);
+    testsupport::clickInWindow(combo);
     EXPECT_TRUE(pumpUntil([&] { return shownSheets().size() == 1; }));
 }
 

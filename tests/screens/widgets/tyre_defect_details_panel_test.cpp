@@ -15,6 +15,7 @@
 #include "app/target_platform.h"
 #include "platform/ui/picker_sheet.h"
 #include "support/await_task.h"
+#include "support/window_clicks.h"
 #include "widgets/defect_photo_tiles.h"
 
 namespace tyre_defect_details_panel_test {
@@ -230,7 +231,7 @@ TEST(TyreDefectDetailsPanel, OnThePhoneThePositionIsChosenFromTheTouchSheet)
         window.show();
         auto *picker = panel->findChild<QComboBox *>(QStringLiteral("positionCombo"));
         ASSERT_NE(picker, nullptr);
-        QTest::mouseClick(picker, Qt::LeftButton);
+        testsupport::clickInWindow(picker);
         platform::ui::PickerSheet *sheet = nullptr;
         ASSERT_TRUE(testsupport::pumpUntil([&] {
             sheet = window.findChild<platform::ui::PickerSheet *>();
@@ -250,7 +251,7 @@ TEST(TyreDefectDetailsPanel, OnThePhoneThePositionIsChosenFromTheTouchSheet)
         EXPECT_EQ(shown, offered) << "the sheet offers the field's positions";
         ASSERT_GE(rows.size(), 2);
         chosen = rows.at(1)->accessibleName();
-        QTest::mouseClick(rows.at(1), Qt::LeftButton);
+        testsupport::clickInWindow(rows.at(1));
         ASSERT_TRUE(testsupport::pumpUntil([&] { return !calls.changed.isEmpty(); }));
     }
     EXPECT_EQ(calls.log, QStringList{"changed 0"});

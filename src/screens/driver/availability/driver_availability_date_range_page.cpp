@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/app_routes.h"
 #include "availability/driver_availability_presentation.h"
 #include "platform/routing/router.h"
 #include "platform/time/date_time.h"
@@ -127,7 +128,8 @@ DriverAvailabilityDateRangePage::DriverAvailabilityDateRangePage(
 {
     setObjectName(QStringLiteral("dateRangePage"));
     m_frame = DriverPageFrame::fill(this, QStringLiteral("Select dates"));
-    m_frame->setBack([this] { m_router.pop(); });
+    // Opened without the page that asked, the way back is the availability list.
+    m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverAvailability));
 
     QVBoxLayout *content = m_frame->content();
     content->setSpacing(12);

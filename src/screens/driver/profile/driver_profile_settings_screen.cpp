@@ -11,6 +11,7 @@
 #include <memory>
 #include <qcoro/qcorosignal.h>
 
+#include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/push_notification_coordinator.h"
 #include "attendance/driver_geofence_controller.h"
@@ -409,7 +410,10 @@ DriverProfileSettingsScreen::DriverProfileSettingsScreen(platform::Router &route
     });
     auto *overview = new QWidget;
     auto *row = OfficeLayouts::row(overview, 12);
-    row->addWidget(new DriverHubLeadingAction([this] { m_router.pop(); }), 0, Qt::AlignTop);
+    // Opened on its own (a link from outside the profile), its way back is the Profile tab.
+    row->addWidget(
+        new DriverHubLeadingAction(DriverPageFrame::backTo(m_router, AppRoutes::driverProfile)), 0,
+        Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(

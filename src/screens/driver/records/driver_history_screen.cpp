@@ -15,6 +15,7 @@
 #include "widgets/driver_history_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
+#include "widgets/driver_page_frame.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
@@ -55,8 +56,9 @@ DriverHistoryScreen::DriverHistoryScreen(platform::Router &router, const QString
     options.loadingText = QStringLiteral("Loading walkarounds…");
     options.emptyIcon = QStringLiteral("assignment");
     options.render = [this] { render(); };
-    if (m_router.canPop())
-        options.back = [this] { m_router.pop(); };
+    // The history belongs to the Vehicle tab: opened on its own (a check's way back replaced
+    // the page it came from), its way back is that tab, never a dead end.
+    options.back = DriverPageFrame::backTo(m_router, AppRoutes::driverVehicle);
     options.refresh = [this] { reload(); };
     options.reload = [this] { return runLoad(); };
     options.retry = Qt::AlignRight;
@@ -185,7 +187,7 @@ void DriverHistoryScreen::render()
         const QString vehicleId = check.vehicle.id;
         const QString registration = check.vehicle.registration;
         rows->addWidget(new DriverHistoryCard(
-            check, m_clock, [this, checkId] { m_router.go(AppRoutes::driverCheck(checkId)); },
+            check, m_clock, [this, checkId] { m_router.replace(AppRoutes::driverCheck(checkId)); },
             [this, vehicleId, registration] {
                 m_router.push(AppRoutes::driverVehicleHistoryFor(vehicleId, registration));
             }));

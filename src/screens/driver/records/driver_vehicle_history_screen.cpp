@@ -135,6 +135,7 @@ void DriverVehicleHistoryScreen::render()
     for (const WalkaroundCheck &check : m_checks) {
         const QString checkId = check.id;
         layout->addWidget(new DriverHistoryCard(
-            check, m_clock, [this, checkId] { m_router.go(AppRoutes::driverCheck(checkId)); }, {}));
+            check, m_clock, [this, checkId] { m_router.replace(AppRoutes::driverCheck(checkId)); },
+            {}));
     }
 }

@@ -83,9 +83,8 @@ DriverVehicleStatusScreen::DriverVehicleStatusScreen(platform::Router &router, Q
 {
     setObjectName(QStringLiteral("driverVehicleStatusScreen"));
     auto *frame = DriverPageFrame::fill(this, QStringLiteral("Vehicle status"));
-    if (router.canPop()) {
-        frame->setBack([&router] { router.pop(); });
-    }
+    // Opened on its own, its way back is the Vehicle tab it belongs to.
+    frame->setBack(DriverPageFrame::backTo(router, AppRoutes::driverVehicle));
     QVBoxLayout *content = frame->content();
     content->addWidget(driverPageLabel(QStringLiteral("Vehicle updates"), 20, QFont::Bold,
                                        OfficePalette::ink, "statusHeading"));

@@ -7,6 +7,7 @@
 
 #include "app/app_routes.h"
 #include "platform/routing/router.h"
+#include "platform/ui/router_view.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/office_layouts.h"
@@ -102,6 +103,8 @@ CheckCompleteScreen::CheckCompleteScreen(platform::Router &router,
         QStringLiteral("Back to Home"), [&router] { router.go(AppRoutes::driver); }, true, false,
         QString(), QStringLiteral("home"));
     home->setObjectName(QStringLiteral("backToHomeButton"));
+    // The page's only way out: Escape and Alt+Left take it too.
+    platform::ui::markBackControl(home);
     frame->content()->addWidget(home);
     frame->content()->addStretch(1);
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -92,6 +93,55 @@ QPushButton *officeDriversButton(const QString &label, const QString &objectName
     return button;
 }
 
+// An invitation card: its texts beside the three icon buttons, or, narrower than a phone's
+// landscape width, the buttons on a row of their own under the texts so the texts keep the width.
+class OfficeInvitationCard final : public QWidget
+{
+public:
+    OfficeInvitationCard(QWidget *texts, QWidget *actions)
+        : m_texts(texts)
+        , m_actions(actions)
+    {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(8, 10, 8, 10);
+        m_grid->setHorizontalSpacing(12);
+        m_grid->setVerticalSpacing(4);
+        m_grid->setColumnStretch(1, 1);
+        place(false);
+    }
+
+    QGridLayout *grid() const { return m_grid; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place(width() < kStackedBelow);
+    }
+
+private:
+    static constexpr int kStackedBelow = 480;
+
+    void place(bool stacked)
+    {
+        if (m_grid->indexOf(m_texts) >= 0 && stacked == m_stacked)
+            return;
+        m_stacked = stacked;
+        m_grid->removeWidget(m_texts);
+        m_grid->removeWidget(m_actions);
+        m_grid->addWidget(m_texts, 0, 1);
+        if (stacked)
+            m_grid->addWidget(m_actions, 1, 1, Qt::AlignLeft);
+        else
+            m_grid->addWidget(m_actions, 0, 2, Qt::AlignVCenter);
+    }
+
+    QWidget *m_texts;
+    QWidget *m_actions;
+    QGridLayout *m_grid = nullptr;
+    bool m_stacked = false;
+};
+
 } // namespace
 
 QCoro::Task<bool> OfficeDriverAccountDialog::confirmRemove(platform::ui::Dialogs *dialogs,
@@ -138,7 +188,12 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
 
     if (!m_options.embedded) {
         auto *overview = new QWidget;
+        overview->setObjectName(QStringLiteral("overviewRow"));
+        // The buttons stand beside the texts or, on a phone, on their own row under them.
+        overview->installEventFilter(this);
         auto *row = OfficeLayouts::row(overview, 12);
+        auto *buttons = new QWidget;
+        auto *buttonRow = OfficeLayouts::row(buttons, 12);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         auto *title = new QLabel(QStringLiteral("Driver list"));
@@ -154,19 +209,20 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
         auto *reload = officeDriversIconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
                                                QStringLiteral("refreshButton"));
         connect(reload, &QToolButton::clicked, this, &OfficeDriversScreen::refresh);
-        row->addWidget(reload);
+        buttonRow->addWidget(reload);
         auto *inviteOffice = officeDriversButton(QStringLiteral("Invite office"),
                                                  QStringLiteral("inviteOfficeButton"), "outlined");
         connect(inviteOffice, &QPushButton::clicked, this, [this] {
             platform::runDetached(inviteMember(true), QStringLiteral("office invite"));
         });
-        row->addWidget(inviteOffice);
+        buttonRow->addWidget(inviteOffice);
         auto *inviteDriver = officeDriversButton(QStringLiteral("Invite driver"),
                                                  QStringLiteral("inviteDriverButton"));
         connect(inviteDriver, &QPushButton::clicked, this, [this] {
             platform::runDetached(inviteMember(false), QStringLiteral("driver invite"));
         });
-        row->addWidget(inviteDriver);
+        buttonRow->addWidget(inviteDriver);
+        row->addWidget(buttons, 0, Qt::AlignLeft | Qt::AlignVCenter);
         column->addWidget(new SurfaceCard(overview, QMargins(20, 16, 20, 16), 16));
     }
 
@@ -191,6 +247,8 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
     toolbarColumn->addWidget(m_search);
     m_toolbarControls = new QWidget;
     m_toolbarControls->setObjectName(QStringLiteral("toolbarControls"));
+    // The controls' own width, once laid out, places the captions.
+    m_toolbarControls->installEventFilter(this);
     toolbarColumn->addWidget(m_toolbarControls);
     const QWidget *account
         = segmented(QStringLiteral("Account"),
@@ -288,6 +346,10 @@ QWidget *OfficeDriversScreen::segmented(const QString &title, const QStringList 
     auto *caption = new QLabel(title);
     OfficeFonts::apply(caption, 13, QFont::DemiBold, OfficePalette::slate);
     row->addWidget(caption);
+    // The choices stand together, beside the caption or, on a phone, under it.
+    auto *choices = new QWidget;
+    auto *choiceRow = OfficeLayouts::row(choices, 6);
+    row->addWidget(choices);
     auto *group = new QButtonGroup(holder);
     group->setExclusive(true);
     for (int i = 0; i < labels.size(); ++i) {
@@ -302,7 +364,7 @@ QWidget *OfficeDriversScreen::segmented(const QString &title, const QStringList 
         chosenFont.setWeight(QFont::DemiBold);
         button->setMinimumWidth(QFontMetrics(chosenFont).horizontalAdvance(labels[i]) + 36);
         group->addButton(button, i);
-        row->addWidget(button);
+        choiceRow->addWidget(button);
     }
     connect(group, &QButtonGroup::idClicked, this,
             [chosen = std::move(chosen)](int id) { chosen(id); });
@@ -319,6 +381,7 @@ void OfficeDriversScreen::layoutToolbar()
                                                                  Qt::FindDirectChildrenOnly))
             parts.append(part);
     }
+    placeCaptions();
     const bool wasWide = m_toolbarControls->property("wide").toBool();
     if (m_toolbarControls->layout() && wasWide == wide)
         return;
@@ -335,6 +398,21 @@ void OfficeDriversScreen::layoutToolbar()
     if (wide && parts.size() < 3)
         layout->addStretch(1);
     m_toolbarControls->setProperty("wide", wide);
+}
+
+void OfficeDriversScreen::placeCaptions()
+{
+    // Narrower than a phone's landscape width, each control's caption stands over its choices,
+    // so the three choices keep one row on the narrowest phone.
+    const bool captionsAbove = m_toolbarControls->width() < 600;
+    for (const char *name : {"accountFilterControl", "shiftFilterControl"}) {
+        if (auto *part = m_toolbarControls->findChild<QWidget *>(QString::fromLatin1(name),
+                                                                 Qt::FindDirectChildrenOnly)) {
+            if (auto *box = qobject_cast<QBoxLayout *>(part->layout()))
+                box->setDirection(captionsAbove ? QBoxLayout::TopToBottom
+                                                : QBoxLayout::LeftToRight);
+        }
+    }
 }
 
 void OfficeDriversScreen::refresh()
@@ -603,26 +681,24 @@ void OfficeDriversScreen::renderInvitations()
 
 QWidget *OfficeDriversScreen::invitationCard(const DriverInvite &invite)
 {
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("invitationCard"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 10, 8, 10);
-    row->setSpacing(12);
-    row->addWidget(MaterialIcons::label(QStringLiteral("mail"), 22, OfficePalette::brandBlue), 0,
-                   Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
+    auto *textsHolder = new QWidget;
+    auto *texts = new QVBoxLayout(textsHolder);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     auto *title = new QLabel(invite.displayName.isEmpty() ? invite.email : invite.displayName);
     title->setObjectName(QStringLiteral("invitationTitleLabel"));
+    title->setWordWrap(true);
     OfficeFonts::apply(title, 14, QFont::DemiBold, OfficePalette::ink);
     texts->addWidget(title);
     auto *contact = new QLabel(
         invite.email + (invite.isOfficeInvite() ? QStringLiteral(" \u00b7 Office") : QString()));
     contact->setObjectName(QStringLiteral("invitationContactLabel"));
+    contact->setWordWrap(true);
     OfficeFonts::apply(contact, 13, QFont::Normal, OfficePalette::slate);
     texts->addWidget(contact);
     auto *code = new QLabel(QStringLiteral("Code: ") + invite.code);
     code->setObjectName(QStringLiteral("invitationCodeLabel"));
+    code->setWordWrap(true);
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     OfficeFonts::apply(code, 13, QFont::Normal, OfficePalette::ink);
     texts->addWidget(code);
@@ -634,6 +710,7 @@ QWidget *OfficeDriversScreen::invitationCard(const DriverInvite &invite)
         auto *expiry = new QLabel(QStringLiteral("Expires: ")
                                   + platform::time::deviceDateTimeText(*invite.expiresAt));
         expiry->setObjectName(QStringLiteral("invitationExpiryLabel"));
+        expiry->setWordWrap(true);
         OfficeFonts::apply(expiry, 13, QFont::Normal, OfficePalette::slate);
         expiryRow->addWidget(expiry);
         if (expired) {
@@ -645,7 +722,6 @@ QWidget *OfficeDriversScreen::invitationCard(const DriverInvite &invite)
         expiryRow->addStretch(1);
         texts->addLayout(expiryRow);
     }
-    row->addLayout(texts, 1);
     const QString inviteCode = invite.code;
     const QString email = invite.email;
     const QString inviteId = invite.id;
@@ -668,9 +744,19 @@ QWidget *OfficeDriversScreen::invitationCard(const DriverInvite &invite)
     connect(cancel, &QToolButton::clicked, this, [this, inviteId] {
         platform::runDetached(cancelInvite(inviteId), QStringLiteral("cancel invite"));
     });
-    row->addWidget(copy, 0, Qt::AlignVCenter);
-    row->addWidget(share, 0, Qt::AlignVCenter);
-    row->addWidget(cancel, 0, Qt::AlignVCenter);
+    auto *actions = new QWidget;
+    actions->setObjectName(QStringLiteral("invitationActions"));
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(12);
+    actionRow->addWidget(copy);
+    actionRow->addWidget(share);
+    actionRow->addWidget(cancel);
+    auto *card = new OfficeInvitationCard(textsHolder, actions);
+    card->setObjectName(QStringLiteral("invitationCard"));
+    card->grid()->addWidget(
+        MaterialIcons::label(QStringLiteral("mail"), 22, OfficePalette::brandBlue), 0, 0,
+        Qt::AlignTop);
     return card;
 }
 
@@ -842,6 +928,20 @@ QCoro::Task<> OfficeDriversScreen::showInviteCode(bool office, DriverInvite invi
     co_await platform::ui::openAndAwait(QPointer<QDialog>(dialog));
     if (dialog)
         dialog->deleteLater();
+}
+
+bool OfficeDriversScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_toolbarControls && event->type() == QEvent::Resize)
+        placeCaptions();
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && widget->objectName() == QStringLiteral("overviewRow")
+        && event->type() == QEvent::Resize) {
+        if (auto *box = qobject_cast<QBoxLayout *>(widget->layout()))
+            box->setDirection(widget->width() < 600 ? QBoxLayout::TopToBottom
+                                                    : QBoxLayout::LeftToRight);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OfficeDriversScreen::resizeEvent(QResizeEvent *event)

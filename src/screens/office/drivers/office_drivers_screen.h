@@ -80,6 +80,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class State { loading, failed, loaded };
@@ -103,6 +104,7 @@ private:
                        const QString &objectPrefix, std::function<void(int)> chosen);
     void fitColumns();
     void layoutToolbar();
+    void placeCaptions();
 
     Options m_options;
     std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;

@@ -31,6 +31,7 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_clicks.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_availability_views.h"
 #include "widgets/driver_home_views.h"
@@ -370,7 +371,7 @@ TEST_F(AvailabilityScreensTest, ANoticedHolidayIsPickedOnTheDatePageAndSubmitted
     EXPECT_EQ(balance->impactLine(), QStringLiteral("This request is 1 day · 9 left if approved."));
 
     // Sickness needs no notice: the page opens from today.
-    type->setCurrentIndex(1);
+    ASSERT_TRUE(testsupport::chooseInDropDown(type, type->itemText(1)));
     EXPECT_TRUE(in<QLabel>(form(), "noticeHintLabel")->isHidden());
     EXPECT_EQ(form()->findChild<DriverHolidayBalanceCard *>(), nullptr);
     click(in<QPushButton>(form(), "datesButton"));
@@ -395,7 +396,7 @@ TEST_F(AvailabilityScreensTest, ANoticedHolidayIsPickedOnTheDatePageAndSubmitted
     }));
 
     // Back to a holiday: the period moves to the first noticed date and keeps its length.
-    type->setCurrentIndex(0);
+    ASSERT_TRUE(testsupport::chooseInDropDown(type, type->itemText(0)));
     EXPECT_EQ(in<QPushButton>(form(), "datesButton")->text(),
               QStringLiteral("22/07/2026 – 24/07/2026"));
     EXPECT_EQ(form()->findChild<DriverHolidayBalanceCard *>()->impactLine(),
@@ -420,7 +421,10 @@ TEST_F(AvailabilityScreensTest, ANoticedHolidayIsPickedOnTheDatePageAndSubmitted
 TEST_F(AvailabilityScreensTest, APartDayDraftIsSavedAndTheListOpensOnHistory)
 {
     openFormFromList();
-    in<QComboBox>(form(), "typeCombo")->setCurrentIndex(1);
+    {
+        auto *type = in<QComboBox>(form(), "typeCombo");
+        ASSERT_TRUE(testsupport::chooseInDropDown(type, type->itemText(1)));
+    }
     in<QCheckBox>(form(), "allDaySwitch")->setChecked(false);
     times = {QTime(9, 30), QTime(12, 0)};
     click(in<QPushButton>(form(), "startTimeButton"));
@@ -521,7 +525,7 @@ TEST_F(AvailabilityScreensTest, TheFormRefusesWhatTheOfficeCannotRecord)
              times = {QTime(14, 0)};
              click(in<QPushButton>(form(), "endTimeButton"));
              testsupport::drainEvents();
-             type->setCurrentIndex(2);
+             ASSERT_TRUE(testsupport::chooseInDropDown(type, type->itemText(2)));
          },
          "This type needs an attachment."},
     };
@@ -541,7 +545,10 @@ TEST_F(AvailabilityScreensTest, TheFormRefusesWhatTheOfficeCannotRecord)
 TEST_F(AvailabilityScreensTest, ARetryAfterAFailedSubmissionUpdatesTheStoredDraft)
 {
     openFormFromList();
-    in<QComboBox>(form(), "typeCombo")->setCurrentIndex(2);
+    {
+        auto *type = in<QComboBox>(form(), "typeCombo");
+        ASSERT_TRUE(testsupport::chooseInDropDown(type, type->itemText(2)));
+    }
     click(in<QPushButton>(form(), "attachButton"));
     ASSERT_TRUE(pumpUntil([&] {
         return in<QPushButton>(form(), "attachButton")->text() == QStringLiteral("sick-note.pdf");

@@ -48,6 +48,7 @@
 #include "support/manual_time.h"
 #include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_clicks.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
@@ -698,7 +699,8 @@ TEST_F(DriverInformationScreensTest,
     auto *type = one<QComboBox>(form, "incidentTypeCombo");
     ASSERT_NE(type, nullptr);
     EXPECT_GE(type->height(), 48) << "a field sized for a thumb";
-    QTest::mouseClick(type, Qt::LeftButton);
+    // Taps where the user sees them: on the window at the field, then at the row.
+    testsupport::clickInWindow(type);
     platform::ui::PickerSheet *sheet = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         sheet = view->findChild<platform::ui::PickerSheet *>();
@@ -715,14 +717,18 @@ TEST_F(DriverInformationScreensTest,
     }
     EXPECT_EQ(options, (QStringList{"Collision", "Near miss"}));
     ASSERT_NE(nearMiss, nullptr);
-    click(nearMiss);
+    testsupport::clickInWindow(nearMiss);
     ASSERT_TRUE(pumpUntil([&] { return type->currentText() == QLatin1String("Near miss"); }));
     EXPECT_EQ(form->draft().incidentTypeId, QStringLiteral("e2000000-0000-4000-8000-000000000002"));
 
-    click(one<QToolButton>(form, "pickDateButton"));
+    testsupport::clickInWindow(one<QToolButton>(form, "pickDateButton"));
     ASSERT_TRUE(pumpUntil([&] {
-        sheet = view->findChild<platform::ui::PickerSheet *>();
-        return sheet != nullptr && sheet->isVisible()
+        sheet = nullptr;
+        for (platform::ui::PickerSheet *shown : view->findChildren<platform::ui::PickerSheet *>()) {
+            if (shown->isVisible())
+                sheet = shown;
+        }
+        return sheet != nullptr
             && sheet->findChild<QWidget *>(QStringLiteral("pickerSheetMonth")) != nullptr;
     }));
     EXPECT_EQ(view->findChild<QCalendarWidget *>(), nullptr) << "no desktop calendar";
@@ -732,8 +738,9 @@ TEST_F(DriverInformationScreensTest,
             twelfth = day;
     }
     ASSERT_NE(twelfth, nullptr);
-    click(twelfth);
-    click(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetConfirmButton")));
+    testsupport::clickInWindow(twelfth);
+    testsupport::clickInWindow(
+        sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetConfirmButton")));
     ASSERT_TRUE(pumpUntil([&] {
         return one<QLabel>(form, "occurredAtLabel")->text() == QLatin1String("12/07/2026 11:00");
     }));

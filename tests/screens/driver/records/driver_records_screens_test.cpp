@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -31,6 +32,7 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
 #include "support/phone_width.h"
+#include "support/window_clicks.h"
 #include "tasks/driver_task_badge_store.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
@@ -440,7 +442,8 @@ TEST_F(DriverRecordsScreensTest, TheFleetDialogSavesOnlyAChosenVehicleAndKeepsAF
     EXPECT_FALSE(save->isEnabled());
     odometer->setText(QStringLiteral("84210.3"));
     EXPECT_FALSE(save->isEnabled()) << "the vehicle is required";
-    vehicle->setCurrentIndex(vehicle->findData(QString::fromLatin1(kVan)));
+    ASSERT_TRUE(testsupport::chooseInDropDown(
+        vehicle, vehicle->itemText(vehicle->findData(QString::fromLatin1(kVan)))));
     EXPECT_TRUE(save->isEnabled());
     odometer->setText(QStringLiteral("84210.35"));
     EXPECT_FALSE(save->isEnabled()) << "Save waits for a readable odometer";
@@ -752,6 +755,66 @@ TEST_F(DriverRecordsScreensTest, AJobCompletedFromTasksLeavesTheListAndItsCountO
     EXPECT_EQ(DriverTaskBadgeStore::instance().count(), 1);
     EXPECT_EQ(text(tasks, "headlineLabel"), QStringLiteral("1 action needs attention"));
     ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
+} // namespace driver_records_screens_test
+
+namespace driver_records_screens_test {
+
+namespace {
+
+// The route's location with every path parameter filled with an id that names no record.
+QString locationOf(const QString &pattern)
+{
+    QStringList parts = pattern.split(QLatin1Char('/'));
+    for (QString &part : parts) {
+        if (part.startsWith(QLatin1Char(':')))
+            part = QStringLiteral("5b000000-0000-4000-8000-0000000000ff");
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+// A driver page may be the only one on the stack: opened from a notification, or after the
+// page under it was replaced. Each one outside the tabs still shows a way out that leads
+// somewhere: its back control, or the walkaround's close.
+TEST_F(DriverRecordsScreensTest, EveryDriverPageOpenedOnItsOwnShowsAWayBackThatLeavesIt)
+{
+    QStringList deadEnds;
+    for (const platform::RouteNode &node : appRouteTable()) {
+        if (node.kind != platform::RouteNode::Kind::page
+            || !node.pattern.startsWith(QLatin1String("/driver/")))
+            continue;
+        const QString location = locationOf(node.pattern);
+        SCOPED_TRACE(location.toStdString());
+        view.reset();
+        router.reset();
+        testsupport::drainEvents();
+        open(location);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        QWidget *page = view->currentPage();
+        ASSERT_NE(page, nullptr);
+        QAbstractButton *way = nullptr;
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+            if (button->isVisible()
+                && (platform::ui::isBackControl(button)
+                    || button->objectName() == QLatin1String("walkaroundCancelButton"))) {
+                way = button;
+                break;
+            }
+        }
+        if (way == nullptr) {
+            deadEnds.append(node.pattern + QStringLiteral(": no way back shown"));
+            continue;
+        }
+        testsupport::clickInWindow(way);
+        if (!pumpUntil([&] { return router->currentLocation() != location; }))
+            deadEnds.append(node.pattern + QStringLiteral(": its way back stays on the page"));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    }
+    EXPECT_EQ(deadEnds.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace driver_records_screens_test

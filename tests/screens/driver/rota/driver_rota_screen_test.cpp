@@ -18,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/phone_width.h"
 #include "tasks/driver_task_badge_store.h"
 #include "widgets/async_state_card.h"
 
@@ -355,6 +356,12 @@ TEST_F(DriverRotaScreenTest, TodaysCardShowsTheDepotPinThePlateTheTimeLeftRingAn
     EXPECT_NEAR(ring->property("progress").toDouble(), 280.0 / 480.0, 0.01);
     EXPECT_NE(card->findChild<QLabel *>(QStringLiteral("plimSorraChevron")), nullptr);
     EXPECT_NE(screen()->findChild<QLabel *>(QStringLiteral("weekSummaryIconTile")), nullptr);
+
+    // While the shift runs the page still fits a phone: nothing scrolls sideways or is cut.
+    view->resize(testsupport::kPhoneWidth, 844);
+    testsupport::drainEvents();
+    EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
+    EXPECT_EQ(testsupport::cutOnTheRight(view->currentPage(), true), "");
 }
 
 TEST_F(DriverRotaScreenTest, WithoutASignedInDriverTheRotaFailsToLoad)

@@ -29,6 +29,7 @@
 #include "support/manual_time.h"
 #include "support/phone_width.h"
 #include "support/scripted_file_dialogs.h"
+#include "support/window_clicks.h"
 #include "widgets/driver_home_views.h"
 
 namespace driver_report_defect_screen_test {
@@ -151,6 +152,8 @@ TEST_F(DriverReportDefectTest, OnThePhoneTheVehicleAndCategoryAreChosenFromTouch
     setBuildTargetPlatformForTests(TargetPlatform::phone);
     open(AppRoutes::driverReportDefectFor(QString(), kUnlisted));
     view->resize(testsupport::kPhoneWidth, 844);
+    // The page lays itself out anew for the phone's width before the driver taps.
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     struct Case
     {
         const char *field;
@@ -162,7 +165,7 @@ TEST_F(DriverReportDefectTest, OnThePhoneTheVehicleAndCategoryAreChosenFromTouch
         SCOPED_TRACE(c.field);
         auto *combo = field<QComboBox>(c.field);
         ASSERT_NE(combo, nullptr);
-        QTest::mouseClick(combo, Qt::LeftButton);
+        testsupport::clickInWindow(combo);
         platform::ui::PickerSheet *sheet = nullptr;
         ASSERT_TRUE(pumpUntil([&] {
             sheet = view->findChild<platform::ui::PickerSheet *>();
@@ -179,7 +182,9 @@ TEST_F(DriverReportDefectTest, OnThePhoneTheVehicleAndCategoryAreChosenFromTouch
                 choice = row;
         }
         ASSERT_NE(choice, nullptr);
-        QTest::mouseClick(choice, Qt::LeftButton);
+        testsupport::clickInWindow(choice);
+        // The answered sheet goes once the event loop is at rest.
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
         ASSERT_TRUE(pumpUntil([&] {
             return combo->currentText() == QLatin1String(c.choice)
                 && view->findChild<platform::ui::PickerSheet *>() == nullptr;

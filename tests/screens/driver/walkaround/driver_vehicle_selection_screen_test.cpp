@@ -25,6 +25,7 @@
 #include "support/manual_time.h"
 #include "support/phone_width.h"
 #include "support/plain_labels.h"
+#include "support/window_clicks.h"
 #include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/office_style.h"
 
@@ -562,6 +563,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"AppBarOverAStoredDraft", "walkaroundCancelButton", true},
                       CancelCase{"TextButtonOverAStoredDraft", "cancelPlimsorraButton", true}),
     [](const ::testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
+
+// The today card's "Start plimsorra" opens the chooser over a use whose check went through:
+// closing it without choosing must leave that use as it was.
+TEST_F(VehicleSelectionTest, ClosedWithoutChoosingItLeavesAUseWhoseCheckWentThroughRunning)
+{
+    const QString usage = QStringLiteral("8a000000-0000-4000-8000-0000000000c2");
+    seed(QStringLiteral("shift_vehicle_usage"),
+         Json{{"id", usage},
+              {"company_id", kCompanyA},
+              {"shift_id", checkstest::kAmysShift},
+              {"driver_id", amy},
+              {"vehicle_id", kVan},
+              {"vehicle_registration_snapshot", "AB12 CDE"},
+              {"status", "active"},
+              {"walkaround_check_ids", Json::array({"8b000000-0000-4000-8000-0000000000c2"})},
+              {"started_at", "2026-12-15T07:00:00Z"}});
+    open(AppRoutes::selectVehicleFor(checkstest::kAmysShift, usage, kVan));
+    // The app bar's close, as the driver left it.
+    testsupport::clickInWindow(
+        screen()->findChild<QAbstractButton *>(QStringLiteral("walkaroundCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == QStringLiteral("/driver"); }))
+        << router->currentLocation().toStdString();
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    QString status;
+    for (const Json &row : backend().rows(QStringLiteral("shift_vehicle_usage"))) {
+        if (platform::json::stringAt(row, "id") == usage)
+            status = platform::json::stringAt(row, "status");
+    }
+    EXPECT_EQ(status, QStringLiteral("active"));
+}
 
 TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsAndBothCancelActionsIgnoreRealTaps)
 {

@@ -24,6 +24,7 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
@@ -591,6 +592,47 @@ TEST_F(OfficeDriversScreenTest, AFailedOfferLoadShowsTheFailuresOwnTextAndRefres
                       Qt::LeftButton);
     ASSERT_TRUE(pumpUntil(
         [&] { return shown(QStringLiteral("No upcoming available or unavailable dates")); }));
+}
+
+} // namespace office_drivers_screen_test
+
+namespace office_drivers_screen_test {
+
+// The office on a phone: both forms of the directory fit the phone's width, their controls
+// stacked and wrapped, only the table scrolling sideways.
+TEST_F(OfficeDriversScreenTest, OnAPhonesWidthBothFormsFitWithOnlyTheTableScrollingSideways)
+{
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", testsupport::kCompany},
+              {"email", "planner@example.com"},
+              {"display_name", "planner@example.com"},
+              {"membership_role", "office"},
+              {"code", "QV-OFF352"},
+              {"expires_at", "2099-12-24T03:48:00Z"}});
+    for (const bool embedded : {false, true}) {
+        SCOPED_TRACE(embedded ? "in the hub" : "standalone");
+        screen.reset();
+        hub.reset();
+        QWidget *page = nullptr;
+        OfficeDriversScreen::Options options;
+        options.embedded = embedded;
+        options.dialogs = &dialogs;
+        if (embedded) {
+            hub = std::make_unique<OfficeDriversHubScreen>(std::move(options), nullptr);
+            page = hub.get();
+        } else {
+            screen = std::make_unique<OfficeDriversScreen>(std::move(options), nullptr);
+            page = screen.get();
+        }
+        page->resize(testsupport::kPhoneWidth, 800);
+        page->show();
+        OfficeDriversScreen *directory = embedded ? hub->directory() : screen.get();
+        ASSERT_TRUE(
+            pumpUntil([&] { return directory->table() && directory->table()->isVisible(); }));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        EXPECT_EQ(testsupport::cutOnTheRight(page, true), "");
+        EXPECT_EQ(testsupport::squeezedButtons(page), "");
+    }
 }
 
 } // namespace office_drivers_screen_test
