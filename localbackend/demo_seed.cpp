@@ -87,14 +87,34 @@ const Driver kDrivers[] = {
 
 const char *const kFuelLevels[] = {"full", "threeQuarter", "half", "quarter"};
 
-// Front and nearside rear depths of one check; the third check finds a worn front tyre.
-Json treadDepths(qsizetype check)
+// The tyres of the vehicles that are not the plain four: the tread step then shows each layout,
+// twin rear wheels, a spare, or both.
+bool hasTwinRearWheels(const QString &registration)
+{
+    return registration == QLatin1String("SF71 HGV") || registration == QLatin1String("SF19 RGD");
+}
+
+bool hasSpareWheel(const QString &registration)
+{
+    return registration == QLatin1String("SF71 HGV") || registration == QLatin1String("SF23 VAN");
+}
+
+// The depths of one check, every tyre of the vehicle's layout; the third check finds a worn
+// front tyre.
+Json treadDepths(qsizetype check, const QString &registration)
 {
     const double front = check == 2 ? 1.6 : 5.5 - 0.5 * double(check);
-    return Json::array({Json{{"position", "Nearside front"}, {"mm", front}},
-                        Json{{"position", "Offside front"}, {"mm", front + 0.5}},
-                        Json{{"position", "Nearside rear outer"}, {"mm", 6.0}},
-                        Json{{"position", "Spare wheel"}, {"na", true}}});
+    Json depths = Json::array({Json{{"position", "Nearside front"}, {"mm", front}},
+                               Json{{"position", "Offside front"}, {"mm", front + 0.5}},
+                               Json{{"position", "Nearside rear outer"}, {"mm", 6.0}},
+                               Json{{"position", "Offside rear outer"}, {"mm", 6.0}}});
+    if (hasTwinRearWheels(registration)) {
+        depths.push_back(Json{{"position", "Nearside rear inner"}, {"mm", 5.5}});
+        depths.push_back(Json{{"position", "Offside rear inner"}, {"mm", 5.5}});
+    }
+    if (hasSpareWheel(registration))
+        depths.push_back(Json{{"position", "Spare wheel"}, {"na", true}});
+    return depths;
 }
 
 // This week's records of the office modules: compliance expiries, an incident, vehicle jobs and
@@ -436,14 +456,14 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                  {"mot_expiry", today.addMonths(3 + int(vehicleIds.size())).toString(Qt::ISODate)}};
         if (vehicle.mileage > 0)
             row["latest_mileage"] = vehicle.mileage;
-        // The tread step then shows each layout: twin rear wheels, a spare, or both.
         const QString registration = QString::fromUtf8(vehicle.registration);
-        if (registration == QLatin1String("SF71 HGV"))
-            row["features"] = Json{{"dualRearTyres", true}, {"spareTyre", true}};
-        else if (registration == QLatin1String("SF19 RGD"))
-            row["features"] = Json{{"dualRearTyres", true}};
-        else if (registration == QLatin1String("SF23 VAN"))
-            row["features"] = Json{{"spareTyre", true}};
+        Json features = Json::object();
+        if (hasTwinRearWheels(registration))
+            features["dualRearTyres"] = true;
+        if (hasSpareWheel(registration))
+            features["spareTyre"] = true;
+        if (!features.empty())
+            row["features"] = features;
         backend.insertRows(QStringLiteral("vehicles"), row);
     }
 
@@ -532,23 +552,25 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                      {"status", seed.status},
                      {"reported_at", ukTime(monday, start, 12)}});
         }
-        backend.insertRows(QStringLiteral("walkaround_checks"),
-                           Json{{"id", checkId},
-                                {"company_id", companyId},
-                                {"vehicle_id", vehicleIds.at(vehicle)},
-                                {"registration_snapshot", kVehicles[vehicle].registration},
-                                {"driver_id", driverIds.at(i)},
-                                {"driver_name_snapshot", kDrivers[i].name},
-                                {"mileage", kVehicles[vehicle].mileage},
-                                {"started_at", ukTime(monday, start, 0)},
-                                {"submitted_at", ukTime(monday, start, 16)},
-                                {"status", withDefect ? "defectReported" : "pass"},
-                                {"fuel_level", kFuelLevels[i % 4]},
-                                {"tyre_tread_depths", treadDepths(i)},
-                                {"duration_seconds", 960},
-                                {"defect_ids", defectIds},
-                                {"shift_id", mondayShiftIds.at(i)},
-                                {"client_operation_id", seedId()}});
+        backend.insertRows(
+            QStringLiteral("walkaround_checks"),
+            Json{{"id", checkId},
+                 {"company_id", companyId},
+                 {"vehicle_id", vehicleIds.at(vehicle)},
+                 {"registration_snapshot", kVehicles[vehicle].registration},
+                 {"driver_id", driverIds.at(i)},
+                 {"driver_name_snapshot", kDrivers[i].name},
+                 {"mileage", kVehicles[vehicle].mileage},
+                 {"started_at", ukTime(monday, start, 0)},
+                 {"submitted_at", ukTime(monday, start, 16)},
+                 {"status", withDefect ? "defectReported" : "pass"},
+                 {"fuel_level", kFuelLevels[i % 4]},
+                 {"tyre_tread_depths",
+                  treadDepths(i, QString::fromUtf8(kVehicles[vehicle].registration))},
+                 {"duration_seconds", 960},
+                 {"defect_ids", defectIds},
+                 {"shift_id", mondayShiftIds.at(i)},
+                 {"client_operation_id", seedId()}});
         for (const Json &row : defectRows)
             backend.insertRows(QStringLiteral("defects"), row);
     }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
+#include "localbackend/functions/fleet.h"
 #include "platform/json/json.h"
 
 namespace localbackend::functions {
@@ -287,6 +288,8 @@ Json attachEndOfUseReadings(const RpcCall &call)
                         {"end_adblue_level", param(call, "p_end_adblue_level")},
                         {"end_readings_at", now},
                         {"updated_at", now}};
+    raiseVehicleLatestMileage(*call.backend, caller.companyId, stringAt(usage, "vehicle_id"),
+                              param(call, "p_end_mileage"));
     std::optional<Json> latest;
     for (const Json &check : call.backend->rows(kChecks)) {
         if (stringAt(check, "shift_vehicle_usage_id") != usageId
@@ -512,6 +515,8 @@ Json startVehicleUsage(const RpcCall &call)
                    {"start_mileage", param(call, "p_start_mileage")},
                    {"status", "active"},
                    {"client_operation_id", clientOperationOf(call)}};
+    raiseVehicleLatestMileage(*call.backend, caller.companyId, stringAt(vehicle, "id"),
+                              param(call, "p_start_mileage"));
     return call.backend->insertRows(kUsages, row).front()["id"];
 }
 
@@ -536,6 +541,8 @@ Json endVehicleUsage(const RpcCall &call)
                    {"ended_at", now},
                    {"end_mileage", param(call, "p_end_mileage")},
                    {"updated_at", now}});
+    raiseVehicleLatestMileage(*call.backend, caller.companyId, stringAt(usage, "vehicle_id"),
+                              param(call, "p_end_mileage"));
     return usage["id"];
 }
 
@@ -587,6 +594,8 @@ Json closeAbandonedVehicleUsage(const RpcCall &call)
                    {"ended_at", now},
                    {"end_mileage", param(call, "p_end_mileage")},
                    {"updated_at", now}});
+    raiseVehicleLatestMileage(*call.backend, caller.companyId, vehicleId,
+                              param(call, "p_end_mileage"));
     return (*open)["id"];
 }
 

@@ -7,6 +7,7 @@
 
 #include "localbackend/functions/caller_workplace.h"
 #include "localbackend/functions/driver_notices.h"
+#include "localbackend/functions/maintenance.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
@@ -33,35 +34,6 @@ void requireVehicle(const RpcCall &call, const QString &companyId, const QString
     }
     throw platform::RestError(QStringLiteral("Invalid vehicle for this company."),
                               QStringLiteral("23503"));
-}
-
-// The vehicle's last accepted reading: its record's latest mileage, which every recorded reading
-// updates and which a vehicle carries from the day it joins the fleet, else the newest reading
-// recorded for it. A reading taken under an override (an odometer replaced) stands as the
-// previous one for the next.
-std::optional<double> latestMileage(const RpcCall &call, const QString &companyId,
-                                    const QString &vehicleId)
-{
-    for (const Json &vehicle : companyRows(*call.backend, kFleetVehicles, companyId)) {
-        if (platform::json::stringAt(vehicle, "id") != vehicleId)
-            continue;
-        const Json &recorded = vehicle.value("latest_mileage", Json());
-        if (recorded.is_number())
-            return recorded.get<double>();
-    }
-    std::optional<double> latest;
-    QString latestAt;
-    for (const Json &row : companyRows(*call.backend, kMileage, companyId)) {
-        if (platform::json::stringAt(row, "vehicle_id") != vehicleId)
-            continue;
-        const Json &mileage = row.value("mileage", Json());
-        const QString at = platform::json::stringAt(row, "recorded_at");
-        if (mileage.is_number() && (!latest || at >= latestAt)) {
-            latest = mileage.get<double>();
-            latestAt = at;
-        }
-    }
-    return latest;
 }
 
 Json jobOf(const RpcCall &call, const QString &companyId, bool office)
@@ -268,7 +240,8 @@ void registerFleetUsage(LocalBackend &backend)
         const QString companyId = callerCompanyId(call, "driver");
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
-        const std::optional<double> previous = latestMileage(call, companyId, vehicleId);
+        const std::optional<double> previous
+            = vehicleLatestMileage(*call.backend, companyId, vehicleId);
         const double mileage = call.params.value("p_mileage", 0.0);
         const bool valid = !previous || mileage >= *previous;
         Json result{
@@ -283,7 +256,8 @@ void registerFleetUsage(LocalBackend &backend)
         const QString companyId = callerCompanyId(call);
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
-        const std::optional<double> previous = latestMileage(call, companyId, vehicleId);
+        const std::optional<double> previous
+            = vehicleLatestMileage(*call.backend, companyId, vehicleId);
         const double mileage = call.params.value("p_mileage", 0.0);
         const bool confirmed = call.params.value("p_override_confirmed", false);
         if (previous && mileage < *previous && !confirmed)
@@ -436,17 +410,21 @@ void registerJobs(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("start_driver_vehicle_job"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "driver");
         const QString now = nowText(*call.backend);
-        return changeJob(call, companyId, false, [&](Json &row) {
+        const Json job = changeJob(call, companyId, false, [&](Json &row) {
             row["started_at"] = now;
             row["start_mileage"] = call.params.value("p_start_mileage", Json());
             row["start_fuel_level"] = call.params.value("p_start_fuel_level", Json());
             row["start_adblue_level"] = call.params.value("p_start_adblue_level", Json());
         });
+        raiseVehicleLatestMileage(*call.backend, companyId,
+                                  platform::json::stringAt(job, "vehicle_id"),
+                                  job.value("start_mileage", Json()));
+        return job;
     });
     backend.registerRpc(QStringLiteral("complete_driver_vehicle_job"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "driver");
         const QString now = nowText(*call.backend);
-        return changeJob(call, companyId, false, [&](Json &row) {
+        const Json job = changeJob(call, companyId, false, [&](Json &row) {
             row["status"] = "completed";
             row["completed_at"] = now;
             row["completed_notes"] = call.params.value("p_completed_notes", Json());
@@ -454,6 +432,10 @@ void registerJobs(LocalBackend &backend)
             row["end_fuel_level"] = call.params.value("p_end_fuel_level", Json());
             row["end_adblue_level"] = call.params.value("p_end_adblue_level", Json());
         });
+        raiseVehicleLatestMileage(*call.backend, companyId,
+                                  platform::json::stringAt(job, "vehicle_id"),
+                                  job.value("end_mileage", Json()));
+        return job;
     });
     // The local backend has no job types that ask for an end-of-use clean.
     backend.registerRpc(QStringLiteral("allocate_end_of_use_sweeping_mopping"),
@@ -538,17 +520,67 @@ void registerDriverVehicleNotices(LocalBackend &backend)
 
 } // namespace
 
+// The vehicle's record carries its latest mileage from the day it joins the fleet and every
+// recorded reading updates it; the history answers only for a vehicle whose record has none. A
+// reading taken under an override (an odometer replaced) stands as the previous one for the next.
+std::optional<double> vehicleLatestMileage(const LocalBackend &backend, const QString &companyId,
+                                           const QString &vehicleId)
+{
+    for (const Json &vehicle : companyRows(backend, kFleetVehicles, companyId)) {
+        if (platform::json::stringAt(vehicle, "id") != vehicleId)
+            continue;
+        const Json &recorded = vehicle.value("latest_mileage", Json());
+        if (recorded.is_number())
+            return recorded.get<double>();
+    }
+    std::optional<double> latest;
+    QString latestAt;
+    for (const Json &row : companyRows(backend, kMileage, companyId)) {
+        if (platform::json::stringAt(row, "vehicle_id") != vehicleId)
+            continue;
+        const Json &mileage = row.value("mileage", Json());
+        const QString at = platform::json::stringAt(row, "recorded_at");
+        if (mileage.is_number() && (!latest || at >= latestAt)) {
+            latest = mileage.get<double>();
+            latestAt = at;
+        }
+    }
+    return latest;
+}
+
+void raiseVehicleLatestMileage(LocalBackend &backend, const QString &companyId,
+                               const QString &vehicleId, const Json &mileage)
+{
+    if (!mileage.is_number() || vehicleId.isEmpty())
+        return;
+    const std::optional<double> latest = vehicleLatestMileage(backend, companyId, vehicleId);
+    if (latest && mileage.get<double>() <= *latest)
+        return;
+    const QString now = workplace::nowText(backend);
+    workplace::updateCompanyRow(backend, kFleetVehicles, companyId, vehicleId, [&](Json &row) {
+        row["latest_mileage"] = mileage;
+        row["updated_at"] = now;
+    });
+}
+
 void registerFleetFunctions(LocalBackend &backend)
 {
     registerFleetUsage(backend);
     registerJobs(backend);
     registerDriverVehicleNotices(backend);
-    // An open critical defect keeps the vehicle off the road until it is put right; nothing
-    // else is modelled here.
+    // The one verdict on whether a vehicle may be driven, first cause first: an open critical
+    // defect, the office's out-of-service status, an MOT run out, then a schedule that blocks
+    // (overdue, or marked blocking). A restricted vehicle may be driven once the driver confirms.
     backend.registerRpc(QStringLiteral("get_vehicle_effective_status"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
+        const auto verdict
+            = [&](const char *status, const QString &reason, bool blocks, const Json &message) {
+                  return Json{{"vehicle_id", vehicleId},   {"status", status},
+                              {"reason", reason},          {"blocks_use", blocks},
+                              {"driver_message", message}, {"checked_at", nowText(*call.backend)}};
+              };
         static const QStringList closedStatuses
             = {QStringLiteral("repaired"), QStringLiteral("verified"), QStringLiteral("closed")};
         for (const Json &defect :
@@ -557,21 +589,33 @@ void registerFleetFunctions(LocalBackend &backend)
                 || platform::json::stringAt(defect, "severity") != QLatin1String("critical")
                 || closedStatuses.contains(platform::json::stringAt(defect, "status")))
                 continue;
-            return Json{{"vehicle_id", vehicleId},
-                        {"status", "defect_do_not_use"},
-                        {"reason", "Open critical defect"},
-                        {"blocks_use", true},
-                        {"driver_message",
-                         "This vehicle has a critical safety defect. Do not drive it; contact the "
-                         "office."},
-                        {"checked_at", nowText(*call.backend)}};
+            return verdict("defect_do_not_use", QStringLiteral("Open critical defect"), true,
+                           "This vehicle has a critical safety defect. Do not drive it; contact "
+                           "the office.");
         }
-        return Json{{"vehicle_id", vehicleId},
-                    {"status", "available"},
-                    {"reason", ""},
-                    {"blocks_use", false},
-                    {"driver_message", nullptr},
-                    {"checked_at", nowText(*call.backend)}};
+        Json vehicle;
+        for (const Json &row : companyRows(*call.backend, kFleetVehicles, companyId)) {
+            if (platform::json::stringAt(row, "id") == vehicleId)
+                vehicle = row;
+        }
+        if (platform::json::stringAt(vehicle, "operational_status")
+            == QLatin1String("outOfService"))
+            return verdict("off_road", QStringLiteral("Out of service"), true,
+                           "This vehicle is out of service. Do not drive it; contact the office.");
+        const QString motExpiry = platform::json::stringAt(vehicle, "mot_expiry").left(10);
+        const QString today = call.backend->now().toUTC().date().toString(Qt::ISODate);
+        if (!motExpiry.isEmpty() && motExpiry < today)
+            return verdict("compliance_blocked", QStringLiteral("MOT expired"), true,
+                           "This vehicle's MOT has expired. Do not drive it; contact the office.");
+        if (const std::optional<Json> item
+            = blockingMaintenanceItem(*call.backend, companyId, vehicleId)) {
+            const QString title = platform::json::stringAt(*item, "title");
+            return verdict("scheduled_maintenance", title + QStringLiteral(" overdue"), true,
+                           Json(title
+                                + QStringLiteral(" is overdue. Do not drive this vehicle until "
+                                                 "the office clears it.")));
+        }
+        return verdict("available", QString(), false, Json());
     });
 }
 

@@ -537,6 +537,32 @@ Json pmiDashboardMetrics(const RpcCall &call)
 
 } // namespace maintenance_functions_detail
 
+std::optional<Json> blockingMaintenanceItem(const LocalBackend &backend, const QString &companyId,
+                                            const QString &vehicleId)
+{
+    namespace d = maintenance_functions_detail;
+    std::optional<Json> first;
+    for (const Json &stored : workplace::companyRows(backend, d::kItems, companyId)) {
+        if (platform::json::stringAt(stored, "vehicle_id") != vehicleId || d::isArchived(stored))
+            continue;
+        const Json item = d::withStatus(backend, stored);
+        if (platform::json::stringAt(item, "status") == QLatin1String("overdue")
+            || platform::json::stringAt(item, "status_detail")
+                   .contains(QLatin1String("block"), Qt::CaseInsensitive)) {
+            // The same schedule whatever order the rows are kept in: the earliest made.
+            if (!first
+                || platform::json::stringAt(item, "created_at")
+                    < platform::json::stringAt(*first, "created_at")
+                || (platform::json::stringAt(item, "created_at")
+                        == platform::json::stringAt(*first, "created_at")
+                    && platform::json::stringAt(item, "id")
+                        < platform::json::stringAt(*first, "id")))
+                first = item;
+        }
+    }
+    return first;
+}
+
 void registerMaintenanceFunctions(LocalBackend &backend)
 {
     namespace d = maintenance_functions_detail;

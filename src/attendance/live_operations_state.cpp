@@ -6,10 +6,14 @@
 
 namespace {
 
-bool hasAlert(const QList<Alert> &alerts, AlertType type)
+// A row is handed every open alert of its driver; only one about this shift, or about no
+// shift in particular, says how this shift went: yesterday's missed shift does not make the one
+// starting this afternoon missed.
+bool hasAlert(const QList<Alert> &alerts, AlertType type, const Shift &shift)
 {
-    return std::any_of(alerts.cbegin(), alerts.cend(),
-                       [type](const Alert &alert) { return alert.type == type; });
+    return std::any_of(alerts.cbegin(), alerts.cend(), [type, &shift](const Alert &alert) {
+        return alert.type == type && (!alert.shiftId || *alert.shiftId == shift.id);
+    });
 }
 
 } // namespace
@@ -28,7 +32,7 @@ LiveOperationalState LiveOperationsState::derive(const std::optional<AttendanceR
         return LiveOperationalState::missed;
     if (record && record->status == AttendanceStatus::missed)
         return LiveOperationalState::missed;
-    if (hasAlert(alerts, AlertType::shiftMissed))
+    if (hasAlert(alerts, AlertType::shiftMissed, shift))
         return LiveOperationalState::missed;
     if ((record && record->actualEnd) || shift.status == ShiftStatus::completed)
         return LiveOperationalState::completed;
@@ -43,9 +47,9 @@ LiveOperationalState LiveOperationsState::derive(const std::optional<AttendanceR
         return LiveOperationalState::onShift;
     }
 
-    if (hasAlert(alerts, AlertType::driverNotArrived))
+    if (hasAlert(alerts, AlertType::driverNotArrived, shift))
         return LiveOperationalState::notArrived;
-    if (hasAlert(alerts, AlertType::driverLate))
+    if (hasAlert(alerts, AlertType::driverLate, shift))
         return LiveOperationalState::late;
     const platform::DateTime at = now.instant();
     if (at.isAfter(shift.scheduledStart.addMinutes(graceMinutes)))

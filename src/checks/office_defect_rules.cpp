@@ -1,5 +1,7 @@
 #include "checks/office_defect_rules.h"
 
+#include <QHash>
+
 #include "checks/check_formatters.h"
 #include "checks/defect_lifecycle.h"
 #include "checks/defect_service.h"
@@ -76,6 +78,20 @@ QList<Defect> OfficeDefectRules::applyFilters(const QList<Defect> &defects,
             result.append(defect);
     }
     return result;
+}
+
+QList<Defect> OfficeDefectRules::withCurrentVehicleStatus(QList<Defect> defects,
+                                                          const QList<Vehicle> &vehicles)
+{
+    QHash<QString, VehicleOperationalStatus> statuses;
+    for (const Vehicle &vehicle : vehicles)
+        statuses.insert(vehicle.id, vehicle.operationalStatus);
+    for (Defect &defect : defects) {
+        const auto found = statuses.constFind(defect.vehicleId);
+        if (found != statuses.constEnd())
+            defect.vehicleStatus = *found;
+    }
+    return defects;
 }
 
 DefectRegisterSummary OfficeDefectRules::summarize(const QList<Defect> &defects,

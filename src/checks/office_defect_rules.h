@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "checks/defect.h"
+#include "fleet/vehicle.h"
 #include "platform/time/date_time.h"
 
 // A fill of a meaningful colour at a given opacity (0..1).
@@ -58,6 +59,11 @@ public:
     // The defects that pass, in their given order.
     static QList<Defect> applyFilters(const QList<Defect> &defects,
                                       const DefectRegisterFilter &filter);
+    // The defects with their vehicle's status as the vehicle now has it: a defect records the
+    // status its vehicle had when it last changed, and the office may set it on the vehicle since.
+    // A defect whose vehicle is not among those given keeps its own.
+    static QList<Defect> withCurrentVehicleStatus(QList<Defect> defects,
+                                                  const QList<Vehicle> &vehicles);
     static DefectRegisterSummary summarize(const QList<Defect> &defects,
                                            const platform::DateTime &now);
 

@@ -86,8 +86,9 @@ const QStringList &TyreChecklistHelper::defectPositionOrder()
 }
 
 QStringList TyreChecklistHelper::availablePositions(const QList<TyreDefectEntry> &entries,
-                                                    qsizetype index)
+                                                    qsizetype index, const TyreLayout &layout)
 {
+    const QStringList fitted = TyreTreadDepth::positions(layout);
     QSet<QString> taken;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (i != index && entries.at(i).tyrePosition)
@@ -97,7 +98,8 @@ QStringList TyreChecklistHelper::availablePositions(const QList<TyreDefectEntry>
         = index >= 0 && index < entries.size() ? entries.at(index).tyrePosition : std::nullopt;
     QStringList result;
     for (const QString &position : defectPositionOrder()) {
-        if (!taken.contains(position) || position == own)
+        // An entry keeps a position it already holds, even one the layout no longer has.
+        if ((fitted.contains(position) && !taken.contains(position)) || position == own)
             result.append(position);
     }
     return result;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "checks/tyre_tread_depth.h"
 #include "checks/walkaround_check.h"
 
 // The texts of a per-tyre or per-wheel defect form.
@@ -41,6 +42,8 @@ public:
     // The complete entries, one line each.
     static QString formatAllDefectNotes(const QList<TyreDefectEntry> &entries);
     // The positions the entry at the index may choose: none another entry holds, plus its own.
-    static QStringList availablePositions(const QList<TyreDefectEntry> &entries, qsizetype index);
+    // Only the positions of the vehicle's layout are offered; by default all seven.
+    static QStringList availablePositions(const QList<TyreDefectEntry> &entries, qsizetype index,
+                                          const TyreLayout &layout = {});
     static const QStringList &defectPositionOrder();
 };

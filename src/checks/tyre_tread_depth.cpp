@@ -68,6 +68,44 @@ bool TyreTreadDepth::includeDualRearFor(const std::optional<Vehicle> &vehicle)
     return featureOn(vehicle, "dualRearTyres");
 }
 
+QStringList TyreTreadDepth::positions(const TyreLayout &layout)
+{
+    return positions(layout.dualRear, layout.spare);
+}
+
+TyreLayout TyreTreadDepth::layoutFor(const std::optional<QString> &companyId,
+                                     const std::optional<Vehicle> &vehicle)
+{
+    return TyreLayout{includeDualRearFor(vehicle), includeSpareFor(companyId, vehicle)};
+}
+
+TyreLayout TyreTreadDepth::layoutOf(const QList<TyreTreadReading> &readings)
+{
+    TyreLayout layout{false, false};
+    for (const TyreTreadReading &reading : readings) {
+        if (reading.position == nearsideRearInner || reading.position == offsideRearInner)
+            layout.dualRear = true;
+        if (reading.position == spareWheel)
+            layout.spare = true;
+    }
+    return layout;
+}
+
+QList<TyreTreadReading> TyreTreadDepth::forLayout(const QList<TyreTreadReading> &readings,
+                                                  const TyreLayout &layout)
+{
+    const QStringList order = positions(layout);
+    QList<TyreTreadReading> result;
+    for (const QString &position : order)
+        result.append(readingFor(readings, position)
+                          .value_or(TyreTreadReading{position, std::nullopt, false}));
+    for (const TyreTreadReading &reading : readings) {
+        if (!reading.position.isEmpty() && !order.contains(reading.position))
+            result.append(reading);
+    }
+    return result;
+}
+
 bool TyreTreadDepth::includeSpareFor(const std::optional<QString> &companyId,
                                      const std::optional<Vehicle> &vehicle)
 {

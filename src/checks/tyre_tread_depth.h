@@ -21,6 +21,16 @@ public:
     static bool matches(const std::optional<QString> &companyId, const QString &configuredId);
 };
 
+// The tyres a vehicle has: the one layout its tread step, its tyre picker and its checks' pages
+// go by. Twin rear wheels add the inner rear positions; a spare adds the spare wheel.
+struct TyreLayout
+{
+    bool dualRear = true;
+    bool spare = true;
+
+    bool operator==(const TyreLayout &) const = default;
+};
+
 // Tyre positions of a vehicle, the limits of a tread depth and the texts of a set of readings.
 class TyreTreadDepth
 {
@@ -44,7 +54,17 @@ public:
     static const QStringList &reportOrder();
     // Layout order: the report order restricted to the positions the vehicle has.
     static QStringList positions(bool includeDualRear, bool includeSpare);
+    static QStringList positions(const TyreLayout &layout);
     static bool includeDualRearFor(const std::optional<Vehicle> &vehicle);
+    // The vehicle's layout, its spare as includeSpareFor decides it for the company.
+    static TyreLayout layoutFor(const std::optional<QString> &companyId,
+                                const std::optional<Vehicle> &vehicle);
+    // The layout a set of readings was taken on: twin rear wheels when an inner rear tyre was
+    // read, a spare when the spare was.
+    static TyreLayout layoutOf(const QList<TyreTreadReading> &readings);
+    // The layout's positions in layout order, gaps as unrecorded readings, then any others.
+    static QList<TyreTreadReading> forLayout(const QList<TyreTreadReading> &readings,
+                                             const TyreLayout &layout);
     static bool includeSpareFor(const std::optional<QString> &companyId,
                                 const std::optional<Vehicle> &vehicle);
     // The workplace the spare-wheel rule is asked about: the active membership's company, else

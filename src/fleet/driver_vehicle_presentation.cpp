@@ -191,10 +191,10 @@ int DriverVehiclePresentation::criticalOpenDefectCountForVehicle(
 
 bool DriverVehiclePresentation::healthIsRoadworthy(
     const std::optional<DriverVehicleAvailability> &notice, int criticalOpenDefects,
-    const std::optional<Vehicle> &vehicle)
+    const std::optional<Vehicle> &vehicle, bool motOverdue)
 {
     if (!vehicle || vehicle->operationalStatus == VehicleOperationalStatus::outOfService
-        || criticalOpenDefects > 0)
+        || criticalOpenDefects > 0 || motOverdue)
         return false;
     return !(notice
              && (notice->highlight
@@ -203,9 +203,9 @@ bool DriverVehiclePresentation::healthIsRoadworthy(
 
 QString DriverVehiclePresentation::readyForServiceLabel(
     const std::optional<DriverVehicleAvailability> &notice, int criticalOpenDefects,
-    const Vehicle &vehicle)
+    const Vehicle &vehicle, bool motOverdue)
 {
-    if (!healthIsRoadworthy(notice, criticalOpenDefects, vehicle))
+    if (!healthIsRoadworthy(notice, criticalOpenDefects, vehicle, motOverdue))
         return QStringLiteral("Not ready for service");
     if (vehicle.operationalStatus == VehicleOperationalStatus::restricted)
         return QStringLiteral("Restricted use");
@@ -224,6 +224,26 @@ QString DriverVehiclePresentation::healthHeadline(int openDefects,
     if (openDefects == 1)
         return QStringLiteral("1 active defect");
     return QStringLiteral("%1 active defects").arg(openDefects);
+}
+
+VehicleDefectTone DriverVehiclePresentation::healthTone(int openDefects, bool roadworthy)
+{
+    return roadworthy && openDefects < 1 ? VehicleDefectTone::clear : VehicleDefectTone::attention;
+}
+
+VehicleDefectState DriverVehiclePresentation::defectState(const Vehicle &vehicle, int openDefects)
+{
+    switch (vehicle.operationalStatus) {
+    case VehicleOperationalStatus::outOfService:
+        return {QStringLiteral("Blocked — do not use"), VehicleDefectTone::blocked};
+    case VehicleOperationalStatus::restricted:
+        return {QStringLiteral("Restricted use"), VehicleDefectTone::attention};
+    case VehicleOperationalStatus::available:
+        break;
+    }
+    if (openDefects > 0)
+        return {healthHeadline(openDefects, vehicle), VehicleDefectTone::attention};
+    return {healthHeadline(0, vehicle), VehicleDefectTone::clear};
 }
 
 QString DriverVehiclePresentation::todayPlimSorraCheckLabel(const QList<WalkaroundCheck> &checks,
@@ -263,8 +283,8 @@ DriverVehiclePresentation::lastInspectionLabel(const QList<WalkaroundCheck> &che
     return QStringLiteral("Last inspection: ") + clock.formatDate(time);
 }
 
-std::optional<QString>
-DriverVehiclePresentation::motRemainingLabel(const CompanyClock &clock,
+std::optional<qint64>
+DriverVehiclePresentation::_motDaysRemaining(const CompanyClock &clock,
                                              const QList<VehicleDocument> &documents,
                                              const std::optional<Vehicle> &vehicle)
 {
@@ -276,11 +296,28 @@ DriverVehiclePresentation::motRemainingLabel(const CompanyClock &clock,
     if (!expiry)
         return std::nullopt;
     // Integer division cuts toward zero: 0.4 days past the expiry still reads 0 days.
-    const qint64 days
-        = expiry->microsecondsSince(clock.nowLocal().instant()) / driverVehicleMicrosPerDay;
-    if (days < 0)
+    return expiry->microsecondsSince(clock.nowLocal().instant()) / driverVehicleMicrosPerDay;
+}
+
+std::optional<QString>
+DriverVehiclePresentation::motRemainingLabel(const CompanyClock &clock,
+                                             const QList<VehicleDocument> &documents,
+                                             const std::optional<Vehicle> &vehicle)
+{
+    const std::optional<qint64> days = _motDaysRemaining(clock, documents, vehicle);
+    if (!days)
+        return std::nullopt;
+    if (*days < 0)
         return QStringLiteral("MOT: overdue");
-    return QStringLiteral("MOT: %1 days remaining").arg(days);
+    return QStringLiteral("MOT: %1 days remaining").arg(*days);
+}
+
+bool DriverVehiclePresentation::isMotOverdue(const CompanyClock &clock,
+                                             const QList<VehicleDocument> &documents,
+                                             const std::optional<Vehicle> &vehicle)
+{
+    const std::optional<qint64> days = _motDaysRemaining(clock, documents, vehicle);
+    return days && *days < 0;
 }
 
 std::optional<QString>

@@ -14,6 +14,7 @@
 #include "fleet/level_readings.h"
 #include "fleet/shift_vehicle_usage.h"
 #include "fleet/vehicle.h"
+#include "fleet/vehicle_defect_state.h"
 #include "fleet/vehicle_document.h"
 #include "rota/shift.h"
 #include "rota/timeline_item.h"
@@ -87,11 +88,23 @@ public:
     static int criticalOpenDefectCountForVehicle(const QList<Defect> &defects,
                                                  const std::optional<QString> &vehicleId);
     static bool isOpenDefect(const Defect &defect);
+    // A vehicle whose MOT has run out is no more fit to drive than one out of service.
     static bool healthIsRoadworthy(const std::optional<DriverVehicleAvailability> &notice,
-                                   int criticalOpenDefects, const std::optional<Vehicle> &vehicle);
+                                   int criticalOpenDefects, const std::optional<Vehicle> &vehicle,
+                                   bool motOverdue = false);
     static QString readyForServiceLabel(const std::optional<DriverVehicleAvailability> &notice,
-                                        int criticalOpenDefects, const Vehicle &vehicle);
+                                        int criticalOpenDefects, const Vehicle &vehicle,
+                                        bool motOverdue = false);
+    // Whether the expiry that motRemainingLabel reads has passed ("MOT: overdue").
+    static bool isMotOverdue(const CompanyClock &clock, const QList<VehicleDocument> &documents,
+                             const std::optional<Vehicle> &vehicle);
     static QString healthHeadline(int openDefects, const std::optional<Vehicle> &vehicle);
+    // Clear only when the vehicle is fit to drive and has no open defect: a roadworthy vehicle
+    // with minor defects still asks the driver to look.
+    static VehicleDefectTone healthTone(int openDefects, bool roadworthy);
+    // The one line the home and the vehicle pages give a vehicle: its office-set status first
+    // (blocked, restricted), then its open defects, counted as the vehicle tab counts them.
+    static VehicleDefectState defectState(const Vehicle &vehicle, int openDefects);
     static QString todayPlimSorraCheckLabel(const QList<WalkaroundCheck> &checks,
                                             const CompanyClock &clock, const Company &company,
                                             const std::optional<QString> &vehicleId);
@@ -115,4 +128,7 @@ private:
     _isSecondaryAvailabilityOverlay(const std::optional<DriverVehicleAvailability> &notice);
     static bool _isSameDay(const CompanyClock &clock, const platform::DateTime &time);
     static std::optional<VehicleDocument> _documentFor(const QList<VehicleDocument> &documents);
+    static std::optional<qint64> _motDaysRemaining(const CompanyClock &clock,
+                                                   const QList<VehicleDocument> &documents,
+                                                   const std::optional<Vehicle> &vehicle);
 };

@@ -225,7 +225,7 @@ void ChecklistItemCard::showDefectForm()
                 m_actions.removeTyreEntryPhoto(id, index, photo);
         };
         m_tyrePanel = new TyreDefectDetailsPanel(id, TyreChecklistHelper::labelsFor(m_view.item),
-                                                 entries, std::move(actions));
+                                                 entries, std::move(actions), m_view.tyreLayout);
         m_defectSlot->addWidget(m_tyrePanel);
         fadeIn(m_tyrePanel);
         return;

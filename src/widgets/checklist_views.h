@@ -9,6 +9,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+#include "checks/tyre_tread_depth.h"
 #include "checks/walkaround_check.h"
 #include "fleet/odometer_unit.h"
 
@@ -44,6 +45,8 @@ struct ChecklistItemView
     bool answered = false;
     QList<QByteArray> photos;
     QList<TyreDefectEntry> tyreEntries;
+    // The vehicle's tyres, which its per-tyre defects are picked from.
+    TyreLayout tyreLayout{};
 };
 
 // "OK / N/A" and "Defect" side by side; both stay tappable whatever is selected.

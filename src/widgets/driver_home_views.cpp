@@ -100,6 +100,32 @@ DriverDecoration DriverHomeVisual::actionButtonDecoration(bool enabled, bool fil
     };
 }
 
+QColor driverDefectToneColour(VehicleDefectTone tone)
+{
+    switch (tone) {
+    case VehicleDefectTone::blocked:
+        return OfficePalette::red;
+    case VehicleDefectTone::attention:
+        return OfficePalette::amber;
+    case VehicleDefectTone::clear:
+        break;
+    }
+    return OfficePalette::green;
+}
+
+QString driverDefectToneIcon(VehicleDefectTone tone)
+{
+    switch (tone) {
+    case VehicleDefectTone::blocked:
+        return QStringLiteral("block");
+    case VehicleDefectTone::attention:
+        return QStringLiteral("warning");
+    case VehicleDefectTone::clear:
+        break;
+    }
+    return QStringLiteral("check_circle");
+}
+
 QLabel *driverRegistrationPlate(const QString &registration)
 {
     auto *plate = new QLabel(registration);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "fleet/driver_home_primary_action.h"
+#include "fleet/vehicle_defect_state.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -67,6 +68,11 @@ public:
     static DriverDecoration cardDecoration(const QColor &color = OfficePalette::white);
     static DriverDecoration actionButtonDecoration(bool enabled = true, bool filled = true);
 };
+
+// Green, amber or red, the colours every driver page gives a vehicle's defect state.
+QColor driverDefectToneColour(VehicleDefectTone tone);
+// Its icon: a tick in a circle, a warning triangle or a no-entry sign.
+QString driverDefectToneIcon(VehicleDefectTone tone);
 
 // A vehicle's registration on a yellow plate with an amber border ("registrationPlate").
 QLabel *driverRegistrationPlate(const QString &registration);

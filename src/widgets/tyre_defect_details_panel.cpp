@@ -99,7 +99,7 @@ TyreDefectEntryCard::TyreDefectEntryCard(const PositionedDefectLabels &labels,
     pickerLabel->setBuddy(m_position);
     connect(m_position, &QComboBox::activated, this, [this](int chosen) {
         TyreDefectEntry::Changes changes;
-        const QString position = chosen >= 0 ? m_position->itemText(chosen) : QString();
+        const QString position = chosen >= 0 ? m_position->itemData(chosen).toString() : QString();
         if (position.isEmpty())
             changes.clearTyrePosition = true;
         else
@@ -152,7 +152,8 @@ TyreDefectEntryCard::TyreDefectEntryCard(const PositionedDefectLabels &labels,
 TyreDefectEntryCard::~TyreDefectEntryCard() = default;
 
 void TyreDefectEntryCard::showEntry(int index, const TyreDefectEntry &entry,
-                                    const QStringList &positions, bool canRemove)
+                                    const QStringList &positions, bool canRemove,
+                                    const TyreLayout &layout)
 {
     const bool photosChanged = entry.photos != m_entry.photos || m_photoFlow->count() == 0;
     m_index = index;
@@ -165,8 +166,9 @@ void TyreDefectEntryCard::showEntry(int index, const TyreDefectEntry &entry,
     {
         const QSignalBlocker quiet(m_position);
         m_position->clear();
-        m_position->addItems(positions);
-        m_position->setCurrentIndex(m_position->findText(entry.tyrePosition.value_or(QString())));
+        for (const QString &position : positions)
+            m_position->addItem(TyreTreadDepth::label(position, layout.dualRear), position);
+        m_position->setCurrentIndex(m_position->findData(entry.tyrePosition.value_or(QString())));
     }
     // The field keeps its cursor while what the driver typed comes back unchanged.
     if (m_description->toPlainText() != entry.description) {
@@ -205,11 +207,13 @@ void TyreDefectEntryCard::showPhotos()
 
 TyreDefectDetailsPanel::TyreDefectDetailsPanel(QString itemId, PositionedDefectLabels labels,
                                                QList<TyreDefectEntry> entries,
-                                               TyreDefectPanelActions actions, QWidget *parent)
+                                               TyreDefectPanelActions actions, TyreLayout tyres,
+                                               QWidget *parent)
     : QFrame(parent)
     , m_itemId(std::move(itemId))
     , m_labels(std::move(labels))
     , m_actions(std::move(actions))
+    , m_layout(tyres)
 {
     setObjectName(QStringLiteral("tyreDefectDetailsPanel"));
     auto *layout = new QVBoxLayout(this);
@@ -256,8 +260,9 @@ void TyreDefectDetailsPanel::setEntries(QList<TyreDefectEntry> entries)
     }
     const bool canRemove = m_entries.size() > 1;
     for (qsizetype index = 0; index < m_entries.size(); ++index)
-        m_cards.at(index)->showEntry(int(index), m_entries.at(index),
-                                     TyreChecklistHelper::availablePositions(m_entries, index),
-                                     canRemove);
+        m_cards.at(index)->showEntry(
+            int(index), m_entries.at(index),
+            TyreChecklistHelper::availablePositions(m_entries, index, m_layout), canRemove,
+            m_layout);
     m_add->setEnabled(m_entries.size() < maxEntries);
 }

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "checks/tyre_checklist_helper.h"
+#include "checks/tyre_tread_depth.h"
 #include "checks/walkaround_check.h"
 
 class QComboBox;
@@ -41,8 +42,10 @@ public:
     ~TyreDefectEntryCard() override;
 
     // Shows the entry; what the driver is typing is left as it is when it already says so.
+    // The positions are stored names, shown by the layout's labels ("Nearside rear" on a
+    // vehicle without twin rear wheels).
     void showEntry(int index, const TyreDefectEntry &entry, const QStringList &positions,
-                   bool canRemove);
+                   bool canRemove, const TyreLayout &layout = {});
     int index() const { return m_index; }
     bool isComplete() const { return m_complete; }
 
@@ -76,9 +79,10 @@ public:
     static constexpr int maxEntries = 7;
     static constexpr int maxPhotos = 3;
 
+    // Only the positions of the vehicle's layout are offered.
     TyreDefectDetailsPanel(QString itemId, PositionedDefectLabels labels,
                            QList<TyreDefectEntry> entries, TyreDefectPanelActions actions,
-                           QWidget *parent = nullptr);
+                           TyreLayout layout = {}, QWidget *parent = nullptr);
     ~TyreDefectDetailsPanel() override;
 
     QString itemId() const { return m_itemId; }
@@ -90,6 +94,7 @@ private:
     PositionedDefectLabels m_labels;
     QList<TyreDefectEntry> m_entries;
     TyreDefectPanelActions m_actions;
+    TyreLayout m_layout;
     QList<TyreDefectEntryCard *> m_cards;
 
     QVBoxLayout *m_cardsLayout = nullptr;

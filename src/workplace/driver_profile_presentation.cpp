@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "attendance/shift_time_increment.h"
+#include "checks/submitted_check_kind.h"
 
 namespace {
 
@@ -122,7 +123,10 @@ int DriverProfilePresentation::plimSorrasThisWeek(const QList<WalkaroundCheck> &
 {
     int count = 0;
     for (const WalkaroundCheck &check : checks) {
-        if (check.status == WalkaroundCheckStatus::draft)
+        // A fuel or tread reading saved on its own is no Plimsorra: the office's Plimsorra list
+        // leaves it out, and so does this count.
+        if (check.status == WalkaroundCheckStatus::draft
+            || SubmittedCheckKindX::of(check) != SubmittedCheckKind::plimsorra)
             continue;
         const platform::DateTime moment = check.submittedAt.value_or(check.startedAt);
         if (!moment.isBefore(weekStart) && moment.isBefore(weekEnd))

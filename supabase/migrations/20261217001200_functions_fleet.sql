@@ -29,6 +29,28 @@ as $$
      order by h.recorded_at desc nulls last limit 1))
 $$;
 
+-- A reading taken on the road (a run-out, a use's start or end, end-of-use readings) becomes the
+-- vehicle's latest when it is above the last one, so that the next check's previous reading is
+-- the newest from whichever record took it. A lower one leaves the latest as it was.
+create function private.fleet_raise_latest_mileage(p_company uuid, p_vehicle uuid,
+                                                   p_mileage numeric) returns void
+  language plpgsql security definer set search_path = ''
+as $$
+declare
+  v_latest numeric;
+begin
+  if p_mileage is null or p_vehicle is null then
+    return;
+  end if;
+  v_latest := private.fleet_latest_mileage(p_company, p_vehicle);
+  if v_latest is not null and p_mileage <= v_latest then
+    return;
+  end if;
+  update public.vehicles v set latest_mileage = p_mileage, updated_at = private.clock_now()
+  where v.company_id = p_company and v.id = p_vehicle;
+end;
+$$;
+
 -- An event or alert as the lists answer it: with the vehicle's registration and the driver's
 -- display name beside it (null when there is none).
 create function private.fleet_usage_named(p_company uuid, p_row jsonb) returns jsonb
@@ -495,6 +517,7 @@ begin
       start_adblue_level = p_start_adblue_level, updated_at = v_now
   where j.id = v_job.id
   returning * into v_job;
+  perform private.fleet_raise_latest_mileage(v_company, v_job.vehicle_id, v_job.start_mileage);
   return to_jsonb(v_job);
 end;
 $$;
@@ -520,6 +543,7 @@ begin
       end_adblue_level = p_end_adblue_level, updated_at = v_now
   where j.id = v_job.id
   returning * into v_job;
+  perform private.fleet_raise_latest_mileage(v_company, v_job.vehicle_id, v_job.end_mileage);
   return to_jsonb(v_job);
 end;
 $$;
@@ -601,7 +625,9 @@ begin
 end;
 $$;
 
--- An open critical defect keeps the vehicle off the road until it is put right.
+-- The one verdict on whether a vehicle may be driven, first cause first: an open critical
+-- defect, the office's out-of-service status, an MOT run out, then a schedule that blocks
+-- (overdue, or marked blocking). A restricted vehicle may be driven once the driver confirms.
 create function public.get_vehicle_effective_status(
   p_vehicle_id uuid default null,
   p_company_id uuid default null)
@@ -612,6 +638,8 @@ declare
   v_company uuid := private.caller_company(p_company_id);
   v_checked text := to_char(private.clock_now() at time zone 'UTC',
                             'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"');
+  v_vehicle public.vehicles;
+  v_title text;
 begin
   perform private.fleet_require_vehicle(v_company, p_vehicle_id);
   if exists (
@@ -627,6 +655,43 @@ begin
         'This vehicle has a critical safety defect. Do not drive it; contact the office.',
       'checked_at', v_checked);
   end if;
+  select * into v_vehicle from public.vehicles v
+  where v.company_id = v_company and v.id = p_vehicle_id;
+  if v_vehicle.operational_status = 'outOfService' then
+    return jsonb_build_object(
+      'vehicle_id', p_vehicle_id,
+      'status', 'off_road',
+      'reason', 'Out of service',
+      'blocks_use', true,
+      'driver_message', 'This vehicle is out of service. Do not drive it; contact the office.',
+      'checked_at', v_checked);
+  end if;
+  if v_vehicle.mot_expiry < (private.clock_now() at time zone 'UTC')::date then
+    return jsonb_build_object(
+      'vehicle_id', p_vehicle_id,
+      'status', 'compliance_blocked',
+      'reason', 'MOT expired',
+      'blocks_use', true,
+      'driver_message', 'This vehicle''s MOT has expired. Do not drive it; contact the office.',
+      'checked_at', v_checked);
+  end if;
+  select coalesce(i.title, '') into v_title from public.vehicle_maintenance_items i
+  where i.company_id = v_company and i.vehicle_id = p_vehicle_id
+    and not private.maintenance_is_archived(i)
+    and (private.maintenance_status(i) = 'overdue'
+         or strpos(lower(coalesce(i.status_detail, '')), 'block') > 0)
+  order by i.created_at, i.id
+  limit 1;
+  if found then
+    return jsonb_build_object(
+      'vehicle_id', p_vehicle_id,
+      'status', 'scheduled_maintenance',
+      'reason', v_title || ' overdue',
+      'blocks_use', true,
+      'driver_message',
+        v_title || ' is overdue. Do not drive this vehicle until the office clears it.',
+      'checked_at', v_checked);
+  end if;
   return jsonb_build_object(
     'vehicle_id', p_vehicle_id,
     'status', 'available',
@@ -639,6 +704,7 @@ $$;
 
 revoke all on function private.fleet_require_vehicle(uuid, uuid) from public;
 revoke all on function private.fleet_latest_mileage(uuid, uuid) from public;
+revoke all on function private.fleet_raise_latest_mileage(uuid, uuid, numeric) from public;
 revoke all on function private.fleet_usage_named(uuid, jsonb) from public;
 revoke all on function private.fleet_job_named(uuid, public.driver_vehicle_jobs) from public;
 revoke all on function private.fleet_job_of(uuid, uuid, boolean) from public;

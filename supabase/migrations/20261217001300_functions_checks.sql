@@ -254,6 +254,8 @@ begin
   if v_usage.id is null then
     perform private.refuse('Vehicle usage not found.', 'P0002');
   end if;
+  perform private.fleet_raise_latest_mileage(v_caller.company_id, v_usage.vehicle_id,
+                                             p_end_mileage);
   select c.id into v_id from public.walkaround_checks c
   where c.company_id = v_caller.company_id and c.shift_vehicle_usage_id = v_usage.id
     and c.status is distinct from 'draft'
@@ -614,6 +616,7 @@ begin
     v_vehicle.registration, private.clock_now(), p_start_mileage, 'active',
     nullif(p_client_operation_id, ''))
   returning id into v_id;
+  perform private.fleet_raise_latest_mileage(v_caller.company_id, v_vehicle.id, p_start_mileage);
   return v_id;
 end;
 $$;
@@ -661,6 +664,8 @@ begin
   update public.shift_vehicle_usage u
   set status = 'completed', ended_at = v_now, end_mileage = p_end_mileage, updated_at = v_now
   where u.id = v_usage.id;
+  perform private.fleet_raise_latest_mileage(v_caller.company_id, v_usage.vehicle_id,
+                                             p_end_mileage);
   return v_usage.id;
 end;
 $$;
@@ -747,6 +752,7 @@ begin
   update public.shift_vehicle_usage u
   set status = 'completed', ended_at = v_now, end_mileage = p_end_mileage, updated_at = v_now
   where u.id = v_id;
+  perform private.fleet_raise_latest_mileage(v_caller.company_id, p_vehicle_id, p_end_mileage);
   return v_id;
 end;
 $$;

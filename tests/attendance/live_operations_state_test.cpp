@@ -227,6 +227,45 @@ TEST(LiveOperationsState, ShiftStatusRecordAndAlertsTakePrecedenceInOrder)
     }
 }
 
+TEST(LiveOperationsState, AnAlertAboutAnotherShiftOfTheDriverDoesNotDecideThisOne)
+{
+    // The driver missed yesterday's shift; today's starts at 13:00 and it is 10:00 now.
+    Shift afternoon = nineOClockShift();
+    afternoon.scheduledStart = londonTime(13, 0).instant();
+    afternoon.scheduledEnd = londonTime(21, 0).instant();
+    const auto about = [](AlertType type, std::optional<QString> shiftId) {
+        Alert alert = alertOf(type);
+        alert.driverId = QStringLiteral("driver-1");
+        alert.shiftId = std::move(shiftId);
+        return alert;
+    };
+    const struct
+    {
+        const char *name;
+        Alert alert;
+        LiveOperationalState want;
+    } cases[] = {
+        {"missed, about yesterday's shift",
+         about(AlertType::shiftMissed, QStringLiteral("yesterday")),
+         LiveOperationalState::expected},
+        {"not arrived, about yesterday's shift",
+         about(AlertType::driverNotArrived, QStringLiteral("yesterday")),
+         LiveOperationalState::expected},
+        {"late, about yesterday's shift", about(AlertType::driverLate, QStringLiteral("yesterday")),
+         LiveOperationalState::expected},
+        {"missed, about this shift", about(AlertType::shiftMissed, QStringLiteral("shift-1")),
+         LiveOperationalState::missed},
+        {"missed, about no shift in particular", about(AlertType::shiftMissed, std::nullopt),
+         LiveOperationalState::missed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LiveOperationsState::derive(std::nullopt, kGrace, std::nullopt, londonTime(10, 0),
+                                              {c.alert}, afternoon),
+                  c.want);
+    }
+}
+
 TEST(LiveOperationsState, LabelsNameEachStateAndAStandbyShiftIsAlwaysStandby)
 {
     const std::pair<LiveOperationalState, const char *> labels[] = {

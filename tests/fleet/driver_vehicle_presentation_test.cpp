@@ -286,6 +286,76 @@ TEST_F(DriverVehiclePresentationTest, OnlyOpenDefectsCountAndTheHeadlineNamesThe
     }
 }
 
+TEST_F(DriverVehiclePresentationTest, AVehiclesDefectStateNamesItsStatusThenItsOpenDefects)
+{
+    using St = VehicleOperationalStatus;
+    using T = VehicleDefectTone;
+    const struct
+    {
+        const char *name;
+        St status;
+        int open;
+        const char *text;
+        T tone;
+    } cases[] = {
+        {"available without defects", St::available, 0, "No active defects", T::clear},
+        {"available with one open", St::available, 1, "1 active defect", T::attention},
+        {"available with five open", St::available, 5, "5 active defects", T::attention},
+        {"restricted says so first", St::restricted, 2, "Restricted use", T::attention},
+        {"out of service says so first", St::outOfService, 2, "Blocked — do not use", T::blocked},
+        {"out of service without defects", St::outOfService, 0, "Blocked — do not use", T::blocked},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Vehicle vehicle = presentedVehicle(QStringLiteral("v1"));
+        vehicle.operationalStatus = c.status;
+        const VehicleDefectState state = DriverVehiclePresentation::defectState(vehicle, c.open);
+        EXPECT_EQ(state.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(state.tone, c.tone);
+    }
+}
+
+TEST_F(DriverVehiclePresentationTest, TheHealthHeadlineIsGreenOnlyWhenFitAndFreeOfDefects)
+{
+    using T = VehicleDefectTone;
+    EXPECT_EQ(DriverVehiclePresentation::healthTone(0, true), T::clear);
+    // Minor defects leave the vehicle roadworthy, yet the count is not a green one.
+    EXPECT_EQ(DriverVehiclePresentation::healthTone(5, true), T::attention);
+    EXPECT_EQ(DriverVehiclePresentation::healthTone(1, true), T::attention);
+    EXPECT_EQ(DriverVehiclePresentation::healthTone(0, false), T::attention);
+}
+
+TEST_F(DriverVehiclePresentationTest, AVehicleWhoseMotHasRunOutIsNotReadyForService)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<DateTime> expiry;
+        bool overdue;
+    } cases[] = {
+        {"no MOT on record", std::nullopt, false},
+        {"thirty days left", kVehicleNow.addDays(30), false},
+        {"the expiry day itself", kVehicleNow.addSeconds(-3600), false},
+        {"run out two days ago", kVehicleNow.addDays(-2), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Vehicle vehicle = presentedVehicle(QStringLiteral("v1"));
+        vehicle.motExpiry = c.expiry;
+        const bool overdue = DriverVehiclePresentation::isMotOverdue(london, {}, vehicle);
+        EXPECT_EQ(overdue, c.overdue);
+        EXPECT_EQ(DriverVehiclePresentation::healthIsRoadworthy(std::nullopt, 0, vehicle, overdue),
+                  !c.overdue);
+        EXPECT_EQ(
+            DriverVehiclePresentation::readyForServiceLabel(std::nullopt, 0, vehicle, overdue),
+            c.overdue ? QStringLiteral("Not ready for service")
+                      : QStringLiteral("Ready for service"));
+        EXPECT_EQ(DriverVehiclePresentation::motRemainingLabel(london, {}, vehicle)
+                      == std::optional<QString>(QStringLiteral("MOT: overdue")),
+                  c.overdue);
+    }
+}
+
 TEST_F(DriverVehiclePresentationTest, TodaysCheckAndTheInspectionLineReadTheCompanyDay)
 {
     Company requiring;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "checks/operational_readings_constants.h"
 #include "workplace/driver_profile_presentation.h"
 
 namespace driver_profile_presentation_test {
@@ -174,6 +175,28 @@ TEST(DriverProfilePresentation, ChecksCountForTheWeekOfTheirSubmission)
         check(S::pass, start.addSeconds(-3600), std::nullopt), // started the week before
     };
     EXPECT_EQ(Presentation::plimSorrasThisWeek(checks, end, start), 2);
+}
+
+TEST(DriverProfilePresentation, AReadingsOnlySaveIsNoPlimsorra)
+{
+    const DateTime start = profileLondon(2026, 7, 13, 0);
+    const DateTime end = start.addSeconds(604'800);
+    const auto check = [&](const QString &templateKey, bool withItems) {
+        WalkaroundCheck c;
+        c.status = WalkaroundCheckStatus::pass;
+        c.startedAt = start.addSeconds(3600);
+        c.submittedAt = start.addSeconds(4600);
+        c.templateKey = templateKey;
+        if (withItems)
+            c.items = {ChecklistItem{}};
+        return c;
+    };
+    const QList<WalkaroundCheck> checks{
+        check(QStringLiteral("standard"), true),
+        check(OperationalReadingsConstants::operationalReadingsKey, false), // fuel and AdBlue
+        check(OperationalReadingsConstants::tyreTreadReadingsKey, false), // tread depths
+    };
+    EXPECT_EQ(Presentation::plimSorrasThisWeek(checks, end, start), 1);
 }
 
 TEST(DriverProfilePresentation, TheDriverIdIsTrimmedAndBlankIsNone)

@@ -174,7 +174,9 @@ TEST_F(OfficeCheckDetailTest, AFullCheckShowsItsSectionsLinkedDefectNotesAndPhot
     EXPECT_EQ(screen->findChildren<OfficeDefectPhotoThumbnail *>().size(), 1);
     EXPECT_EQ(factValue(QStringLiteral("Nearside front")), QStringLiteral("4.5 mm"));
     EXPECT_EQ(factValue(QStringLiteral("Offside front")), QStringLiteral("N/A"));
-    EXPECT_EQ(factValue(QStringLiteral("Spare wheel")), QStringLiteral("Not recorded"));
+    EXPECT_EQ(factValue(QStringLiteral("Offside rear")), QStringLiteral("Not recorded"));
+    EXPECT_EQ(factValue(QStringLiteral("Spare wheel")), QStringLiteral("<absent>"))
+        << "no spare was asked about";
     EXPECT_EQ(factValue(QStringLiteral("Duration")), QStringLiteral("Not recorded"));
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("linkedDefectTile")),
                       Qt::LeftButton);
@@ -232,6 +234,45 @@ TEST_F(OfficeCheckDetailTest, TheCompactPageNarrowsItsFactLabelsAndPutsEachItems
         EXPECT_EQ(testsupport::sidewaysOverflow(&host), "");
         EXPECT_EQ(testsupport::faintHeadings(&host), QStringList());
     }
+}
+
+TEST_F(OfficeCheckDetailTest, TheTreadRowsAreTheTyresTheDriverWasAskedAboutNamedAsTheySawThem)
+{
+    const auto reading = [](const char *position, double mm) {
+        return Json{{"position", position}, {"mm", mm}};
+    };
+    const struct
+    {
+        const char *name;
+        Json readings;
+        QStringList shown;
+        QStringList absent;
+    } cases[] = {
+        {"single rear wheels",
+         Json::array({reading("Nearside front", 5), reading("Nearside rear outer", 6),
+                      reading("Offside front", 5.5), reading("Offside rear outer", 6.5)}),
+         {"Nearside front", "Nearside rear", "Offside front", "Offside rear"},
+         {"Nearside rear outer", "Nearside rear inner", "Offside rear inner", "Spare wheel"}},
+        {"twin rear wheels and a spare",
+         Json::array({reading("Nearside front", 5), reading("Nearside rear inner", 6),
+                      reading("Nearside rear outer", 6), reading("Offside front", 5.5),
+                      reading("Offside rear inner", 6.5), reading("Offside rear outer", 6.5),
+                      Json{{"position", "Spare wheel"}, {"na", true}}}),
+         {"Nearside front", "Nearside rear inner", "Nearside rear outer", "Offside front",
+          "Offside rear inner", "Offside rear outer", "Spare wheel"},
+         {"Nearside rear", "Offside rear"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearTable(QStringLiteral("walkaround_checks"));
+        seedFullCheck(Json{{"tyre_tread_depths", c.readings}});
+        open(kCheck);
+        for (const QString &label : c.shown)
+            EXPECT_NE(factValue(label), QStringLiteral("<absent>")) << label.toStdString();
+        for (const QString &label : c.absent)
+            EXPECT_EQ(factValue(label), QStringLiteral("<absent>")) << label.toStdString();
+    }
+    EXPECT_EQ(factValue(QStringLiteral("Nearside rear outer")), QStringLiteral("6 mm"));
 }
 
 TEST_F(OfficeCheckDetailTest, AReadingsCheckShowsOnlyItsFactsAndAnUnknownIdIsNotFound)

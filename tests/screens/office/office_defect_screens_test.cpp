@@ -558,6 +558,17 @@ protected:
                     : QStringLiteral("<absent>");
     }
 
+    // The vehicle's own status, as the office sets it on the vehicle's page.
+    void setVehicleStatus(const QString &vehicleId, const char *status)
+    {
+        Json snapshot = backend().snapshot();
+        for (Json &row : snapshot["tables"]["vehicles"]) {
+            if (platform::json::stringAt(row, "id") == vehicleId)
+                row["operational_status"] = status;
+        }
+        backend().restore(snapshot);
+    }
+
     QStringList shownRegistrations() const
     {
         QStringList result;
@@ -578,6 +589,7 @@ protected:
 TEST_F(OfficeDefectRegisterTest, FiltersAndTheSearchNarrowTheTableWhileTheCountsStayAndARowOpens)
 {
     seedDefect(kDefect, Json{{"severity", "critical"}, {"vehicle_status", "outOfService"}});
+    setVehicleStatus(checkstest::kVan, "outOfService");
     seedDefect(kOtherDefect,
                Json{{"vehicle_id", checkstest::kRestrictedVan},
                     {"vehicle_registration_snapshot", "RS12 TRC"},
@@ -614,6 +626,28 @@ TEST_F(OfficeDefectRegisterTest, FiltersAndTheSearchNarrowTheTableWhileTheCounts
 } // namespace office_defect_register_test
 
 namespace office_defect_register_test {
+
+TEST_F(OfficeDefectRegisterTest, OutOfServiceIsTheVehiclesStatusNowNotTheOneADefectRecorded)
+{
+    // Two open defects of the van, reported while it was available; the office has since taken
+    // it off the road on its own page. A defect of the restricted van recorded it out of service
+    // once, and it has been put back on the road since.
+    seedDefect(kDefect);
+    seedDefect(kOtherDefect, Json{{"description", "Mirror loose"}});
+    seedDefect(QStringLiteral("8d000000-0000-4000-8000-000000000009"),
+               Json{{"vehicle_id", checkstest::kRestrictedVan},
+                    {"vehicle_registration_snapshot", "RS12 TRC"},
+                    {"vehicle_status", "outOfService"}});
+    setVehicleStatus(checkstest::kVan, "outOfService");
+    openRegister();
+    EXPECT_EQ(tileCount("outOfServiceTile"), QStringLiteral("2"));
+    for (const Defect &defect : registerScreen->model()->defects()) {
+        SCOPED_TRACE(defect.description.toStdString());
+        EXPECT_EQ(defect.vehicleStatus,
+                  defect.vehicleId == checkstest::kVan ? VehicleOperationalStatus::outOfService
+                                                       : VehicleOperationalStatus::restricted);
+    }
+}
 
 TEST_F(OfficeDefectRegisterTest, TheFiveTilesKeepTheirHeightWithFewRowsOrNone)
 {

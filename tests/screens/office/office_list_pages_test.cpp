@@ -494,6 +494,13 @@ TEST_F(OfficeListPagesTest, APlimsorraRowDownloadsItsCheckFromItsOwnButtonWithou
 
 TEST_F(OfficeListPagesTest, ACompactDefectRowReadsItsLinesWithoutATintAndOpensTheDefect)
 {
+    // The row says what the van's own status says.
+    Json snapshot = backend().snapshot();
+    for (Json &vehicle : snapshot["tables"]["vehicles"]) {
+        if (platform::json::stringAt(vehicle, "id") == kVan)
+            vehicle["operational_status"] = "outOfService";
+    }
+    backend().restore(snapshot);
     auto *screen = new OfficeDefectsScreen;
     OfficeListPage *list = open(screen, false, 412);
     ASSERT_NE(list, nullptr);

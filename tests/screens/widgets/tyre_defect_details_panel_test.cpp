@@ -207,6 +207,55 @@ TEST(TyreDefectDetailsPanel, EveryControlTellsTheOwnerForItsOwnEntry)
     EXPECT_EQ(calls.changed.at(2).photos.size(), 2) << "an edit keeps the entry's photos";
 }
 
+TEST(TyreDefectDetailsPanel, OnlyTheVehiclesOwnTyresAreOfferedNamedAsItsTreadStepNamesThem)
+{
+    const struct
+    {
+        const char *name;
+        TyreLayout layout;
+        QStringList offered;
+    } cases[] = {
+        {"single rear wheels, no spare",
+         {false, false},
+         {"Nearside front", "Offside front", "Nearside rear", "Offside rear"}},
+        {"twin rear wheels",
+         {true, false},
+         {"Nearside front", "Offside front", "Nearside rear outer", "Offside rear outer",
+          "Nearside rear inner", "Offside rear inner"}},
+        {"a spare",
+         {false, true},
+         {"Nearside front", "Offside front", "Nearside rear", "Offside rear", "Spare wheel"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelCalls calls;
+        TyreDefectDetailsPanel panel(QStringLiteral("tyres"), tyreLabels(),
+                                     {tyreEntry(std::nullopt, "")}, calls.actions(), c.layout);
+        panel.show();
+        auto *picker = panel.findChild<QComboBox *>(QStringLiteral("positionCombo"));
+        ASSERT_NE(picker, nullptr);
+        QStringList offered;
+        for (int i = 0; i < picker->count(); ++i)
+            offered.append(picker->itemText(i));
+        EXPECT_EQ(offered, c.offered);
+    }
+
+    // The rear tyre of a single-wheeled vehicle is kept by its one stored name.
+    PanelCalls calls;
+    TyreDefectDetailsPanel panel(QStringLiteral("tyres"), tyreLabels(),
+                                 {tyreEntry(std::nullopt, "")}, calls.actions(), {false, false});
+    panel.show();
+    auto *picker = panel.findChild<QComboBox *>(QStringLiteral("positionCombo"));
+    picker->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(picker, Qt::Key_Down);
+    ASSERT_FALSE(calls.changed.isEmpty());
+    EXPECT_EQ(calls.changed.last().tyrePosition, QStringLiteral("Nearside rear outer"));
+    panel.setEntries({calls.changed.last()});
+    EXPECT_EQ(panel.findChild<QComboBox *>(QStringLiteral("positionCombo"))->currentText(),
+              QStringLiteral("Nearside rear"));
+}
+
 // The phone build's widgets while it lives, whatever the case ends with.
 struct TyrePanelOnPhone
 {

@@ -27,10 +27,12 @@
 #include "backend/connectivity_status_service.h"
 #include "backend/user_facing_error.h"
 #include "checks/check_service.h"
+#include "checks/defect_service.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_draft.h"
 #include "comms/driver_notification_service.h"
 #include "fleet/driver_vehicle_job_service.h"
+#include "fleet/driver_vehicle_presentation.h"
 #include "fleet/end_mileage_flow.h"
 #include "fleet/shift_vehicle_usage_exception.h"
 #include "fleet/shift_vehicle_usage_service.h"
@@ -401,6 +403,9 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
     emit loadSettled();
     if (loaded) {
         m_todayFingerprint = loaded->todayFingerprint;
+        // The last counts stand until the read below answers, so the line does not flicker.
+        if (m_data)
+            loaded->openDefectsByVehicleId = m_data->openDefectsByVehicleId;
         m_data = loaded;
         m_state = LoadState::loaded;
         m_outstandingSummaries.reset();
@@ -410,6 +415,8 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
         m_renderHeld = true;
         platform::runDetached(_loadOutstandingSummaries(m_summaryLoads.next()),
                               QStringLiteral("driver home outstanding actions"));
+        platform::runDetached(_loadOpenDefects(m_defectLoads.next()),
+                              QStringLiteral("driver home open defects"));
         if (m_backgroundCheckedFor != loaded->geofenceReadiness.permissionState)
             startBackgroundCheck();
         m_renderHeld = false;
@@ -778,7 +785,7 @@ void DriverHomeScreen::render()
     if (m_data && !m_loading) {
         const DriverHomeVehicleSnapshotCard::Inputs snapshot{
             context ? std::optional(context->shift) : std::nullopt, m_data->vehiclesById,
-            m_data->activeUsage, m_data->carriedVehicleIds};
+            m_data->activeUsage, m_data->carriedVehicleIds, m_data->openDefectsByVehicleId};
         if (DriverHomeVehicleSnapshotCard::shouldShow(snapshot)) {
             auto *holder = new QWidget;
             auto *stack = OfficeLayouts::column(holder, 12);
@@ -851,6 +858,34 @@ QCoro::Task<> DriverHomeScreen::_loadOutstandingSummaries(platform::Generation::
     if (!summaries)
         co_return;
     m_outstandingSummaries = summaries;
+    render();
+}
+
+QCoro::Task<> DriverHomeScreen::_loadOpenDefects(platform::Generation::Ticket ticket)
+{
+    QPointer<DriverHomeScreen> self(this);
+    // Read after the home is drawn, beside its other follow-up reads, so that the first drawing
+    // waits for no more round trips than before.
+    std::optional<QList<Defect>> defects;
+    try {
+        DefectService service;
+        defects = co_await service.getOpenDefects();
+    } catch (const std::exception &) {
+        defects.reset();
+    }
+    if (!self || !ticket.isCurrent() || !m_data)
+        co_return;
+    // A failure keeps the counts of the last read.
+    if (!defects)
+        co_return;
+    QHash<QString, int> counts;
+    for (const Defect &defect : std::as_const(*defects)) {
+        if (DriverVehiclePresentation::isOpenDefect(defect))
+            ++counts[defect.vehicleId];
+    }
+    if (counts == m_data->openDefectsByVehicleId)
+        co_return;
+    m_data->openDefectsByVehicleId = std::move(counts);
     render();
 }
 

@@ -59,6 +59,8 @@ struct DriverHomeData
     BackgroundArrivalReadiness arrivalReadiness;
     std::optional<ShiftVehicleUsage> activeUsage;
     QSet<QString> carriedVehicleIds;
+    // Filled after the home is drawn; empty until then or when that read failed.
+    QHash<QString, int> openDefectsByVehicleId;
     bool depotsLoaded = false;
     bool zonesLoaded = false;
     std::optional<QString> depotsError;
@@ -167,6 +169,7 @@ private:
     QCoro::Task<> _dismissAllNotifications();
     QCoro::Task<> _confirmArrivalFromNotification(DriverNotification notification);
     QCoro::Task<> _loadOutstandingSummaries(platform::Generation::Ticket ticket);
+    QCoro::Task<> _loadOpenDefects(platform::Generation::Ticket ticket);
     void buildHomeSections(const DriverHomeData &data,
                            const std::optional<DriverHomeShiftContext> &context);
     void onRouteChanged();
@@ -245,6 +248,7 @@ private:
     // Asked afresh after each completed load; none until both answered.
     std::optional<DriverHomeOutstandingActionsCard::Summaries> m_outstandingSummaries;
     platform::Generation m_summaryLoads;
+    platform::Generation m_defectLoads;
     bool m_summariesPending = false;
     QString m_notificationFingerprint;
     bool m_hasNotificationSnapshot = false;

@@ -584,18 +584,11 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
         flow->addWidget(subtitle);
     }
     column->addWidget(meta);
-    QColor statusColor = OfficePalette::green;
-    QString statusText = QStringLiteral("No active defects");
-    QString statusIcon = QStringLiteral("check_circle");
-    if (vehicle.operationalStatus == VehicleOperationalStatus::restricted) {
-        statusColor = OfficePalette::amber;
-        statusText = QStringLiteral("Restricted use");
-        statusIcon = QStringLiteral("warning");
-    } else if (vehicle.operationalStatus == VehicleOperationalStatus::outOfService) {
-        statusColor = OfficePalette::red;
-        statusText = QStringLiteral("Blocked — do not use");
-        statusIcon = QStringLiteral("block");
-    }
+    const VehicleDefectState state = DriverVehiclePresentation::defectState(
+        vehicle, inputs.openDefectsByVehicleId.value(vehicle.id));
+    const QColor statusColor = driverDefectToneColour(state.tone);
+    const QString &statusText = state.text;
+    const QString statusIcon = driverDefectToneIcon(state.tone);
     auto *status = new QHBoxLayout;
     status->setSpacing(4);
     status->addWidget(MaterialIcons::label(statusIcon, 16, statusColor));

@@ -154,6 +154,9 @@ public:
         QHash<QString, Vehicle> vehiclesById;
         std::optional<ShiftVehicleUsage> activeUsage;
         QSet<QString> carriedVehicleIds;
+        // Open defects by vehicle id, read after the home is drawn: until they are in (or when
+        // their read failed) the vehicle's status alone gives its line.
+        QHash<QString, int> openDefectsByVehicleId{};
     };
 
     static std::optional<Vehicle> assignedVehicle(const Inputs &inputs);

@@ -208,8 +208,9 @@ QCoro::Task<std::optional<DriverProfileHubData>> DriverProfileScreen::loadHubDat
     const CompanyClock clock = shiftService.clock();
     const platform::DateTime weekStart = clock.mondayOfWeek(clock.nowLocal()).instant();
     const platform::DateTime weekEnd = weekStart.addSeconds(604'800);
+    // Only the shifts the driver may see, as the rota and My hours count them.
     const QList<Shift> shifts
-        = co_await shiftService.getShiftsForDriver(user->id, weekStart, weekEnd);
+        = co_await shiftService.getDriverShiftsInRange(user->id, weekStart, weekEnd);
     QStringList shiftIds;
     for (const Shift &shift : shifts)
         shiftIds.append(shift.id);

@@ -114,9 +114,9 @@ QCoro::Task<DriverHoursHubData> DriverHoursScreen::load()
     CompanyService companies;
     data.company = co_await companies.getCurrentCompany();
     data.clock = CompanyClock::forTimezone(data.company.timezone);
-    ShiftServiceOptions options;
-    options.clock = data.clock;
-    ShiftService shifts(options);
+    // The shifts the driver may see, as the rota shows them: none of a week not yet published
+    // or beyond the visibility cutoff is counted or listed here either.
+    ShiftService shifts = ShiftService::forDriver(data.company);
     // Nobody signed in fails as not signed in; only the demo stands in its driver.
     const QString driverId = CompanyScope().currentDriverId();
     const auto today = DriverHoursPresentation::periodRange(data.clock, DriverHoursPeriod::today);
@@ -124,7 +124,7 @@ QCoro::Task<DriverHoursHubData> DriverHoursScreen::load()
     const auto month = DriverHoursPresentation::periodRange(data.clock, DriverHoursPeriod::month);
     const platform::DateTime from = std::min(week.first, month.first);
     const platform::DateTime to = std::max(week.second, month.second);
-    const QList<Shift> fetched = co_await shifts.getShiftsForDriver(driverId, from, to);
+    const QList<Shift> fetched = co_await shifts.getDriverShiftsInRange(driverId, from, to);
     QStringList ids;
     for (const Shift &shift : fetched)
         ids.append(shift.id);

@@ -318,7 +318,13 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     top->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(8);
-    if (WeekRules::isShiftCheckedIn(record)) {
+    if (WeekRules::isShiftCompleted(record, hub->clock, *shift)) {
+        // Checked out: the shift is done, as its tile in the week below says.
+        const RotaBadgeLook look = rotaBadgeLook(DriverRotaShiftBadgeKind::completed);
+        QLabel *badge = rotaPill(QString::fromLatin1(look.text), look.foreground, look.fill,
+                                 "completedBadge");
+        right->addWidget(badge, 0, Qt::AlignRight);
+    } else if (WeekRules::isShiftCheckedIn(record)) {
         QLabel *badge
             = rotaPill(QStringLiteral("Checked in"), OfficePalette::green,
                        OfficePalette::statusBackground(OfficePalette::green), "checkedInBadge");

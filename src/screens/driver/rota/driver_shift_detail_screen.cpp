@@ -8,10 +8,12 @@
 #include <exception>
 
 #include "app/app_routes.h"
+#include "attendance/attendance_service.h"
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/ui/retire_widget.h"
+#include "rota/driver_rota_presentation.h"
 #include "rota/shift_formatters.h"
 #include "rota/shift_service.h"
 #include "widgets/async_state_card.h"
@@ -99,6 +101,17 @@ QWidget *shiftDetailStatusBadge(ShiftStatus status)
 
 } // namespace
 
+ShiftStatus
+DriverShiftDetailPresentation::shownStatus(const Shift &shift,
+                                           const std::optional<AttendanceRecord> &attendance,
+                                           const CompanyClock &clock)
+{
+    if (shift.status == ShiftStatus::scheduled
+        && DriverRotaPresentation::isShiftCompleted(attendance, clock, shift))
+        return ShiftStatus::completed;
+    return shift.status;
+}
+
 QString DriverShiftDetailPresentation::overviewHeadline(const std::optional<CompanyClock> &clock,
                                                         bool loading,
                                                         const std::optional<Shift> &shift)
@@ -172,6 +185,14 @@ QCoro::Task<DriverShiftDetailData> DriverShiftDetailScreen::load(QString shiftId
     ShiftService shifts = ShiftService::forDriver(company);
     if (!shiftId.isEmpty())
         data.shift = co_await shifts.getDriverShiftById(shiftId);
+    if (data.shift) {
+        AttendanceService attendance;
+        const QStringList ids{shiftId};
+        for (const AttendanceRecord &record : co_await attendance.getAttendanceForShiftIds(ids)) {
+            if (record.shiftId == shiftId)
+                data.attendance = record;
+        }
+    }
     VehicleService vehicles;
     const QList<Vehicle> active = co_await vehicles.getActiveVehicles();
     if (data.shift && DepotCoShiftPolicy::showsCoShifts(*data.shift))
@@ -213,7 +234,9 @@ void DriverShiftDetailScreen::render()
     texts->addWidget(driverPageLabel(P::overviewSubtitle(clock, isLoading(), shift), 14,
                                      QFont::Normal, OfficePalette::slate, "overviewSubtitle"));
     if (!isLoading() && shift)
-        texts->addWidget(shiftDetailStatusBadge(shift->status), 0, Qt::AlignLeft);
+        texts->addWidget(
+            shiftDetailStatusBadge(P::shownStatus(*shift, m_data->attendance, m_data->clock)), 0,
+            Qt::AlignLeft);
     row->addLayout(texts, 1);
     auto *reload = new QToolButton;
     reload->setObjectName(QStringLiteral("refreshButton"));

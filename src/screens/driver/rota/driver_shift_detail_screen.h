@@ -7,6 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "attendance/attendance_record.h"
 #include "rota/depot_co_shift.h"
 #include "rota/shift.h"
 #include "time/company_clock.h"
@@ -23,6 +24,8 @@ struct DriverShiftDetailData
     CompanyClock clock = CompanyClock::forTimezone();
     // None when the shift does not exist or drivers may not see it.
     std::optional<Shift> shift;
+    // The shift's attendance, when the driver has checked in.
+    std::optional<AttendanceRecord> attendance;
     QHash<QString, QString> registrationsById;
     // Empty unless the depot shows who else is working.
     QList<DepotCoShift> coShifts;
@@ -33,6 +36,10 @@ QString overviewHeadline(const std::optional<CompanyClock> &clock, bool loading,
                          const std::optional<Shift> &shift);
 QString overviewSubtitle(const std::optional<CompanyClock> &clock, bool loading,
                          const std::optional<Shift> &shift);
+// The status the badge names: a shift worked through to its check-out is completed, as the rota
+// counts it, whatever the stored status still says.
+ShiftStatus shownStatus(const Shift &shift, const std::optional<AttendanceRecord> &attendance,
+                        const CompanyClock &clock);
 // "Any" without an assigned vehicle; an id missing from the map stands for itself.
 QString vehicleLabel(const Shift &shift, const QHash<QString, QString> &registrationsById);
 } // namespace DriverShiftDetailPresentation

@@ -109,8 +109,9 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
     const Vehicle &vehicle = *data.vehicle;
     const int open = P::openDefectCountForVehicle(data.openDefects, vehicle.id);
     const int critical = P::criticalOpenDefectCountForVehicle(data.openDefects, vehicle.id);
-    const bool roadworthy = P::healthIsRoadworthy(data.availability, critical, vehicle);
-    const QColor tone = roadworthy ? OfficePalette::green : OfficePalette::amber;
+    const bool roadworthy = P::healthIsRoadworthy(
+        data.availability, critical, vehicle, P::isMotOverdue(data.clock, data.documents, vehicle));
+    const QColor tone = driverDefectToneColour(P::healthTone(open, roadworthy));
     auto *body = new QWidget;
     auto *column = OfficeLayouts::column(body, 8);
     column->addWidget(
@@ -283,15 +284,17 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
         plateLine->addStretch(1);
         texts->addLayout(plateLine);
         const int critical = P::criticalOpenDefectCountForVehicle(data.openDefects, vehicle.id);
-        const bool roadworthy = P::healthIsRoadworthy(data.availability, critical, vehicle);
+        const bool motOverdue = P::isMotOverdue(data.clock, data.documents, vehicle);
+        const bool roadworthy
+            = P::healthIsRoadworthy(data.availability, critical, vehicle, motOverdue);
         const QColor tone = roadworthy ? OfficePalette::green : OfficePalette::amber;
         auto *ready = new QHBoxLayout;
         ready->addWidget(MaterialIcons::label(
             roadworthy ? QStringLiteral("check_circle") : QStringLiteral("warning"), 16, tone));
-        ready->addWidget(
-            driverPageLabel(P::readyForServiceLabel(data.availability, critical, vehicle), 13,
-                            QFont::DemiBold, tone, "heroReadiness"),
-            1);
+        ready->addWidget(driverPageLabel(P::readyForServiceLabel(data.availability, critical,
+                                                                 vehicle, motOverdue),
+                                         13, QFont::DemiBold, tone, "heroReadiness"),
+                         1);
         texts->addLayout(ready);
         if (const std::optional<platform::DateTime> synced = syncTime(data)) {
             auto *sync = new QHBoxLayout;

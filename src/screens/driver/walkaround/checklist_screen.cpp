@@ -23,6 +23,7 @@
 #include "checks/checklist_presentation.h"
 #include "checks/odometer_reading.h"
 #include "checks/tyre_checklist_helper.h"
+#include "checks/tyre_tread_depth.h"
 #include "checks/walkaround_check_validator.h"
 #include "checks/walkaround_draft.h"
 #include "checks/walkaround_submit_gate.h"
@@ -196,11 +197,17 @@ void ChecklistScreen::redraw()
 QList<ChecklistItemView> ChecklistScreen::viewsOf(const QString &section) const
 {
     QList<ChecklistItemView> views;
+    // The same layout as the tread step asked the readings of.
+    const SessionState &session = SessionState::instance();
+    const TyreLayout layout = TyreTreadDepth::layoutFor(
+        TyreTreadDepth::spareRuleCompanyId(session.activeMembership(), session.currentUser(),
+                                           m_vehicle),
+        m_vehicle);
     for (const ChecklistItem &item : m_items) {
         if (item.section != section)
             continue;
         views.append(ChecklistItemView{item, m_touched.contains(item.id), m_photos.value(item.id),
-                                       m_tyreEntries.value(item.id)});
+                                       m_tyreEntries.value(item.id), layout});
     }
     return views;
 }

@@ -326,8 +326,13 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
         readings.append({QStringLiteral("End AdBlue"),
                          CheckFormatters::adblueLevelDisplay(check.endAdblueLevel)});
     if (!check.tyreTreadDepths.isEmpty()) {
-        for (const TyreTreadReading &reading : TyreTreadDepth::forReport(check.tyreTreadDepths))
-            readings.append({reading.position, TyreTreadDepth::display(reading)});
+        // The tyres the driver was asked about, named as the driver saw them: a vehicle without
+        // twin rear wheels has no inner rear row and its rear tyres read "Nearside rear".
+        const TyreLayout layout = TyreTreadDepth::layoutOf(check.tyreTreadDepths);
+        for (const TyreTreadReading &reading :
+             TyreTreadDepth::forLayout(check.tyreTreadDepths, layout))
+            readings.append({TyreTreadDepth::label(reading.position, layout.dualRear),
+                             TyreTreadDepth::display(reading)});
     }
     QWidget *operational
         = ocdsd::checkDetailSection(QStringLiteral("operationalReadingsSection"),

@@ -193,8 +193,11 @@ QCoro::Task<> OfficeDefectsScreen::load(platform::Generation::Ticket ticket)
     if (!loaded.current)
         co_return;
     m_state = loaded.data ? State::loaded : State::failed;
-    if (loaded.data)
+    if (loaded.data) {
+        loaded.data->defects = OfficeDefectRules::withCurrentVehicleStatus(
+            std::move(loaded.data->defects), loaded.data->vehicles);
         m_data = std::move(loaded.data);
+    }
     render();
 }
 

@@ -1254,6 +1254,44 @@ TEST_F(DriverHomeScreenTest, TheHomeCardsFollowTheDaysShiftAttendanceAndCompanyS
     EXPECT_EQ(activity->shownEvents().first().text, QStringLiteral("Arrival recorded"));
 }
 
+TEST_F(DriverHomeScreenTest, TheAssignedVehicleNamesItsOpenDefectsOnceTheyAreRead)
+{
+    const QString lorry = QStringLiteral("9b000000-0000-4000-8000-0000000000d1");
+    const QString other = QStringLiteral("9b000000-0000-4000-8000-0000000000d2");
+    seed(QStringLiteral("vehicles"),
+         Json::array({Json{{"id", lorry},
+                           {"company_id", kCompany},
+                           {"registration", "SF22 KTR"},
+                           {"operational_status", "available"}},
+                      Json{{"id", other},
+                           {"company_id", kCompany},
+                           {"registration", "SF71 HGV"},
+                           {"operational_status", "available"}}}));
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["shifts"]) {
+        if (platform::json::stringAt(row, "id") == kShift) {
+            row["vehicle_assignment_mode"] = "fixed";
+            row["assigned_vehicle_ids"] = Json::array({lorry});
+        }
+    }
+    backend().restore(snapshot);
+    const auto defect = [&](const QString &vehicle, const char *status) {
+        return Json{{"company_id", kCompany},
+                    {"vehicle_id", vehicle},
+                    {"category", "Lights"},
+                    {"description", "Marker lamp out."},
+                    {"severity", "minor"},
+                    {"status", status},
+                    {"reported_at", kShiftStart.toUtcIsoString()}};
+    };
+    seed(QStringLiteral("defects"),
+         Json::array({defect(lorry, "open"), defect(lorry, "acknowledged"),
+                      defect(lorry, "repaired"), defect(other, "open")}));
+    open();
+    EXPECT_TRUE(pumpUntil([&] { return text("defectStatusText") == "2 active defects"; }))
+        << text("defectStatusText").toStdString();
+}
+
 TEST_F(DriverHomeScreenTest, APendingRequestJoinsTheOutstandingCardOnlyWhenBothSummariesAnswer)
 {
     const QString type = QStringLiteral("8c000000-0000-4000-8000-0000000000d1");

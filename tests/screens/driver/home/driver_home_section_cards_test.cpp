@@ -401,6 +401,49 @@ TEST(DriverHomeVehicleSnapshotCard, AUseOfAnotherVehicleLendsNothingAndABlockedV
     EXPECT_FALSE(DriverHomeVehicleSnapshotCard::shouldShow(none));
 }
 
+TEST(DriverHomeVehicleSnapshotCard, TheDefectLineCountsTheVehiclesOwnOpenDefectsUnderItsStatus)
+{
+    const struct
+    {
+        const char *name;
+        VehicleOperationalStatus status;
+        QHash<QString, int> openDefects;
+        QString shown;
+    } cases[] = {
+        {"none open", VehicleOperationalStatus::available, {}, QStringLiteral("No active defects")},
+        {"another vehicle's",
+         VehicleOperationalStatus::available,
+         {{QStringLiteral("v2"), 3}},
+         QStringLiteral("No active defects")},
+        {"one open",
+         VehicleOperationalStatus::available,
+         {{QStringLiteral("v1"), 1}},
+         QStringLiteral("1 active defect")},
+        {"two open",
+         VehicleOperationalStatus::available,
+         {{QStringLiteral("v1"), 2}},
+         QStringLiteral("2 active defects")},
+        {"restricted says so first",
+         VehicleOperationalStatus::restricted,
+         {{QStringLiteral("v1"), 2}},
+         QStringLiteral("Restricted use")},
+        {"blocked says so first",
+         VehicleOperationalStatus::outOfService,
+         {{QStringLiteral("v1"), 2}},
+         QStringLiteral("Blocked — do not use")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverHomeVehicleSnapshotCard::Inputs inputs;
+        inputs.shift = homeShift("s1", "v1");
+        inputs.vehiclesById = {{QStringLiteral("v1"), homeVehicle("v1", c.status)},
+                               {QStringLiteral("v2"), homeVehicle("v2")}};
+        inputs.openDefectsByVehicleId = c.openDefects;
+        DriverHomeVehicleSnapshotCard card(inputs);
+        EXPECT_EQ(sectionLabelText(&card, "defectStatusText"), c.shown);
+    }
+}
+
 TEST(DriverHomeRecentActivity, TheFiveEarliestEventsOfTodayShowInTimeOrder)
 {
     const auto at = [](int hour, int minute) { return DateTime::utc(2026, 12, 16, hour, minute); };

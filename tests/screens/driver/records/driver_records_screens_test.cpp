@@ -259,6 +259,12 @@ protected:
 
 TEST_F(DriverRecordsScreensTest, HoursPillsSwitchThePeriodWithoutReloading)
 {
+    // The weeks of 29 June and 13 July are published; next week's rota is not yet, so its
+    // Monday shift is neither counted nor listed, as the rota does not show it.
+    for (const char *monday : {"2026-06-29", "2026-07-13"})
+        seed(QStringLiteral("rota_weeks"),
+             Json{{"company_id", kCompany}, {"week_start_date", monday}, {"published", true}});
+    seedShift("6b000000-0000-4000-8000-000000000005", recordsJuly(20, 7), recordsJuly(20, 15));
     // Monday 13 July 07:00–15:00, worked 07:02–15:10; today 08:00–16:00 clocked in at 08:05.
     seedShift("6b000000-0000-4000-8000-000000000001", recordsJuly(13, 7), recordsJuly(13, 15));
     seedAttendance("6b000000-0000-4000-8000-000000000001", recordsJuly(13, 7), recordsJuly(13, 15),

@@ -364,6 +364,46 @@ TEST_F(DriverRotaScreenTest, TodaysCardShowsTheDepotPinThePlateTheTimeLeftRingAn
     EXPECT_EQ(testsupport::cutOnTheRight(view->currentPage(), true), "");
 }
 
+TEST_F(DriverRotaScreenTest, TodaysCardSaysCheckedInOnlyUntilTheShiftEnds)
+{
+    const char *shift = "6b000000-0000-4000-8000-000000000032";
+    seed(QStringLiteral("shifts"),
+         Json{{"id", shift},
+              {"company_id", kCompany},
+              {"driver_id", amy},
+              {"driver_name_snapshot", "Amy Driver"},
+              {"scheduled_start", londonJuly(15, 6).toUtcIsoString()},
+              {"scheduled_end", londonJuly(15, 14).toUtcIsoString()}});
+    Json record{{"shift_id", shift},
+                {"company_id", kCompany},
+                {"driver_id", amy},
+                {"scheduled_start", londonJuly(15, 6).toUtcIsoString()},
+                {"scheduled_end", londonJuly(15, 14).toUtcIsoString()},
+                {"actual_start", londonJuly(15, 6, 2).toUtcIsoString()},
+                {"status", "onShift"}};
+    seed(QStringLiteral("attendance"), record);
+    open();
+    auto *card = screen()->findChild<QWidget *>(QStringLiteral("todayShiftCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(card->findChild<QLabel *>(QStringLiteral("checkedInBadge")), nullptr);
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("completedBadge")), nullptr);
+
+    // The driver ends the shift early.
+    view.reset();
+    router.reset();
+    backend().clearTable(QStringLiteral("attendance"));
+    record["actual_end"] = londonJuly(15, 10, 30).toUtcIsoString();
+    record["status"] = "completed";
+    seed(QStringLiteral("attendance"), record);
+    open();
+    card = screen()->findChild<QWidget *>(QStringLiteral("todayShiftCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("checkedInBadge")), nullptr);
+    auto *done = card->findChild<QLabel *>(QStringLiteral("completedBadge"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->text(), QStringLiteral("Completed"));
+}
+
 TEST_F(DriverRotaScreenTest, WithoutASignedInDriverTheRotaFailsToLoad)
 {
     session.user.reset();

@@ -193,6 +193,10 @@ TEST_F(DriverVehicleScreensTest, TheTabShowsTheAssignedVehicleItsStatsAndWhatIsD
               (QStringList{"Mileage=" + *CheckFormatters::historyMileage(48210, OdometerUnit::km),
                            "Today's check=Required", "Open defects=1", "Fuel level=—"}));
     EXPECT_EQ(texts("healthHeadline"), QStringList{"1 active defect"});
+    EXPECT_TRUE(view->findChild<QLabel *>("healthHeadline")
+                    ->styleSheet()
+                    .contains(OfficePalette::css(OfficePalette::amber)))
+        << "an open defect is no green count, even on a roadworthy vehicle";
     EXPECT_EQ(texts("healthVerdict"), QStringList{"Roadworthy"});
     EXPECT_NE(view->findChild<QWidget *>("vehicleOutstandingCard"), nullptr);
     EXPECT_NE(view->findChild<QWidget *>("vehicleTreadCheckCard"), nullptr);
@@ -415,6 +419,50 @@ TEST_F(DriverVehicleScreensTest, TheShiftDetailListsTheScheduleAndCoShiftsOnlyAt
                 << texts("noCoShiftsText").join(',').toStdString();
         }
     }
+}
+
+TEST_F(DriverVehicleScreensTest, AShiftWorkedThroughToItsCheckOutReadsCompletedOnItsDetail)
+{
+    // Yesterday's shift, checked into and out of; its stored status was never moved on.
+    const QString worked = QStringLiteral("7b000000-0000-4000-8000-0000000000b7");
+    const DateTime start = kNow.addSeconds(-26 * 3600);
+    seedShift(worked, amy, "North yard", start, {kBus});
+    const auto badge = [&](const QString &shiftId) {
+        open(AppRoutes::driverShift(shiftId));
+        DriverShiftDetailScreen *screen = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            screen = view->findChild<DriverShiftDetailScreen *>();
+            return screen != nullptr && !screen->isLoading();
+        }));
+        const QStringList shown = texts("shiftStatusBadge");
+        return shown.isEmpty() ? QStringLiteral("<none>") : shown.first();
+    };
+    EXPECT_EQ(badge(worked), QStringLiteral("Scheduled")) << "not checked into";
+    seed(QStringLiteral("attendance"),
+         Json{{"shift_id", worked},
+              {"company_id", kCompany},
+              {"driver_id", amy},
+              {"scheduled_start", start.toUtcIsoString()},
+              {"scheduled_end", start.addSeconds(8 * 3600).toUtcIsoString()},
+              {"actual_start", start.toUtcIsoString()},
+              {"actual_end", start.addSeconds(8 * 3600).toUtcIsoString()},
+              {"status", "completed"}});
+    EXPECT_EQ(badge(worked), QStringLiteral("Completed"));
+}
+
+TEST_F(DriverVehicleScreensTest, AVehicleWhoseMotHasRunOutIsNeitherRoadworthyNorReadyForService)
+{
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["vehicles"]) {
+        if (platform::json::stringAt(row, "id") == kBus)
+            row["mot_expiry"] = kNow.addDays(-2).toUtcIsoString().left(10).toStdString();
+    }
+    backend().restore(snapshot);
+    open(AppRoutes::driverVehicle);
+    ASSERT_TRUE(hubSettled());
+    EXPECT_EQ(texts("healthVerdict"), QStringList{"Review required"});
+    EXPECT_EQ(texts("heroReadiness"), QStringList{"Not ready for service"});
+    EXPECT_EQ(texts("motLine"), QStringList{"MOT: overdue"});
 }
 
 TEST_F(DriverVehicleScreensTest, AnotherVehicleOnAReloadFadesInTheSameOneDoesNot)
