@@ -4,13 +4,10 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <memory>
-#include <optional>
 #include <tuple>
 
 #include "localbackend/demo_backend.h"
 #include "localbackend/demo_seed.h"
-#include "localbackend/demo_story.h"
 #include "localbackend/functions/functions.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -52,29 +49,22 @@ bool storyMayBeAhead(const QString &column)
     return ahead.contains(column);
 }
 
-// A demo laid afresh on a backend whose clock reads the start time; with an earlier start, laid
-// then and opened again at the start time, as a demo kept in its data folder is.
+// A demo laid afresh on a backend whose clock reads the start time.
 class StoryDemo
 {
 public:
-    explicit StoryDemo(const QDateTime &now, const std::optional<QDateTime> &laidAt = std::nullopt)
+    explicit StoryDemo(const QDateTime &now)
         : m_now(now)
     {
-        auto clock = std::make_shared<QDateTime>(laidAt.value_or(now));
         localbackend::LocalBackendOptions options = localbackend::LocalBackendOptions::generated();
         options.passwordHashIterations = 1000;
-        options.clock = [clock] { return *clock; };
+        options.clock = [now] { return now; };
         m_backend = std::make_unique<LocalBackend>(std::move(options));
         localbackend::functions::registerAll(*m_backend);
-        const QDate first = clock->toTimeZone(storyLondon()).date();
-        localbackend::seedDemoWorkplace(*m_backend, first, QStringLiteral("office pass 1"),
+        const QDate today = now.toTimeZone(storyLondon()).date();
+        localbackend::seedDemoWorkplace(*m_backend, today, QStringLiteral("office pass 1"),
                                         QStringLiteral("driver pass 1"));
-        localbackend::DemoBackend::seedAreas(*m_backend, first);
-        if (laidAt) {
-            *clock = now;
-            localbackend::DemoBackend::seedAreas(*m_backend, now.toTimeZone(storyLondon()).date(),
-                                                 localbackend::demoRowIds(*m_backend));
-        }
+        localbackend::DemoBackend::seedAreas(*m_backend, today);
     }
 
     LocalBackend &backend() { return *m_backend; }
@@ -1012,8 +1002,6 @@ struct StoryStart
 {
     const char *name;
     QDateTime at;
-    // When the demo was first laid, for one opened again.
-    std::optional<QDateTime> laidAt;
 };
 
 // Wall-clock moments in London: a working Wednesday through the day, a Monday (the week's
@@ -1022,15 +1010,14 @@ QList<StoryStart> storyStarts()
 {
     const QTimeZone &london = storyLondon();
     return {
-        {"JustAfterMidnight", QDateTime(QDate(2026, 12, 16), QTime(0, 5), london), std::nullopt},
-        {"EarlyMorning", QDateTime(QDate(2026, 12, 16), QTime(5, 40), london), std::nullopt},
-        {"Midday", QDateTime(QDate(2026, 12, 16), QTime(12, 0), london), std::nullopt},
-        {"LateEvening", QDateTime(QDate(2026, 12, 16), QTime(23, 20), london), std::nullopt},
-        {"MondayMorning", QDateTime(QDate(2026, 12, 14), QTime(6, 20), london), std::nullopt},
-        {"ClocksGoForward", QDateTime(QDate(2027, 3, 28), QTime(3, 10), london), std::nullopt},
-        {"ClocksGoBack", QDateTime(QDate(2026, 10, 25), QTime(1, 30), QTimeZone::utc()),
-         std::nullopt},
-        {"SmallHours", QDateTime(QDate(2026, 12, 18), QTime(3, 30), london), std::nullopt},
+        {"JustAfterMidnight", QDateTime(QDate(2026, 12, 16), QTime(0, 5), london)},
+        {"EarlyMorning", QDateTime(QDate(2026, 12, 16), QTime(5, 40), london)},
+        {"Midday", QDateTime(QDate(2026, 12, 16), QTime(12, 0), london)},
+        {"LateEvening", QDateTime(QDate(2026, 12, 16), QTime(23, 20), london)},
+        {"MondayMorning", QDateTime(QDate(2026, 12, 14), QTime(6, 20), london)},
+        {"ClocksGoForward", QDateTime(QDate(2027, 3, 28), QTime(3, 10), london)},
+        {"ClocksGoBack", QDateTime(QDate(2026, 10, 25), QTime(1, 30), QTimeZone::utc())},
+        {"SmallHours", QDateTime(QDate(2026, 12, 18), QTime(3, 30), london)},
     };
 }
 
@@ -1041,8 +1028,7 @@ TEST_P(DemoStory, EveryRecordOfAFreshDemoAgreesWithTheOthersAndWithNow)
 {
     const StoryStart start = storyStarts().at(GetParam());
     SCOPED_TRACE(start.at.toTimeZone(storyLondon()).toString(Qt::ISODate).toStdString());
-    StoryDemo demo(start.at.toUTC(),
-                   start.laidAt ? std::optional<QDateTime>(start.laidAt->toUTC()) : std::nullopt);
+    StoryDemo demo(start.at.toUTC());
     const auto expectNone = [](const char *what, const QStringList &faults) {
         EXPECT_TRUE(faults.isEmpty())
             << what << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
