@@ -176,8 +176,20 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         }
         return Json();
     };
+    // Still clocked in to an earlier shift (a demo kept from a day before): a driver is clocked
+    // in to one shift at a time, so they are given none of today's cases.
+    const auto stillClockedIn = [&](const QString &driverId, const QDateTime &before) {
+        for (const Json &row : backend.rows(QStringLiteral("attendance"))) {
+            const QDateTime in = moment(row, "actual_start");
+            if (platform::json::stringAt(row, "driver_id") == driverId && in.isValid()
+                && in < before && platform::json::stringAt(row, "actual_end").isEmpty())
+                return true;
+        }
+        return false;
+    };
     const auto isFree = [&](const QString &driverId, const QDateTime &from, const QDateTime &to) {
-        return demo_seed::driverIsFree(backend, driverId, from, to);
+        return !stillClockedIn(driverId, from)
+            && demo_seed::driverIsFree(backend, driverId, from, to);
     };
     QString onTimeShiftId;
     int onTimeDriver = 0;
@@ -198,7 +210,9 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
             if (candidate == 0 || used.contains(candidate))
                 continue;
             shiftEnd = shiftStart.addSecs(8 * 3600);
-            const Json rota = rotaShiftOf(drivers.at(candidate).id, needed + 2);
+            const Json rota = stillClockedIn(drivers.at(candidate).id, now)
+                ? Json()
+                : rotaShiftOf(drivers.at(candidate).id, needed + 2);
             if (!rota.is_null()) {
                 chosen = candidate;
                 shiftId = platform::json::stringAt(rota, "id");
@@ -303,7 +317,8 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         if (!begins.isValid() || !ends.isValid() || begins.toTimeZone(london).date() != today
             || begins > now || d::hasRow(backend, QStringLiteral("attendance"), "shift_id", shiftId)
             || (platform::json::stringAt(shift, "driver_id") == drivers.at(0).id && ends > now)
-            || !onLeaveFree(platform::json::stringAt(shift, "driver_id"), begins, ends))
+            || !onLeaveFree(platform::json::stringAt(shift, "driver_id"), begins, ends)
+            || stillClockedIn(platform::json::stringAt(shift, "driver_id"), begins))
             continue;
         Json attendance{{"shift_id", shiftId},
                         {"company_id", companyId},

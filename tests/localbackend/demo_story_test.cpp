@@ -4,10 +4,13 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <tuple>
 
 #include "localbackend/demo_backend.h"
 #include "localbackend/demo_seed.h"
+#include "localbackend/demo_story.h"
 #include "localbackend/functions/functions.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -49,22 +52,29 @@ bool storyMayBeAhead(const QString &column)
     return ahead.contains(column);
 }
 
-// A demo laid afresh on a backend whose clock reads the start time.
+// A demo laid afresh on a backend whose clock reads the start time; given an earlier moment,
+// laid then and opened again at the start time, as a demo kept in its data folder is.
 class StoryDemo
 {
 public:
-    explicit StoryDemo(const QDateTime &now)
+    explicit StoryDemo(const QDateTime &now, const std::optional<QDateTime> &laidAt = std::nullopt)
         : m_now(now)
     {
+        auto clock = std::make_shared<QDateTime>(laidAt.value_or(now));
         localbackend::LocalBackendOptions options = localbackend::LocalBackendOptions::generated();
         options.passwordHashIterations = 1000;
-        options.clock = [now] { return now; };
+        options.clock = [clock] { return *clock; };
         m_backend = std::make_unique<LocalBackend>(std::move(options));
         localbackend::functions::registerAll(*m_backend);
-        const QDate today = now.toTimeZone(storyLondon()).date();
-        localbackend::seedDemoWorkplace(*m_backend, today, QStringLiteral("office pass 1"),
+        const QDate first = clock->toTimeZone(storyLondon()).date();
+        localbackend::seedDemoWorkplace(*m_backend, first, QStringLiteral("office pass 1"),
                                         QStringLiteral("driver pass 1"));
-        localbackend::DemoBackend::seedAreas(*m_backend, today);
+        localbackend::DemoBackend::seedAreas(*m_backend, first);
+        if (laidAt) {
+            *clock = now;
+            localbackend::DemoBackend::seedAreas(*m_backend, today(),
+                                                 localbackend::demoRowIds(*m_backend));
+        }
     }
 
     LocalBackend &backend() { return *m_backend; }
@@ -1053,6 +1063,31 @@ TEST_P(DemoStory, EveryRecordOfAFreshDemoAgreesWithTheOthersAndWithNow)
     expectNone("checks", storyCheckFaults(demo));
     expectNone("fleet usage", storyFleetUsageFaults(demo));
     expectNone("boundaries and expiries", storyBoundaryAndExpiryFaults(demo));
+}
+
+// Opened again in the small hours after being laid the evening before: what the second start
+// lays fits around what the first laid and has happened since. (The rota, the statuses and the
+// uses the first start laid are kept as they were, as what a user did is, and a kept record's
+// stored expiry status is read through the backend's reads, which call it expired.)
+TEST(DemoStoryKept, ADemoOpenedAgainTheNextDayClocksNoOneInTwiceAndReadsNothingAheadOfNow)
+{
+    const QTimeZone &london = storyLondon();
+    StoryDemo demo(QDateTime(QDate(2026, 12, 18), QTime(3, 30), london).toUTC(),
+                   QDateTime(QDate(2026, 12, 17), QTime(19, 0), london).toUTC());
+    const auto expectNone = [](const char *what, const QStringList &faults) {
+        EXPECT_TRUE(faults.isEmpty())
+            << what << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    };
+    expectNone("happened after now", storyEventsAhead(demo));
+    expectNone("odometers", storyOdometerFaults(demo));
+    expectNone("the demo driver's shift", storyDemoDriverFaults(demo));
+    expectNone("vehicles", storyVehicleFaults(demo));
+    expectNone("attendance", storyAttendanceFaults(demo));
+    expectNone("depots", storyDepotFaults(demo));
+    expectNone("vehicle statuses", storyVehicleStatusFaults(demo));
+    expectNone("maintenance", storyMaintenanceFaults(demo));
+    expectNone("checks", storyCheckFaults(demo));
+    expectNone("fleet usage", storyFleetUsageFaults(demo));
 }
 
 INSTANTIATE_TEST_SUITE_P(StartedAt, DemoStory, ::testing::Range(0, int(storyStarts().size())),
