@@ -188,8 +188,7 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         return false;
     };
     const auto isFree = [&](const QString &driverId, const QDateTime &from, const QDateTime &to) {
-        return !stillClockedIn(driverId, from)
-            && demo_seed::driverIsFree(backend, driverId, from, to);
+        return demo_seed::driverIsFree(backend, driverId, from, to);
     };
     QString onTimeShiftId;
     int onTimeDriver = 0;
@@ -210,9 +209,11 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
             if (candidate == 0 || used.contains(candidate))
                 continue;
             shiftEnd = shiftStart.addSecs(8 * 3600);
-            const Json rota = stillClockedIn(drivers.at(candidate).id, now)
-                ? Json()
-                : rotaShiftOf(drivers.at(candidate).id, needed + 2);
+            // One who clocks in for the case is not still clocked in to an earlier shift; one
+            // who has not arrived may be.
+            if (cover.arrivedAfter && stillClockedIn(drivers.at(candidate).id, now))
+                continue;
+            const Json rota = rotaShiftOf(drivers.at(candidate).id, needed + 2);
             if (!rota.is_null()) {
                 chosen = candidate;
                 shiftId = platform::json::stringAt(rota, "id");
