@@ -187,8 +187,10 @@ void DemoBackend::seedAreas(LocalBackend &backend, const QDate &today, const QSe
     // Last: it links the checks and leaves alone a vehicle use the other areas have open.
     seedDemoReportVehicleUses(backend, today);
     settleDemoShiftsOnLeave(backend, demo_seed::storyNow(backend, today), keptIds);
+    settleDemoFleetUsageEvents(backend, demo_seed::storyNow(backend, today), keptIds);
     settleDemoOdometers(backend, keptIds);
     settleDemoMileageHistory(backend, keptIds);
+    settleDemoMaintenanceReadings(backend, keptIds);
     settleDemoMotDates(backend, today, keptIds);
 }
 

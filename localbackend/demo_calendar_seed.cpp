@@ -73,6 +73,7 @@ void seedCalendarShifts(LocalBackend &backend, const QDate &today, const QString
             if (free == nullptr)
                 continue;
             const CalendarSeedDriver &driver = *free;
+            const Json home = demo_seed::homeDepotOf(backend, driver.id, depot);
             const bool coloured = (day.day() + slot) % 2 == 0;
             backend.insertRows(
                 QStringLiteral("shifts"),
@@ -80,8 +81,8 @@ void seedCalendarShifts(LocalBackend &backend, const QDate &today, const QString
                      {"company_id", companyId},
                      {"driver_id", driver.id},
                      {"driver_name_snapshot", driver.name},
-                     {"depot_id", depot.value("id", Json())},
-                     {"depot_name_snapshot", depot.value("name", Json())},
+                     {"depot_id", home.value("id", Json())},
+                     {"depot_name_snapshot", home.value("name", Json())},
                      {"scheduled_start", demo_seed::isoUtc(start)},
                      {"scheduled_end", demo_seed::isoUtc(start.addSecs(8 * 3600))},
                      {"break_minutes", 30},

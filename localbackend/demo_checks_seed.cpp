@@ -210,24 +210,29 @@ void seedDemoChecks(LocalBackend &backend, const QDate &today)
                                 Json{{"position", "Spare wheel"}, {"na", true}}})}}}));
 
     const QDateTime reported = yesterday.addSecs(14 * 60);
-    backend.insertRows(QStringLiteral("defects"),
-                       Json{{"id", tyreDefect},
-                            {"company_id", companyId},
-                            {"vehicle_id", vehicle},
-                            {"vehicle_registration_snapshot", registration},
-                            {"check_id", fullCheck},
-                            {"checklist_item_id", "tyres"},
-                            {"reported_by_driver_id", driverId},
-                            {"reported_by_name_snapshot", driverName},
-                            {"category", "Tyres"},
-                            {"description", "Nearside front tyre sidewall cut"},
-                            {"driver_notes", "Cut in the nearside front sidewall, about 3 cm."},
-                            {"severity", "major"},
-                            {"status", "acknowledged"},
-                            {"vehicle_status", "restricted"},
-                            {"reported_at", d::checksIso(reported)},
-                            {"acknowledged_at", d::checksIso(reported.addSecs(3600))},
-                            {"updated_at", d::checksIso(reported.addSecs(3600))}});
+    backend.insertRows(
+        QStringLiteral("defects"),
+        Json{{"id", tyreDefect},
+             {"company_id", companyId},
+             {"vehicle_id", vehicle},
+             {"vehicle_registration_snapshot", registration},
+             {"check_id", fullCheck},
+             {"checklist_item_id", "tyres"},
+             {"reported_by_driver_id", driverId},
+             {"reported_by_name_snapshot", driverName},
+             {"category", "Tyres"},
+             {"description", "Nearside front tyre sidewall cut"},
+             {"driver_notes", "Cut in the nearside front sidewall, about 3 cm."},
+             {"severity", "major"},
+             {"status", "acknowledged"},
+             // The vehicle's status as its record holds it: the tyre is
+             // booked in, the vehicle still goes out.
+             {"vehicle_status",
+              demo_seed::firstRowWhere(backend, QStringLiteral("vehicles"), "id", vehicle)
+                  .value("operational_status", Json("available"))},
+             {"reported_at", d::checksIso(reported)},
+             {"acknowledged_at", d::checksIso(reported.addSecs(3600))},
+             {"updated_at", d::checksIso(reported.addSecs(3600))}});
     // Its "created" entry first, so the history reads in order.
     d::seedCreatedEvents(backend, companyId);
     backend.insertRows(QStringLiteral("defect_events"),

@@ -116,8 +116,13 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         return;
     const std::optional<Json> depot = depotRow;
     const int grace = depot->value("attendance_grace_minutes", 10);
-    const QString depotId = platform::json::stringAt(*depot, "id");
-    const QString depotName = platform::json::stringAt(*depot, "name");
+    // A driver works from their home depot, the one their profile names; the workplace's first
+    // depot for one who has none.
+    const auto depotOf = [&](const QString &driverId) {
+        const Json chosen = demo_seed::homeDepotOf(backend, driverId, *depot);
+        return std::pair{platform::json::stringAt(chosen, "id"),
+                         platform::json::stringAt(chosen, "name")};
+    };
 
     // The board's three cases (on time, late, not arrived) on shifts that began a while before
     // now, so it has someone on whatever the hour the demo is opened: each driver's own shift of
@@ -171,6 +176,17 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         }
         return Json();
     };
+    // Still clocked in to an earlier shift (a demo kept from a day before): a driver is clocked
+    // in to one shift at a time, so they are given none of today's cases.
+    const auto stillClockedIn = [&](const QString &driverId, const QDateTime &before) {
+        for (const Json &row : backend.rows(QStringLiteral("attendance"))) {
+            const QDateTime in = moment(row, "actual_start");
+            if (platform::json::stringAt(row, "driver_id") == driverId && in.isValid()
+                && in < before && platform::json::stringAt(row, "actual_end").isEmpty())
+                return true;
+        }
+        return false;
+    };
     const auto isFree = [&](const QString &driverId, const QDateTime &from, const QDateTime &to) {
         return demo_seed::driverIsFree(backend, driverId, from, to);
     };
@@ -193,6 +209,10 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
             if (candidate == 0 || used.contains(candidate))
                 continue;
             shiftEnd = shiftStart.addSecs(8 * 3600);
+            // One who clocks in for the case is not still clocked in to an earlier shift; one
+            // who has not arrived may be.
+            if (cover.arrivedAfter && stillClockedIn(drivers.at(candidate).id, now))
+                continue;
             const Json rota = rotaShiftOf(drivers.at(candidate).id, needed + 2);
             if (!rota.is_null()) {
                 chosen = candidate;
@@ -205,6 +225,7 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                 // Eight hours where the driver has nothing else, else a short cover of four.
                 chosen = candidate;
                 shiftId = d::dayId(today, cover.key);
+                const auto [depotId, depotName] = depotOf(drivers.at(candidate).id);
                 backend.insertRows(QStringLiteral("shifts"),
                                    Json{{"id", shiftId},
                                         {"company_id", companyId},
@@ -241,6 +262,10 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                 : demo_seed::rotaVehicleOf(backend, drivers.at(chosen).id, onTimeVehicle);
         }
         if (cover.arrivedAfter) {
+            const Json shiftRow
+                = demo_seed::firstRowWhere(backend, QStringLiteral("shifts"), "id", shiftId);
+            const Json depotId = shiftRow.value("depot_id", Json());
+            const Json depotName = shiftRow.value("depot_name_snapshot", Json());
             Json attendance{
                 {"shift_id", shiftId},
                 {"company_id", companyId},
@@ -293,7 +318,8 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         if (!begins.isValid() || !ends.isValid() || begins.toTimeZone(london).date() != today
             || begins > now || d::hasRow(backend, QStringLiteral("attendance"), "shift_id", shiftId)
             || (platform::json::stringAt(shift, "driver_id") == drivers.at(0).id && ends > now)
-            || !onLeaveFree(platform::json::stringAt(shift, "driver_id"), begins, ends))
+            || !onLeaveFree(platform::json::stringAt(shift, "driver_id"), begins, ends)
+            || stillClockedIn(platform::json::stringAt(shift, "driver_id"), begins))
             continue;
         Json attendance{{"shift_id", shiftId},
                         {"company_id", companyId},
@@ -321,6 +347,7 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     const DemoDriver &laterDriver = drivers.at(drivers.size() > 3 ? 3 : 1);
     if (laterStart > now && isFree(laterDriver.id, laterStart, laterStart.addSecs(4 * 3600))) {
         const DemoDriver &driver = laterDriver;
+        const auto [depotId, depotName] = depotOf(driver.id);
         backend.insertRows(QStringLiteral("shifts"),
                            Json{{"id", d::dayId(today, "later")},
                                 {"company_id", companyId},
@@ -351,8 +378,18 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
             demoDriverHasOne = true;
     }
     const QDateTime ownStart = now.addSecs(5 * 60);
-    const QDateTime ownEnd = ownStart.addSecs(4 * 3600);
+    QDateTime ownEnd = ownStart.addSecs(4 * 3600);
+    // In the small hours his own shift of the morning is more than two hours off: the cover
+    // ends before it.
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        const QDateTime begins = moment(shift, "scheduled_start");
+        if (platform::json::stringAt(shift, "driver_id") == demoDriver.id
+            && platform::json::stringAt(shift, "status") != QLatin1String("cancelled")
+            && begins > ownStart.addSecs(3600) && begins < ownEnd)
+            ownEnd = begins;
+    }
     if (!demoDriverHasOne && isFree(demoDriver.id, ownStart, ownEnd)) {
+        const auto [depotId, depotName] = depotOf(demoDriver.id);
         backend.insertRows(
             QStringLiteral("shifts"),
             Json{{"id", d::dayId(today, "demo-driver-cover")},
@@ -375,7 +412,13 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     // This morning's check by the driver on time, with the defect it raised.
     const QString checkId = d::dayId(today, "check");
     const QString defectId = d::dayId(today, "defect");
-    const QDateTime checked = start.addSecs(10 * 60);
+    // Walked round once clocked in: the on-time driver arrived at their shift's start, a
+    // minute before the walk round began; submitted twelve minutes on, or by now.
+    const QDateTime onTimeStart
+        = moment(demo_seed::firstRowWhere(backend, QStringLiteral("shifts"), "id", onTimeShiftId),
+                 "scheduled_start");
+    const QDateTime walkedFrom = (onTimeStart.isValid() ? onTimeStart : start).addSecs(60);
+    const QDateTime checked = std::min(walkedFrom.addSecs(12 * 60), now);
     const QString checkedRegistration
         = registrations.value(vehicles.indexOf(onTimeVehicle), registrations.at(0));
     backend.insertRows(
@@ -386,10 +429,10 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
              {"registration_snapshot", checkedRegistration},
              {"driver_id", drivers.at(onTimeDriver).id},
              {"driver_name_snapshot", drivers.at(onTimeDriver).name},
-             {"started_at", d::iso(start.addSecs(-2 * 60))},
+             {"started_at", d::iso(walkedFrom)},
              {"submitted_at", d::iso(checked)},
              {"status", "defectReported"},
-             {"duration_seconds", 720},
+             {"duration_seconds", walkedFrom.secsTo(checked)},
              {"mileage", 61842},
              {"fuel_level", "half"},
              {"adblue_level", "threeQuarter"},

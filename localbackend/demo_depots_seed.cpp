@@ -64,6 +64,8 @@ void seedDemoDepots(LocalBackend &backend, const QDate &today)
                                 {"latitude", 50.82818},
                                 {"longitude", -1.05685},
                                 {"geofence_type", "polygon"},
+                                // Its perimeter alone: no circle of the older kind.
+                                {"geofence_radius_metres", 0},
                                 {"geofence_polygon", yard},
                                 {"attendance_use", "clock_out"},
                                 {"sort_order", 1}});
@@ -92,6 +94,8 @@ void seedDemoDepots(LocalBackend &backend, const QDate &today)
                                 {"latitude", 51.20535},
                                 {"longitude", -1.45870},
                                 {"geofence_type", "polygon"},
+                                // Its perimeter alone: no circle of the older kind.
+                                {"geofence_radius_metres", 0},
                                 {"geofence_polygon",
                                  dds::depotsSeedPolygon({{51.2060, -1.4595},
                                                          {51.2061, -1.4578},

@@ -74,23 +74,40 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
     // still-in driver's latest such shift was never clocked out.
     // The third driver's, where there is one: the first signs in to the demo and starts the day
     // with nothing left open, and the report week's cases have the second's earlier shifts.
-    const QString stillInDriver = driverIds.value(2, driverIds.first());
+    // One who has clocked in since (today's board) is not still in from an earlier shift: a
+    // driver is clocked in to one shift at a time, so the next driver in turn stays in.
+    const QDateTime storyNow = demo_seed::storyNow(backend, today);
     QString firstDriversLatest;
-    QDateTime firstDriversLatestStart;
-    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
-        const QDateTime begins = demoProfileInstant(shift, "scheduled_start");
-        if (stringAt(shift, "company_id") != companyId
-            || stringAt(shift, "rota_week_id") != stringAt(thisWeek, "id") || !begins.isValid()
-            || begins.toTimeZone(demoProfileLondon()).date() >= today
-            || stringAt(shift, "driver_id") != stillInDriver
-            || !demo_seed::firstRowWhere(backend, QStringLiteral("attendance"), "shift_id",
-                                         stringAt(shift, "id"))
-                    .is_null())
+    for (qsizetype n = 0; n < driverIds.size() && firstDriversLatest.isEmpty(); ++n) {
+        const QString candidate = driverIds.at((2 + n) % driverIds.size());
+        if (candidate == driverIds.first() && driverIds.size() > 1)
             continue;
-        if (!firstDriversLatestStart.isValid() || begins > firstDriversLatestStart) {
-            firstDriversLatestStart = begins;
-            firstDriversLatest = stringAt(shift, "id");
+        QString latest;
+        QDateTime latestStart;
+        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+            const QDateTime begins = demoProfileInstant(shift, "scheduled_start");
+            if (stringAt(shift, "company_id") != companyId
+                || stringAt(shift, "rota_week_id") != stringAt(thisWeek, "id") || !begins.isValid()
+                || begins.toTimeZone(demoProfileLondon()).date() >= today
+                || stringAt(shift, "driver_id") != candidate
+                || stringAt(shift, "status") == QLatin1String("cancelled")
+                || !demo_seed::firstRowWhere(backend, QStringLiteral("attendance"), "shift_id",
+                                             stringAt(shift, "id"))
+                        .is_null())
+                continue;
+            if (!latestStart.isValid() || begins > latestStart) {
+                latestStart = begins;
+                latest = stringAt(shift, "id");
+            }
         }
+        bool clockedInSince = false;
+        for (const Json &row : backend.rows(QStringLiteral("attendance"))) {
+            const QDateTime in = demoProfileInstant(row, "actual_start");
+            clockedInSince = clockedInSince
+                || (stringAt(row, "driver_id") == candidate && in.isValid() && in > latestStart);
+        }
+        if (latestStart.isValid() && !clockedInSince)
+            firstDriversLatest = latest;
     }
     for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         const QString shiftId = stringAt(shift, "id");
@@ -129,7 +146,9 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
         const int lateBy = pattern == 1 ? 14 : -4;
         const QDateTime arrived = begins.addSecs(lateBy * 60);
         attendance["actual_start"] = demo_seed::isoUtc(arrived);
-        const bool stillIn = shiftId == firstDriversLatest;
+        // A shift still on (a night trunk begun yesterday) is clocked in to, not yet out of.
+        const bool stillOn = ends > storyNow;
+        const bool stillIn = shiftId == firstDriversLatest || stillOn;
         const QDateTime left = ends.addSecs((pattern == 3 ? 25 : 2) * 60);
         if (stillIn) {
             attendance["status"] = "onShift";
@@ -165,9 +184,13 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
                  {"start_mileage", startMileage},
                  {"status", "completed"}};
         // Handed back even by the driver who never clocked out: the one use open in the demo
-        // is the vehicle swap of today.
-        use["ended_at"] = demo_seed::isoUtc(left.addSecs(-10 * 60));
-        use["end_mileage"] = startMileage + 84.5;
+        // is the vehicle swap of today, and one on a shift still on is still out.
+        if (stillOn) {
+            use["status"] = "active";
+        } else {
+            use["ended_at"] = demo_seed::isoUtc(left.addSecs(-10 * 60));
+            use["end_mileage"] = startMileage + 84.5;
+        }
         backend.insertRows(QStringLiteral("shift_vehicle_usage"), use);
     }
 

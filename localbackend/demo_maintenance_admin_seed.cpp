@@ -104,9 +104,11 @@ void seedDemoMaintenanceAdmin(LocalBackend &backend, const QDate &today)
         const char *result;
         const char *advisories;
     } inspections[] = {
-        {"inspection-removed", 2, "vehicle_removed_from_service",
+        // Off the road until welded, then passed at the plan's last inspection (the maintenance
+        // seed's): the vehicle's record says available, as its latest inspection does.
+        {"inspection-removed", 40, "vehicle_removed_from_service",
          "Cracked chassis cross-member: off the road until welded."},
-        {"inspection-failed", 9, "failed", "Service brake imbalance on axle 2."},
+        {"inspection-failed", 44, "failed", "Service brake imbalance on axle 2."},
         {"inspection-passed", 72, "passed", nullptr},
     };
     for (const auto &inspection : inspections) {

@@ -109,13 +109,16 @@ void seedDemoRota(LocalBackend &backend, const QDate &today)
             continue;
         DemoRotaDriver driver{
             stringAt(profile, "user_id"), stringAt(profile, "display_name"), {}, {}};
-        // Each driver's depot as this week's shifts give it.
+        // Each driver's home depot, else their depot as this week's shifts give it.
         const Json own
             = demo_seed::firstRowWhere(backend, QStringLiteral("shifts"), "driver_id", driver.id);
-        if (!own.is_null()) {
-            driver.depotId = stringAt(own, "depot_id");
-            driver.depotName = stringAt(own, "depot_name_snapshot");
-        }
+        const Json home = demo_seed::homeDepotOf(
+            backend, driver.id,
+            own.is_null() ? Json()
+                          : Json{{"id", own.value("depot_id", Json())},
+                                 {"name", own.value("depot_name_snapshot", Json())}});
+        driver.depotId = stringAt(home, "id");
+        driver.depotName = stringAt(home, "name");
         drivers.append(driver);
     }
     if (drivers.size() < 4)
@@ -164,16 +167,29 @@ void seedDemoRota(LocalBackend &backend, const QDate &today)
                      {"notes", jobType}});
         }
     }
-    // A night trunk from 22:00 to 06:00, and a cancelled shift, both this week.
+    // A night trunk from Saturday 22:00 to 06:00, and a cancelled shift, both this week.
     const QString thisWeekId = stringAt(thisWeek, "id");
-    lay(thisWeekId, drivers.at(1),
-        Json{{"scheduled_start", demoRotaAt(monday.addDays(3), 22)},
-             {"scheduled_end", demoRotaAt(monday.addDays(4), 6)},
-             {"break_minutes", 30},
-             {"notes", "Trunking"},
-             {"non_working_start", demoRotaAt(monday.addDays(4), 2)},
-             {"non_working_end", demoRotaAt(monday.addDays(4), 2, 30)},
-             {"non_working_minutes", 30}});
+    // Given to a driver with nothing else from the evening before it (a day's rest after a late
+    // shift), nor on leave: a trunk straight after a late shift would be two shifts at once.
+    const DemoRotaDriver *nightDriver = nullptr;
+    const QDateTime nightStart
+        = QDateTime::fromString(demoRotaAt(monday.addDays(5), 22), Qt::ISODateWithMs);
+    const QDateTime nightEnd
+        = QDateTime::fromString(demoRotaAt(monday.addDays(6), 6), Qt::ISODateWithMs);
+    for (qsizetype n = 1; n < drivers.size() && nightDriver == nullptr; ++n) {
+        if (demo_seed::driverIsFree(backend, drivers.at(n).id, nightStart.addSecs(-11 * 3600),
+                                    nightEnd.addSecs(11 * 3600)))
+            nightDriver = &drivers.at(n);
+    }
+    if (nightDriver)
+        lay(thisWeekId, *nightDriver,
+            Json{{"scheduled_start", demoRotaAt(monday.addDays(5), 22)},
+                 {"scheduled_end", demoRotaAt(monday.addDays(6), 6)},
+                 {"break_minutes", 30},
+                 {"notes", "Trunking"},
+                 {"non_working_start", demoRotaAt(monday.addDays(6), 2)},
+                 {"non_working_end", demoRotaAt(monday.addDays(6), 2, 30)},
+                 {"non_working_minutes", 30}});
     lay(thisWeekId, drivers.at(2),
         Json{{"scheduled_start", demoRotaAt(monday.addDays(6), 8)},
              {"scheduled_end", demoRotaAt(monday.addDays(6), 16)},

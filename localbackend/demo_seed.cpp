@@ -200,15 +200,17 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
                                          {"company_id", companyId},
                                          {"name", "Port site induction"},
                                          {"display_order", 0}}}));
-    const char *const expiryStatuses[] = {"expired", "expiring_soon", "expiring_soon"};
+    // Tuesday's, Thursday's and Saturday's expiries: expired once the day is past.
+    const QDate today = now.toTimeZone(london).date();
     for (int i = 0; i < 3; ++i) {
+        const QDate expiry = monday.addDays(1 + 2 * i);
         backend.insertRows(QStringLiteral("driver_compliance_records"),
                            Json{{"company_id", companyId},
                                 {"driver_id", driverIds.at(i + 1)},
                                 {"compliance_type_id", inductionType},
                                 {"reference_number", QStringLiteral("IND-%1").arg(4410 + i)},
-                                {"expiry_date", monday.addDays(1 + 2 * i).toString(Qt::ISODate)},
-                                {"status", expiryStatuses[i]},
+                                {"expiry_date", expiry.toString(Qt::ISODate)},
+                                {"status", expiry < today ? "expired" : "expiring_soon"},
                                 {"created_by", officeId}});
     }
 
@@ -522,6 +524,34 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
         {"Lights", "Nearside rear marker lamp not working.", "minor", "open"},
         {"Tyres", "Offside front tyre cut in sidewall, cords visible.", "critical", "acknowledged"},
     };
+    // What each check answered: every item clear but the one a defect came from.
+    const auto answers = [](const DefectSeed *defect) {
+        struct Item
+        {
+            const char *id;
+            const char *section;
+            const char *title;
+            const char *category;
+        };
+        static const Item items[] = {
+            {"lights", "Lights & indicators", "Headlights and marker lamps", "Lights"},
+            {"indicators", "Lights & indicators", "Indicators", nullptr},
+            {"tyres", "Wheels & tyres", "Tyres and wheel nuts", "Tyres"},
+            {"mirrors", "Cab", "Mirrors", nullptr},
+            {"horn", "Cab", "Horn", nullptr},
+        };
+        Json list = Json::array();
+        for (const Item &item : items) {
+            const bool fault = defect && item.category
+                && QLatin1String(item.category) == QLatin1String(defect->category);
+            list.push_back(Json{{"id", item.id},
+                                {"section", item.section},
+                                {"title", item.title},
+                                {"status", fault ? "fault" : "clear"},
+                                {"defectNotes", fault ? defect->description : ""}});
+        }
+        return list;
+    };
     // Only the checks already done: a demo started early on Monday has fewer.
     const QDateTime now = demo_seed::storyNow(backend, today);
     for (qsizetype i = 0; i < mondayShiftIds.size() && i < 5; ++i) {
@@ -529,7 +559,8 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
         const qsizetype vehicle = kRotaVehicles[i];
         const QString checkId = seedId();
         const int start = i % 2 == 0 ? 6 : 13;
-        if (QDateTime(monday, QTime(start, 16), QTimeZone("Europe/London")) > now)
+        // Walked round half an hour into the shift: after even a late clock-in.
+        if (QDateTime(monday, QTime(start, 46), QTimeZone("Europe/London")) > now)
             continue;
         Json defectIds = Json::array();
         QList<Json> defectRows;
@@ -550,7 +581,10 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                      {"description", seed.description},
                      {"severity", seed.severity},
                      {"status", seed.status},
-                     {"reported_at", ukTime(monday, start, 12)}});
+                     {"checklist_item_id", i == 1 ? "lights" : "tyres"},
+                     // What the vehicle's record holds of it, there and here.
+                     {"vehicle_status", kVehicles[vehicle].status},
+                     {"reported_at", ukTime(monday, start, 42)}});
         }
         backend.insertRows(
             QStringLiteral("walkaround_checks"),
@@ -561,8 +595,9 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                  {"driver_id", driverIds.at(i)},
                  {"driver_name_snapshot", kDrivers[i].name},
                  {"mileage", kVehicles[vehicle].mileage},
-                 {"started_at", ukTime(monday, start, 0)},
-                 {"submitted_at", ukTime(monday, start, 16)},
+                 {"started_at", ukTime(monday, start, 30)},
+                 {"submitted_at", ukTime(monday, start, 46)},
+                 {"checklist_snapshot", answers(withDefect ? &defects[i - 1] : nullptr)},
                  {"status", withDefect ? "defectReported" : "pass"},
                  {"fuel_level", kFuelLevels[i % 4]},
                  {"tyre_tread_depths",

@@ -79,6 +79,15 @@ bool driverIsFree(const LocalBackend &backend, const QString &driverId, const QD
     return true;
 }
 
+Json homeDepotOf(const LocalBackend &backend, const QString &driverId, const Json &otherwise)
+{
+    const QString home = platform::json::stringAt(
+        firstRowWhere(backend, QStringLiteral("profiles"), "id", driverId), "home_depot_id");
+    const Json depot
+        = home.isEmpty() ? Json() : firstRowWhere(backend, QStringLiteral("depots"), "id", home);
+    return depot.is_null() ? otherwise : depot;
+}
+
 QString rotaVehicleOf(const LocalBackend &backend, const QString &driverId,
                       const QString &otherwise)
 {

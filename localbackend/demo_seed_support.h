@@ -60,6 +60,9 @@ QString rotaVehicleOf(const LocalBackend &backend, const QString &driverId,
 bool vehicleIsFree(const LocalBackend &backend, const QString &vehicleId, const QString &driverId,
                    const QDateTime &from, const QDateTime &to);
 
+// The depot the driver works from: the home depot their profile names, else `otherwise`.
+Json homeDepotOf(const LocalBackend &backend, const QString &driverId, const Json &otherwise);
+
 bool hasRow(const LocalBackend &backend, const QString &table, const QString &id);
 
 // The first row of the table whose column holds the value; null when none does.

@@ -2,9 +2,13 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "localbackend/demo_seed_support.h"
 #include "localbackend/local_backend.h"
@@ -67,7 +71,7 @@ const DemoReadingColumn kDemoReadingColumns[] = {
     {"shift_vehicle_usage", "end_mileage", "ended_at", true, nullptr},
     {"driver_vehicle_jobs", "start_mileage", "started_at", false, "completed_at"},
     {"driver_vehicle_jobs", "end_mileage", "completed_at", true, nullptr},
-    {"fleet_usage_events", "odometer", "occurred_at", false, nullptr},
+    {"fleet_usage_events", "odometer", "event_date", false, nullptr},
     {"vehicle_mileage_history", "mileage", "recorded_at", false, nullptr},
 };
 
@@ -283,6 +287,186 @@ void settleDemoMileageHistory(LocalBackend &backend, const QSet<QString> &keptId
     }
     if (!entries.empty())
         backend.insertRows(QStringLiteral("vehicle_mileage_history"), entries);
+}
+
+void settleDemoFleetUsageEvents(LocalBackend &backend, const QDateTime &now,
+                                const QSet<QString> &keptIds)
+{
+    const auto moment = [](const Json &row, const char *column) {
+        return QDateTime::fromString(stringAt(row, column), Qt::ISODateWithMs);
+    };
+    // The trips each vehicle was out on, with its driver: uses and run-outs, one still under way
+    // out until now.
+    struct Trip
+    {
+        QString driver;
+        QDateTime from;
+        QDateTime to;
+    };
+    QHash<QString, QList<Trip>> tripsOf;
+    for (const auto &[table, endColumn] : {std::pair{"shift_vehicle_usage", "ended_at"},
+                                           std::pair{"driver_vehicle_jobs", "completed_at"}}) {
+        for (const Json &row : backend.rows(QString::fromLatin1(table))) {
+            const QDateTime from = moment(row, "started_at");
+            if (!from.isValid() || from >= now
+                || stringAt(row, "status") == QLatin1String("cancelled"))
+                continue;
+            const QDateTime to = moment(row, endColumn);
+            tripsOf[stringAt(row, "vehicle_id")].append(
+                {stringAt(row, "driver_id"), from, to.isValid() ? std::min(to, now) : now});
+        }
+    }
+    // Where a vehicle has no trip, the shifts that planned it and have begun.
+    QHash<QString, QList<Trip>> plannedOf;
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        const QDateTime from = moment(shift, "scheduled_start");
+        const Json planned = shift.value("assigned_vehicle_ids", Json::array());
+        if (!from.isValid() || from >= now || !planned.is_array()
+            || stringAt(shift, "status") == QLatin1String("cancelled"))
+            continue;
+        for (const Json &vehicle : planned) {
+            if (vehicle.is_string())
+                plannedOf[vehicle.get<QString>()].append(
+                    {stringAt(shift, "driver_id"), from,
+                     std::min(moment(shift, "scheduled_end"), now)});
+        }
+    }
+    // A purchase no trip or shift of its vehicle could hold (a demo laid on a Monday morning,
+    // before the week's first use) is not laid.
+    QList<Json> kept;
+    bool dropped = false;
+    for (const Json &event : backend.rows(QStringLiteral("fleet_usage_events"))) {
+        const QString vehicle = stringAt(event, "vehicle_id");
+        if (keptIds.contains(stringAt(event, "id")) || tripsOf.contains(vehicle)
+            || plannedOf.contains(vehicle))
+            kept.append(event);
+        else
+            dropped = true;
+    }
+    if (dropped) {
+        Json all = Json::array();
+        for (const Json &event : kept)
+            all.push_back(event);
+        backend.clearTable(QStringLiteral("fleet_usage_events"));
+        if (!all.empty())
+            backend.insertRows(QStringLiteral("fleet_usage_events"), all);
+    }
+    QHash<QString, int> fittedTo;
+    rewriteDemoRows(backend, QStringLiteral("fleet_usage_events"), [&](Json &event) {
+        if (keptIds.contains(stringAt(event, "id")))
+            return false;
+        const QDateTime laid = moment(event, "event_date");
+        const QString vehicle = stringAt(event, "vehicle_id");
+        const QList<Trip> trips
+            = tripsOf.contains(vehicle) ? tripsOf.value(vehicle) : plannedOf.value(vehicle);
+        if (!laid.isValid() || trips.isEmpty())
+            return false;
+        // The trip nearest the day it was laid for: fuel is bought on the road, by whoever
+        // has the vehicle.
+        const Trip *best = nullptr;
+        qint64 bestDistance = 0;
+        for (const Trip &trip : trips) {
+            const qint64 distance = std::abs(trip.from.secsTo(laid));
+            if (!best || distance < bestDistance) {
+                best = &trip;
+                bestDistance = distance;
+            }
+        }
+        // Two logged on one trip are some minutes apart: no two purchases at one moment.
+        const int earlier = fittedTo[vehicle + best->from.toString(Qt::ISODate)]++;
+        const QDateTime at
+            = std::min(best->from.addSecs(std::max<qint64>(0, best->from.secsTo(best->to) / 2)
+                                          + qint64(earlier) * 7 * 60),
+                       best->to);
+        const QString atText = demo_seed::isoUtc(at);
+        const QString driver = best->driver;
+        if (stringAt(event, "event_date") == atText && stringAt(event, "driver_id") == driver)
+            return false;
+        event["event_date"] = atText;
+        event["driver_id"] = driver;
+        return true;
+    });
+}
+
+void settleDemoMaintenanceReadings(LocalBackend &backend, const QSet<QString> &keptIds)
+{
+    // Each vehicle's settled readings, in the order taken.
+    QHash<QString, QList<QPair<QDateTime, double>>> readingsOf;
+    for (const DemoReadingColumn &column : kDemoReadingColumns) {
+        for (const Json &row : backend.rows(QString::fromLatin1(column.table))) {
+            const Json miles = row.value(column.miles, Json());
+            const QDateTime at = demoReadingTime(row, column.at);
+            if (miles.is_number() && at.isValid())
+                readingsOf[stringAt(row, "vehicle_id")].append({at, miles.get<double>()});
+        }
+    }
+    for (auto &list : readingsOf)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    const QTimeZone london("Europe/London");
+    // The odometer read on a day: the last reading by its end, else, before the first reading,
+    // the first less a working week's distance for each day before it.
+    const auto readingOn = [&](const QString &vehicle, const QDate &day) -> std::optional<double> {
+        const QList<QPair<QDateTime, double>> list = readingsOf.value(vehicle);
+        if (list.isEmpty() || !day.isValid())
+            return std::nullopt;
+        const QDateTime end(day.addDays(1), QTime(0, 0), london);
+        std::optional<double> value;
+        for (const auto &reading : list) {
+            if (reading.first < end)
+                value = reading.second;
+        }
+        if (value)
+            return value;
+        const qint64 days = day.daysTo(list.first().first.toTimeZone(london).date());
+        return std::max(0.0, list.first().second - 40.0 * double(days));
+    };
+    struct Latest
+    {
+        QString date;
+        double miles = 0;
+    };
+    QHash<QString, Latest> latestOf;
+    for (const auto &[table, dateColumn, milesColumn] :
+         {std::tuple{"pmi_completions", "inspection_date", "odometer_at_inspection"},
+          std::tuple{"vehicle_maintenance_completions", "completed_date",
+                     "odometer_at_completion"}}) {
+        rewriteDemoRows(backend, QString::fromLatin1(table), [&](Json &row) {
+            const QString date = stringAt(row, dateColumn).left(10);
+            bool changed = false;
+            if (!keptIds.contains(stringAt(row, "id"))) {
+                const std::optional<double> miles
+                    = readingOn(stringAt(row, "vehicle_id"), QDate::fromString(date, Qt::ISODate));
+                if (miles && row.value(milesColumn, Json()) != Json(std::round(*miles))) {
+                    row[milesColumn] = std::round(*miles);
+                    changed = true;
+                }
+            }
+            const QString item = stringAt(row, "maintenance_item_id");
+            const Json miles = row.value(milesColumn, Json());
+            if (!item.isEmpty() && miles.is_number()
+                && (!latestOf.contains(item) || latestOf.value(item).date <= date))
+                latestOf.insert(item, {date, miles.get<double>()});
+            return changed;
+        });
+    }
+    // A plan's last completion is its latest recorded one.
+    rewriteDemoRows(backend, QStringLiteral("vehicle_maintenance_items"), [&](Json &item) {
+        const auto latest = latestOf.constFind(stringAt(item, "id"));
+        if (latest == latestOf.constEnd() || keptIds.contains(stringAt(item, "id")))
+            return false;
+        bool changed = false;
+        if (stringAt(item, "last_completed_date").left(10) != latest->date) {
+            item["last_completed_date"] = latest->date;
+            changed = true;
+        }
+        if (item.value("mileage_at_last_completion", Json()).is_number()
+            && item["mileage_at_last_completion"] != Json(latest->miles)) {
+            item["mileage_at_last_completion"] = latest->miles;
+            changed = true;
+        }
+        return changed;
+    });
 }
 
 void settleDemoMotDates(LocalBackend &backend, const QDate &today, const QSet<QString> &keptIds)

@@ -33,6 +33,16 @@ void settleDemoMotDates(LocalBackend &backend, const QDate &today, const QSet<QS
 void settleDemoShiftsOnLeave(LocalBackend &backend, const QDateTime &now,
                              const QSet<QString> &keptIds);
 
+// A purchase a driver logged was logged on the road, by the driver who had the vehicle then:
+// each fleet usage event is fitted into the use or run-out of its vehicle nearest the day the
+// area laid it for.
+void settleDemoFleetUsageEvents(LocalBackend &backend, const QDateTime &now,
+                                const QSet<QString> &keptIds);
+
+// A maintenance completion reads the odometer the vehicle showed that day, and a plan's last
+// completion (its date and reading) is its latest recorded one.
+void settleDemoMaintenanceReadings(LocalBackend &backend, const QSet<QString> &keptIds);
+
 // The ids of every row the backend holds, for the settling of a later start.
 QSet<QString> demoRowIds(const LocalBackend &backend);
 

@@ -220,14 +220,9 @@ void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
         }
         backend.insertRows(
             QStringLiteral("fleet_usage_alerts"),
-            Json::array({Json{{"id", vehicleDocsDemoId(today, "alert-jump")},
-                              {"company_id", companyId},
-                              {"alert_type", "large_mileage_jump"},
-                              {"message", "Mileage rose 1,140 miles since the last reading."},
-                              {"vehicle_id", others.at(1)},
-                              {"driver_id", driver},
-                              {"detected_at", demo_seed::isoUtc(morning.addSecs(-3 * 3600))}},
-                         Json{{"id", vehicleDocsDemoId(today, "alert-fuel")},
+            // No mileage alert: the readings the story settles rise by a day's driving, and an
+            // alert of a jump would name one that no reading shows.
+            Json::array({Json{{"id", vehicleDocsDemoId(today, "alert-fuel")},
                               {"company_id", companyId},
                               {"alert_type", "fuel_abnormal"},
                               {"message", "Fuel purchases this week are twice the fleet's usual."},

@@ -124,6 +124,16 @@ Json requestTestNotification(const RpcCall &call)
             *call.backend, QStringLiteral("office_notification_settings"),
             [&](const Json &row) { return stringAt(row, "company_id") == companyId; });
         const bool email = channel == QLatin1String("email");
+        // With e-mail alerts off the workplace sends none, so a test would say nothing of
+        // what its alerts will do.
+        const std::optional<Json> company
+            = commsFindRow(*call.backend, QStringLiteral("companies"),
+                           [&](const Json &row) { return stringAt(row, "id") == companyId; });
+        if (email && !(company && company->value("enable_email_alerts", false) == true))
+            return answer(false,
+                          QStringLiteral("Email alerts are off in company settings. Turn them on "
+                                         "to send a test email."),
+                          Json(), Json());
         const QString address
             = settings ? stringAt(*settings, email ? "office_email" : "office_mobile") : QString();
         if (address.trimmed().isEmpty())

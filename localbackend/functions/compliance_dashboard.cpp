@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <algorithm>
+#include <cmath>
 
 #include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
@@ -135,7 +136,6 @@ void registerComplianceDashboardFunctions(LocalBackend &backend)
                 refuse(QStringLiteral("A period is required."), "22023");
             QMap<QString, int> penalties;
             QMap<QString, int> counts;
-            int overallPenalty = 0;
             for (const Json &risk : risksUpTo(call, companyId)) {
                 if (platform::json::stringAt(risk, "status") != QLatin1String("open"))
                     continue;
@@ -143,17 +143,33 @@ void registerComplianceDashboardFunctions(LocalBackend &backend)
                 const int penalty = severityPenalty(severity);
                 penalties[platform::json::stringAt(risk, "category")] += penalty;
                 counts[severity.isEmpty() ? QStringLiteral("low") : severity] += 1;
-                overallPenalty += penalty;
+            }
+            // The overall score is the categories' scores weighted as the settings weigh them
+            // (read, not stored: an overview changes nothing), so it is the figure the table of
+            // categories under it adds up to.
+            Json weights = defaultSettings(companyId)["category_weights"];
+            for (const Json &row : call.backend->rows(kSettings)) {
+                if (platform::json::stringAt(row, "company_id") == companyId
+                    && row.value("category_weights", Json()).is_object())
+                    weights = row["category_weights"];
             }
             Json categoryScores = Json::object();
+            double weighted = 0;
+            double totalWeight = 0;
             for (const char *category : kDashboardCategories) {
                 const int score = std::max(0, 100 - penalties.value(QString::fromLatin1(category)));
                 categoryScores[category] = Json{{"score", score}};
+                const Json &weight = weights.value(category, Json());
+                if (weight.is_number() && weight.get<double>() > 0) {
+                    weighted += weight.get<double>() * score;
+                    totalWeight += weight.get<double>();
+                }
             }
             Json riskCounts = Json::object();
             for (const char *severity : {"low", "medium", "high", "critical"})
                 riskCounts[severity] = counts.value(QString::fromLatin1(severity));
-            const double overall = std::max(0, 100 - overallPenalty);
+            const double overall
+                = totalWeight > 0 ? std::round(weighted / totalWeight * 10) / 10 : 100.0;
             const QString now = nowText(*call.backend);
             return Json{{"overall_score", overall},
                         {"band", bandFor(overall)},

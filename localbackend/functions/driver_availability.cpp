@@ -83,9 +83,15 @@ QList<Json> conflictingAvailabilityShifts(const LocalBackend &backend, const QSt
     return shifts;
 }
 
+// A request conflicts with the rota while it can still take the driver off it (waiting for a
+// decision or approved) and it was marked so or the rota has the driver on a shift in it: the
+// dashboard's count and the list it opens read this one rule.
 bool availabilityRequestHasConflict(const LocalBackend &backend, const QString &companyId,
                                     const Json &row)
 {
+    const QString status = platform::json::stringAt(row, "status");
+    if (status != QLatin1String("submitted") && status != QLatin1String("approved"))
+        return false;
     return flagOf(row, "has_conflict")
         || !conflictingAvailabilityShifts(backend, companyId, row).isEmpty();
 }
@@ -604,8 +610,7 @@ Json availabilityDashboardCounts(const RpcCall &call)
             && sickness.contains(platform::json::stringAt(row, "availability_type_id"));
         rtw += isTakenAvailabilityStatus(row) && flagOf(row, "return_to_work_required")
             && !flagOf(row, "return_to_work_completed");
-        conflicts += flagOf(row, "has_conflict")
-            && (status == QLatin1String("submitted") || status == QLatin1String("approved"));
+        conflicts += availabilityRequestHasConflict(*call.backend, companyId, row);
         todayCount
             += isTakenAvailabilityStatus(row) && start.isBefore(tomorrow) && !end.isBefore(today);
         nextWeek

@@ -228,6 +228,19 @@ QDate complianceToday(const LocalBackend &backend)
     return now ? now->toUtc().date() : QDate::currentDate();
 }
 
+// The status a record reads today: one whose expiry has passed is expired, whatever was stored
+// when it was last saved (a record saved as expiring soon expires with the days), so every page
+// and count calls it so.
+Json complianceStatusNow(const LocalBackend &backend, const Json &record)
+{
+    const Json &stored = record.value("status", Json());
+    const QDate expiry
+        = QDate::fromString(platform::json::stringAt(record, "expiry_date").left(10), Qt::ISODate);
+    if (expiry.isValid() && expiry < complianceToday(backend) && !isArchivedRecord(record))
+        return Json("expired");
+    return stored;
+}
+
 Json dayOrNull(const std::optional<QDate> &day)
 {
     return day ? Json(day->toString(Qt::ISODate)) : Json();
@@ -486,7 +499,8 @@ Json complianceSummary(const LocalBackend &backend, const QString &companyId,
         const QString owner = platform::json::stringAt(row, "driver_id");
         if (!driverId.isEmpty() && owner != driverId)
             continue;
-        const QString status = platform::json::stringAt(row, "status");
+        const Json now = complianceStatusNow(backend, row);
+        const QString status = now.is_string() ? now.get<QString>() : QString();
         const QString key = status.isEmpty() ? QStringLiteral("valid") : status;
         counts[key] += 1;
         driverHasIssue[owner] = driverHasIssue.value(owner) || key != QLatin1String("valid");
@@ -548,13 +562,14 @@ void registerDriverComplianceFunctions(LocalBackend &backend)
                 continue;
             if (!depotId.isEmpty() && homeDepotOf(*call.backend, companyId, owner) != depotId)
                 continue;
+            const Json status = complianceStatusNow(*call.backend, row);
             entries.append(Json{{"record_id", platform::json::stringAt(row, "id")},
                                 {"driver_id", owner},
                                 {"driver_name", driverName(*call.backend, owner)},
                                 {"compliance_type_id", typeId},
                                 {"compliance_type_name", typeNames.value(typeId)},
                                 {"expiry_date", expiry.toString(Qt::ISODate)},
-                                {"status", row.value("status", Json("valid"))}});
+                                {"status", status.is_string() ? status : Json("valid")}});
         }
         std::stable_sort(entries.begin(), entries.end(), [](const Json &a, const Json &b) {
             return platform::json::stringAt(a, "expiry_date")
@@ -585,6 +600,7 @@ void registerDriverComplianceFunctions(LocalBackend &backend)
             const QString owner = platform::json::stringAt(row, "driver_id");
             if (!driverId.isEmpty() && owner != driverId)
                 continue;
+            row["status"] = complianceStatusNow(*call.backend, row);
             if (!status.isEmpty() && platform::json::stringAt(row, "status") != status)
                 continue;
             if (!typeId.isEmpty() && platform::json::stringAt(row, "compliance_type_id") != typeId)

@@ -228,6 +228,12 @@ Events availabilityEvents(const QList<AvailabilityCalendarEntry> &entries)
 {
     Events events;
     for (const AvailabilityCalendarEntry &entry : entries) {
+        // A request refused or withdrawn takes no one off work: on the day grid it would read as
+        // the driver away.
+        if (entry.status == AvailabilityRequestStatus::rejected
+            || entry.status == AvailabilityRequestStatus::cancelled
+            || entry.status == AvailabilityRequestStatus::draft)
+            continue;
         OperationsCalendarEvent event
             = baseEvent(QStringLiteral("availability:"), entry.requestId,
                         availabilityKind(entry.typeName), OperationsCalendarCategory::drivers);

@@ -193,6 +193,20 @@ TEST_F(OfficeAvailabilityFunctionsTest, TheDashboardCountsTheCompanysRequests)
     EXPECT_EQ(summary.approvedUpcoming, 0);
 }
 
+TEST_F(OfficeAvailabilityFunctionsTest, TheRotaConflictCountIsTheListItOpensBeforeAndAfterADecision)
+{
+    const auto listed = [this] {
+        return awaitTask(made->listRequests(std::nullopt, std::nullopt, std::nullopt, true)).size();
+    };
+    EXPECT_EQ(awaitTask(made->getDashboardSummary()).rotaConflicts, 1);
+    EXPECT_EQ(listed(), 1);
+    // Denied, the holiday takes Amy off no shift: it conflicts with nothing any more.
+    awaitTask(made->rejectRequest(QStringLiteral("Short that week."), kClash));
+    EXPECT_EQ(awaitTask(made->getDashboardSummary()).rotaConflicts, 0);
+    EXPECT_EQ(listed(), 0);
+    EXPECT_EQ(awaitTask(made->getRequest(kClash)).hasConflict, false);
+}
+
 TEST_F(OfficeAvailabilityFunctionsTest, SettingsAreWrittenWholeAndAnUnsetAllowanceStaysUnset)
 {
     DriverAvailabilitySettings settings = awaitTask(made->getSettings());

@@ -39,6 +39,20 @@ protected:
                   {"is_active", active}});
     }
 
+    // The company settings' e-mail alerts switch of the office's workplace.
+    void setEmailAlerts(bool on)
+    {
+        QList<Json> companies = backend().rows(QStringLiteral("companies"));
+        Json all = Json::array();
+        for (Json &company : companies) {
+            if (platform::json::stringAt(company, "id") == office.companyId)
+                company["enable_email_alerts"] = on;
+            all.push_back(company);
+        }
+        backend().clearTable(QStringLiteral("companies"));
+        backend().insertRows(QStringLiteral("companies"), all);
+    }
+
     std::unique_ptr<OfficeNotificationSettingsRepository> repository
         = RepositoryFactory::officeNotificationSettings(CompanyScope());
 };
@@ -139,6 +153,7 @@ TEST_F(OfficeNotificationSettingsRepositoryTest, ATestMessageCanBeFollowedToItsD
     OfficeNotificationSettings settings = OfficeNotificationSettings::defaults(companyA);
     settings.officeEmail = QStringLiteral("desk@alpha.example");
     awaitTask(repository->saveSettings(settings));
+    setEmailAlerts(true);
 
     const NotificationTestResult result
         = awaitTask(repository->requestTestNotification(NotificationChannel::email));
@@ -162,6 +177,25 @@ TEST_F(OfficeNotificationSettingsRepositoryTest, ATestMessageCanBeFollowedToItsD
         = awaitTask(repository->requestTestNotification(NotificationChannel::push));
     EXPECT_FALSE(push.accepted);
     EXPECT_FALSE(push.outboxId.has_value());
+}
+
+TEST_F(OfficeNotificationSettingsRepositoryTest,
+       WithEmailAlertsOffInCompanySettingsATestEmailIsRefusedNotSent)
+{
+    OfficeNotificationSettings settings = OfficeNotificationSettings::defaults(companyA);
+    settings.officeEmail = QStringLiteral("desk@alpha.example");
+    awaitTask(repository->saveSettings(settings));
+    setEmailAlerts(false);
+    const qsizetype queuedBefore = backend().rows(QStringLiteral("notification_outbox")).size();
+
+    const NotificationTestResult result
+        = awaitTask(repository->requestTestNotification(NotificationChannel::email));
+    EXPECT_FALSE(result.accepted);
+    EXPECT_FALSE(result.outboxId.has_value());
+    EXPECT_EQ(result.message,
+              QStringLiteral("Email alerts are off in company settings. Turn "
+                             "them on to send a test email."));
+    EXPECT_EQ(backend().rows(QStringLiteral("notification_outbox")).size(), queuedBefore);
 }
 
 TEST_F(OfficeNotificationSettingsRepositoryTest, AnswersThatAreNotObjectsReadAsFailedOrQueued)

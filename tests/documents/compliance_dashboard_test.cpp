@@ -232,8 +232,41 @@ TEST_F(ComplianceDashboardTest, TheOverviewScoresTheOpenRisks)
     seedRisks(1, "critical");
     seedRisks(1, "low");
     const ComplianceDashboardOverview overview = awaitTask(service.getOverview(kFrom, kTo));
-    EXPECT_EQ(overview.overallScore, 84);
-    EXPECT_EQ(overview.band, ComplianceScoreBand::good);
+    double maintenance = -1;
+    for (const ComplianceCategoryScore &category : overview.categoryScores) {
+        if (category.key == ComplianceCategoryKey::maintenance)
+            maintenance = category.score;
+    }
+    EXPECT_EQ(maintenance, 84);
+    // Nine categories at 100 and one at 84, weighed alike.
+    EXPECT_EQ(overview.overallScore, 98.4);
+    EXPECT_EQ(overview.band, ComplianceScoreBand::excellent);
+}
+
+TEST_F(ComplianceDashboardTest, TheOverallScoreIsItsCategoriesWeightedAsTheSettingsWeighThem)
+{
+    seedRisks(4, "critical");
+    const struct
+    {
+        const char *name;
+        Json weights;
+        double overall;
+    } cases[] = {
+        // Maintenance alone counts: the overall is its score.
+        {"maintenance only", Json{{"maintenance", 5}}, 40},
+        // (20 x 40 + 7 x 100) / 27, to one decimal.
+        {"weighted", Json{{"maintenance", 20}, {"attendance", 7}}, 55.6},
+        // No category weighs anything: nothing takes the score down.
+        {"all zero", Json{{"maintenance", 0}}, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearTable(QStringLiteral("compliance_dashboard_settings"));
+        seed(QStringLiteral("compliance_dashboard_settings"),
+             Json{{"company_id", testsupport::kCompany}, {"category_weights", c.weights}});
+        const ComplianceDashboardOverview overview = awaitTask(service.getOverview(kFrom, kTo));
+        EXPECT_DOUBLE_EQ(overview.overallScore, c.overall);
+    }
 }
 
 TEST_F(ComplianceDashboardTest, ADriverIsRefusedEveryOperationBeforeAnythingIsSent)

@@ -1,3 +1,5 @@
+#include <QDateTime>
+#include <QHash>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -160,6 +162,55 @@ TEST_F(DriverComplianceRepositoryTest, TheSummaryReadsMissingCountsAsZeroAndRefu
 
     answer(QStringLiteral("get_driver_compliance_dashboard_summary"), Json{{"missing", "3"}});
     EXPECT_THROW(awaitTask(compliance->getDashboardSummary()), platform::TypeError);
+}
+
+TEST_F(DriverComplianceRepositoryTest, ARecordWhoseExpiryHasPassedIsExpiredInEveryRead)
+{
+    const QString type = QStringLiteral("c1000000-0000-4000-8000-000000000001");
+    seed(QStringLiteral("compliance_types"),
+         Json{{"id", type}, {"company_id", testsupport::kCompany}, {"name", "Site induction"}});
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    // Saved as expiring soon before it expired; one still to expire; one put away.
+    const struct
+    {
+        const char *id;
+        int days;
+        const char *stored;
+    } rows[] = {
+        {"c2000000-0000-4000-8000-000000000001", -1, "expiring_soon"},
+        {"c2000000-0000-4000-8000-000000000002", 10, "expiring_soon"},
+        {"c2000000-0000-4000-8000-000000000003", -40, "archived"},
+    };
+    for (const auto &row : rows)
+        seed(QStringLiteral("driver_compliance_records"),
+             Json{{"id", row.id},
+                  {"company_id", testsupport::kCompany},
+                  {"driver_id", amy},
+                  {"compliance_type_id", type},
+                  {"expiry_date", today.addDays(row.days).toString(Qt::ISODate)},
+                  {"status", row.stored},
+                  {"created_by", office}});
+    QHash<QString, ComplianceRecordStatus> listed;
+    for (const DriverComplianceRecord &record : awaitTask(compliance->listRecords()))
+        listed.insert(record.id, record.status);
+    EXPECT_EQ(listed.value(QString::fromLatin1(rows[0].id)), ComplianceRecordStatus::expired);
+    EXPECT_EQ(listed.value(QString::fromLatin1(rows[1].id)), ComplianceRecordStatus::expiringSoon);
+    EXPECT_EQ(listed.value(QString::fromLatin1(rows[2].id)), ComplianceRecordStatus::archived);
+
+    const QList<DriverComplianceRecord> expired
+        = awaitTask(compliance->listRecords(std::nullopt, ComplianceRecordStatus::expired));
+    ASSERT_EQ(expired.size(), 1);
+    EXPECT_EQ(expired.front().id, QString::fromLatin1(rows[0].id));
+
+    const ComplianceDashboardSummary summary = awaitTask(compliance->getDashboardSummary());
+    EXPECT_EQ(summary.expired, 1);
+    EXPECT_EQ(summary.expiringSoon, 1);
+
+    for (const ComplianceCalendarEntry &entry : awaitTask(compliance->listExpiryCalendar()))
+        EXPECT_EQ(entry.status,
+                  entry.recordId == QString::fromLatin1(rows[0].id)
+                      ? ComplianceRecordStatus::expired
+                      : ComplianceRecordStatus::expiringSoon);
 }
 
 } // namespace

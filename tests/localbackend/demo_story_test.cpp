@@ -4,9 +4,13 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <tuple>
 
 #include "localbackend/demo_backend.h"
 #include "localbackend/demo_seed.h"
+#include "localbackend/demo_story.h"
 #include "localbackend/functions/functions.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -48,22 +52,29 @@ bool storyMayBeAhead(const QString &column)
     return ahead.contains(column);
 }
 
-// A demo laid afresh on a backend whose clock reads the start time.
+// A demo laid afresh on a backend whose clock reads the start time; given an earlier moment,
+// laid then and opened again at the start time, as a demo kept in its data folder is.
 class StoryDemo
 {
 public:
-    explicit StoryDemo(const QDateTime &now)
+    explicit StoryDemo(const QDateTime &now, const std::optional<QDateTime> &laidAt = std::nullopt)
         : m_now(now)
     {
+        auto clock = std::make_shared<QDateTime>(laidAt.value_or(now));
         localbackend::LocalBackendOptions options = localbackend::LocalBackendOptions::generated();
         options.passwordHashIterations = 1000;
-        options.clock = [now] { return now; };
+        options.clock = [clock] { return *clock; };
         m_backend = std::make_unique<LocalBackend>(std::move(options));
         localbackend::functions::registerAll(*m_backend);
-        const QDate today = now.toTimeZone(storyLondon()).date();
-        localbackend::seedDemoWorkplace(*m_backend, today, QStringLiteral("office pass 1"),
+        const QDate first = clock->toTimeZone(storyLondon()).date();
+        localbackend::seedDemoWorkplace(*m_backend, first, QStringLiteral("office pass 1"),
                                         QStringLiteral("driver pass 1"));
-        localbackend::DemoBackend::seedAreas(*m_backend, today);
+        localbackend::DemoBackend::seedAreas(*m_backend, first);
+        if (laidAt) {
+            *clock = now;
+            localbackend::DemoBackend::seedAreas(*m_backend, today(),
+                                                 localbackend::demoRowIds(*m_backend));
+        }
     }
 
     LocalBackend &backend() { return *m_backend; }
@@ -102,8 +113,10 @@ struct StoryReading
     QString what;
 };
 
-// Each vehicle's odometer readings, in the order they were taken.
-QHash<QString, QList<StoryReading>> storyReadings(StoryDemo &demo)
+// Each vehicle's odometer readings, in the order they were taken; with `completions`, also the
+// readings its maintenance completions recorded (by the day alone, and from before the trips the
+// demo lays).
+QHash<QString, QList<StoryReading>> storyReadings(StoryDemo &demo, bool completions = false)
 {
     QHash<QString, QList<StoryReading>> readings;
     const auto take = [&](const QString &table, const Json &row, const char *vehicleColumn,
@@ -136,10 +149,28 @@ QHash<QString, QList<StoryReading>> storyReadings(StoryDemo &demo)
              "completed_at");
     }
     for (const Json &row : backend.rows(QStringLiteral("fleet_usage_events")))
-        take(QStringLiteral("fleet_usage_events"), row, "vehicle_id", "odometer", "occurred_at");
+        take(QStringLiteral("fleet_usage_events"), row, "vehicle_id", "odometer", "event_date");
     for (const Json &row : backend.rows(QStringLiteral("vehicle_mileage_history")))
         take(QStringLiteral("vehicle_mileage_history"), row, "vehicle_id", "mileage",
              "recorded_at");
+    // A maintenance completion reads the odometer as the day's work left it.
+    static const std::tuple<const char *, const char *, const char *> kCompletions[]
+        = {{"pmi_completions", "inspection_date", "odometer_at_inspection"},
+           {"vehicle_maintenance_completions", "completed_date", "odometer_at_completion"}};
+    for (const auto &[table, dateColumn, milesColumn] : kCompletions) {
+        for (const Json &row : backend.rows(QString::fromLatin1(table))) {
+            if (!completions)
+                break;
+            const Json miles = row.value(milesColumn, Json());
+            const QDate day = QDate::fromString(stringAt(row, dateColumn).left(10), Qt::ISODate);
+            if (!miles.is_number() || !day.isValid())
+                continue;
+            readings[stringAt(row, "vehicle_id")].append(
+                {QDateTime(day, QTime(23, 59, 59), storyLondon()), miles.get<double>(),
+                 storyRowName(QString::fromLatin1(table), row) + QLatin1Char('.')
+                     + QLatin1String(milesColumn)});
+        }
+    }
     for (QList<StoryReading> &list : readings)
         std::stable_sort(list.begin(), list.end(),
                          [](const StoryReading &a, const StoryReading &b) { return a.at < b.at; });
@@ -152,8 +183,22 @@ QStringList storyOdometerFaults(StoryDemo &demo)
 {
     QStringList faults;
     const QHash<QString, QList<StoryReading>> readings = storyReadings(demo);
+    const QHash<QString, QList<StoryReading>> withCompletions = storyReadings(demo, true);
     for (const Json &vehicle : demo.backend().rows(QStringLiteral("vehicles"))) {
         const QString registration = stringAt(vehicle, "registration");
+        const QList<StoryReading> all = withCompletions.value(stringAt(vehicle, "id"));
+        for (qsizetype i = 1; i < all.size(); ++i) {
+            if (all.at(i).miles < all.at(i - 1).miles
+                && (all.at(i).what.startsWith(QLatin1String("pmi_"))
+                    || all.at(i).what.startsWith(QLatin1String("vehicle_maintenance"))
+                    || all.at(i - 1).what.startsWith(QLatin1String("pmi_"))
+                    || all.at(i - 1).what.startsWith(QLatin1String("vehicle_maintenance"))))
+                faults.append(QStringLiteral("%1: %2 (%3) after %4 (%5)")
+                                  .arg(registration, all.at(i).what)
+                                  .arg(all.at(i).miles)
+                                  .arg(all.at(i - 1).what)
+                                  .arg(all.at(i - 1).miles));
+        }
         const QList<StoryReading> list = readings.value(stringAt(vehicle, "id"));
         for (qsizetype i = 1; i < list.size(); ++i) {
             if (list.at(i).miles < list.at(i - 1).miles)
@@ -709,6 +754,260 @@ QStringList storyUseFaults(StoryDemo &demo)
     return faults;
 }
 
+// A driver is clocked in to one shift at a time, and what they do on a shift (its check) comes
+// after they clocked in to it.
+QStringList storyAttendanceFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    struct Clocked
+    {
+        QString shift;
+        QDateTime from;
+        QDateTime to;
+    };
+    QHash<QString, QList<Clocked>> byDriver;
+    QHash<QString, QDateTime> clockInOf;
+    for (const Json &row : demo.backend().rows(QStringLiteral("attendance"))) {
+        const QDateTime from = storyMoment(row, "actual_start");
+        if (!from.isValid())
+            continue;
+        const QDateTime to = storyMoment(row, "actual_end");
+        byDriver[stringAt(row, "driver_id")].append(
+            {stringAt(row, "shift_id"), from, to.isValid() ? to : demo.now()});
+        clockInOf.insert(stringAt(row, "shift_id"), from);
+        if (to.isValid() && to < from)
+            faults.append(QStringLiteral("attendance of %1 ends before it starts")
+                              .arg(stringAt(row, "shift_id")));
+    }
+    for (auto driver = byDriver.cbegin(); driver != byDriver.cend(); ++driver) {
+        const QList<Clocked> &list = driver.value();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            for (qsizetype j = i + 1; j < list.size(); ++j) {
+                if (list.at(i).from < list.at(j).to && list.at(j).from < list.at(i).to)
+                    faults.append(
+                        QStringLiteral("driver %1 clocked in to %2 (%3) and %4 (%5) at once")
+                            .arg(driver.key(), list.at(i).shift,
+                                 list.at(i).from.toString(Qt::ISODate), list.at(j).shift,
+                                 list.at(j).from.toString(Qt::ISODate)));
+            }
+        }
+    }
+    for (const Json &check : demo.backend().rows(QStringLiteral("walkaround_checks"))) {
+        const auto clockIn = clockInOf.constFind(stringAt(check, "shift_id"));
+        const QDateTime started = storyMoment(check, "started_at");
+        if (clockIn != clockInOf.cend() && started.isValid() && started < clockIn.value())
+            faults.append(QStringLiteral("%1 starts at %2, before its driver clocked in at %3")
+                              .arg(storyRowName(QStringLiteral("walkaround_checks"), check),
+                                   started.toString(Qt::ISODate),
+                                   clockIn.value().toString(Qt::ISODate)));
+    }
+    return faults;
+}
+
+// A driver's shifts and attendance are at their home depot, the one their profile names.
+QStringList storyDepotFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    QHash<QString, QString> homeOf;
+    QHash<QString, QString> nameOf;
+    for (const Json &profile : demo.backend().rows(QStringLiteral("profiles"))) {
+        if (!stringAt(profile, "home_depot_id").isEmpty())
+            homeOf.insert(stringAt(profile, "id"), stringAt(profile, "home_depot_id"));
+        nameOf.insert(stringAt(profile, "id"), stringAt(profile, "display_name"));
+    }
+    for (const char *table : {"shifts", "attendance"}) {
+        for (const Json &row : demo.backend().rows(QString::fromLatin1(table))) {
+            const QString driver = stringAt(row, "driver_id");
+            const QString depot = stringAt(row, "depot_id");
+            if (homeOf.contains(driver) && !depot.isEmpty() && depot != homeOf.value(driver))
+                faults.append(QStringLiteral("%1 of %2 at %3 is at depot %4, not %5")
+                                  .arg(QString::fromLatin1(table), nameOf.value(driver),
+                                       stringAt(row, "scheduled_start"),
+                                       stringAt(row, "depot_name_snapshot"), homeOf.value(driver)));
+        }
+    }
+    return faults;
+}
+
+// A vehicle's status is one: what its open defects record of it is its own, and one a PMI
+// inspection last took off the road is out of service.
+QStringList storyVehicleStatusFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    QHash<QString, QString> statusOf;
+    for (const Json &vehicle : demo.backend().rows(QStringLiteral("vehicles")))
+        statusOf.insert(stringAt(vehicle, "id"), stringAt(vehicle, "operational_status"));
+    for (const Json &defect : demo.backend().rows(QStringLiteral("defects"))) {
+        const QString status = stringAt(defect, "status");
+        const QString recorded = stringAt(defect, "vehicle_status");
+        if (recorded.isEmpty() || status == QLatin1String("resolved")
+            || status == QLatin1String("closed"))
+            continue;
+        if (recorded != statusOf.value(stringAt(defect, "vehicle_id")))
+            faults.append(QStringLiteral("%1 records %2 %3, the vehicle reads %4")
+                              .arg(storyRowName(QStringLiteral("defects"), defect),
+                                   storyRegistration(demo, stringAt(defect, "vehicle_id")),
+                                   recorded, statusOf.value(stringAt(defect, "vehicle_id"))));
+    }
+    QHash<QString, Json> latestInspection;
+    for (const Json &row : demo.backend().rows(QStringLiteral("pmi_completions"))) {
+        const QString vehicle = stringAt(row, "vehicle_id");
+        if (!latestInspection.contains(vehicle)
+            || stringAt(latestInspection.value(vehicle), "inspection_date")
+                < stringAt(row, "inspection_date"))
+            latestInspection.insert(vehicle, row);
+    }
+    for (auto latest = latestInspection.cbegin(); latest != latestInspection.cend(); ++latest) {
+        if (stringAt(latest.value(), "result") == QLatin1String("vehicle_removed_from_service")
+            && statusOf.value(latest.key()) != QLatin1String("outOfService"))
+            faults.append(QStringLiteral("%1 was removed from service on %2 and reads %3")
+                              .arg(storyRegistration(demo, latest.key()),
+                                   stringAt(latest.value(), "inspection_date"),
+                                   statusOf.value(latest.key())));
+    }
+    return faults;
+}
+
+// A maintenance plan's last completion is its latest recorded one, at that one's reading, and
+// the readings of its completions rise with their dates.
+QStringList storyMaintenanceFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    struct Done
+    {
+        QString date;
+        double miles = -1;
+    };
+    QHash<QString, QList<Done>> doneOf;
+    for (const auto &[table, dateColumn, milesColumn] :
+         {std::tuple{"pmi_completions", "inspection_date", "odometer_at_inspection"},
+          std::tuple{"vehicle_maintenance_completions", "completed_date",
+                     "odometer_at_completion"}}) {
+        for (const Json &row : demo.backend().rows(QString::fromLatin1(table))) {
+            const Json miles = row.value(milesColumn, Json());
+            doneOf[stringAt(row, "maintenance_item_id")].append(
+                {stringAt(row, dateColumn).left(10), miles.is_number() ? miles.get<double>() : -1});
+        }
+    }
+    for (const Json &item : demo.backend().rows(QStringLiteral("vehicle_maintenance_items"))) {
+        QList<Done> done = doneOf.value(stringAt(item, "id"));
+        if (done.isEmpty())
+            continue;
+        std::stable_sort(done.begin(), done.end(),
+                         [](const Done &a, const Done &b) { return a.date < b.date; });
+        const QString title = stringAt(item, "title");
+        for (qsizetype i = 1; i < done.size(); ++i) {
+            if (done.at(i).miles >= 0 && done.at(i).miles < done.at(i - 1).miles)
+                faults.append(QStringLiteral("%1 reads %2 on %3 after %4 on %5")
+                                  .arg(title)
+                                  .arg(done.at(i).miles)
+                                  .arg(done.at(i).date)
+                                  .arg(done.at(i - 1).miles)
+                                  .arg(done.at(i - 1).date));
+        }
+        if (stringAt(item, "last_completed_date").left(10) != done.last().date)
+            faults.append(QStringLiteral("%1 was last completed on %2, its latest completion is %3")
+                              .arg(title, stringAt(item, "last_completed_date"), done.last().date));
+        const Json recorded = item.value("mileage_at_last_completion", Json());
+        if (recorded.is_number() && done.last().miles >= 0
+            && recorded.get<double>() != done.last().miles)
+            faults.append(QStringLiteral("%1 was last completed at %2 mi, its latest completion %3")
+                              .arg(title)
+                              .arg(recorded.get<double>())
+                              .arg(done.last().miles));
+    }
+    return faults;
+}
+
+// A check that raised defects lists them, and its answers hold the faults they came from.
+QStringList storyCheckFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    QHash<QString, QStringList> defectsOf;
+    for (const Json &defect : demo.backend().rows(QStringLiteral("defects"))) {
+        if (!stringAt(defect, "check_id").isEmpty())
+            defectsOf[stringAt(defect, "check_id")].append(stringAt(defect, "id"));
+    }
+    for (const Json &check : demo.backend().rows(QStringLiteral("walkaround_checks"))) {
+        const QStringList raised = defectsOf.value(stringAt(check, "id"));
+        if (raised.isEmpty())
+            continue;
+        const QString name = storyRowName(QStringLiteral("walkaround_checks"), check);
+        const Json listed = check.value("defect_ids", Json::array());
+        for (const QString &defect : raised) {
+            const bool found = listed.is_array()
+                && std::any_of(listed.begin(), listed.end(), [&](const Json &id) {
+                                   return id.is_string() && id.get<QString>() == defect;
+                               });
+            if (!found)
+                faults.append(name + QStringLiteral(" does not list its defect ") + defect);
+        }
+        const Json answers = check.value("checklist_snapshot", Json::array());
+        const bool anyFault = answers.is_array()
+            && std::any_of(answers.begin(), answers.end(), [](const Json &answer) {
+                                  return stringAt(answer, "status") == QLatin1String("fault");
+                              });
+        if (!anyFault)
+            faults.append(name + QStringLiteral(" raised defects with no fault among its answers"));
+    }
+    return faults;
+}
+
+// A fleet usage event was logged by the driver who had the vehicle then, and before now; an
+// alert of a mileage jump names one the readings hold.
+QStringList storyFleetUsageFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    const QList<StoryHolding> holdings = storyHoldings(demo);
+    for (const Json &event : demo.backend().rows(QStringLiteral("fleet_usage_events"))) {
+        const QDateTime at = storyMoment(event, "event_date");
+        const QString name = storyRowName(QStringLiteral("fleet_usage_events"), event);
+        if (at > demo.now())
+            faults.append(name + QStringLiteral(" happens at ") + at.toString(Qt::ISODate));
+        const bool held
+            = std::any_of(holdings.cbegin(), holdings.cend(), [&](const StoryHolding &h) {
+                  return h.vehicle == stringAt(event, "vehicle_id")
+                      && h.driver == stringAt(event, "driver_id") && h.from <= at && at <= h.to;
+              });
+        if (!held)
+            faults.append(QStringLiteral("%1 logs %2 at %3 by a driver who did not have it")
+                              .arg(name, storyRegistration(demo, stringAt(event, "vehicle_id")),
+                                   at.toString(Qt::ISODate)));
+    }
+    for (const Json &alert : demo.backend().rows(QStringLiteral("fleet_usage_alerts"))) {
+        if (stringAt(alert, "alert_type") == QLatin1String("large_mileage_jump"))
+            faults.append(QStringLiteral("alert %1 \"%2\": no reading jumps so")
+                              .arg(stringAt(alert, "id"), stringAt(alert, "message")));
+    }
+    return faults;
+}
+
+// A depot drawn as a perimeter has no circle of the older kind beside it: the depots list and
+// the geofence diagnostics name one boundary. A compliance record's status is what its expiry
+// makes it today.
+QStringList storyBoundaryAndExpiryFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    for (const Json &depot : demo.backend().rows(QStringLiteral("depots"))) {
+        const Json radius = depot.value("geofence_radius_metres", Json());
+        if (stringAt(depot, "geofence_type") == QLatin1String("polygon") && radius.is_number()
+            && radius.get<double>() > 0)
+            faults.append(
+                stringAt(depot, "name")
+                + QStringLiteral(" is a perimeter with a %1 m circle").arg(radius.get<double>()));
+    }
+    for (const Json &record : demo.backend().rows(QStringLiteral("driver_compliance_records"))) {
+        const QDate expiry
+            = QDate::fromString(stringAt(record, "expiry_date").left(10), Qt::ISODate);
+        const QString status = stringAt(record, "status");
+        if (expiry.isValid() && expiry < demo.today() && status != QLatin1String("expired")
+            && status != QLatin1String("archived"))
+            faults.append(QStringLiteral("compliance record %1 expired on %2 and reads %3")
+                              .arg(stringAt(record, "id"), expiry.toString(Qt::ISODate), status));
+    }
+    return faults;
+}
+
 struct StoryStart
 {
     const char *name;
@@ -728,6 +1027,7 @@ QList<StoryStart> storyStarts()
         {"MondayMorning", QDateTime(QDate(2026, 12, 14), QTime(6, 20), london)},
         {"ClocksGoForward", QDateTime(QDate(2027, 3, 28), QTime(3, 10), london)},
         {"ClocksGoBack", QDateTime(QDate(2026, 10, 25), QTime(1, 30), QTimeZone::utc())},
+        {"SmallHours", QDateTime(QDate(2026, 12, 18), QTime(3, 30), london)},
     };
 }
 
@@ -756,6 +1056,38 @@ TEST_P(DemoStory, EveryRecordOfAFreshDemoAgreesWithTheOthersAndWithNow)
     expectNone("licences", storyLicenceFaults(demo));
     expectNone("breaks", storyBreakFaults(demo));
     expectNone("uses", storyUseFaults(demo));
+    expectNone("attendance", storyAttendanceFaults(demo));
+    expectNone("depots", storyDepotFaults(demo));
+    expectNone("vehicle statuses", storyVehicleStatusFaults(demo));
+    expectNone("maintenance", storyMaintenanceFaults(demo));
+    expectNone("checks", storyCheckFaults(demo));
+    expectNone("fleet usage", storyFleetUsageFaults(demo));
+    expectNone("boundaries and expiries", storyBoundaryAndExpiryFaults(demo));
+}
+
+// Opened again in the small hours after being laid the evening before: what the second start
+// lays fits around what the first laid and has happened since. (The rota, the statuses and the
+// uses the first start laid are kept as they were, as what a user did is, and a kept record's
+// stored expiry status is read through the backend's reads, which call it expired.)
+TEST(DemoStoryKept, ADemoOpenedAgainTheNextDayClocksNoOneInTwiceAndReadsNothingAheadOfNow)
+{
+    const QTimeZone &london = storyLondon();
+    StoryDemo demo(QDateTime(QDate(2026, 12, 18), QTime(3, 30), london).toUTC(),
+                   QDateTime(QDate(2026, 12, 17), QTime(19, 0), london).toUTC());
+    const auto expectNone = [](const char *what, const QStringList &faults) {
+        EXPECT_TRUE(faults.isEmpty())
+            << what << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    };
+    expectNone("happened after now", storyEventsAhead(demo));
+    expectNone("odometers", storyOdometerFaults(demo));
+    expectNone("the demo driver's shift", storyDemoDriverFaults(demo));
+    expectNone("vehicles", storyVehicleFaults(demo));
+    expectNone("attendance", storyAttendanceFaults(demo));
+    expectNone("depots", storyDepotFaults(demo));
+    expectNone("vehicle statuses", storyVehicleStatusFaults(demo));
+    expectNone("maintenance", storyMaintenanceFaults(demo));
+    expectNone("checks", storyCheckFaults(demo));
+    expectNone("fleet usage", storyFleetUsageFaults(demo));
 }
 
 INSTANTIATE_TEST_SUITE_P(StartedAt, DemoStory, ::testing::Range(0, int(storyStarts().size())),

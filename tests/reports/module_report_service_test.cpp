@@ -239,6 +239,8 @@ protected:
 
 TEST_F(ModuleReportServiceTest, ComplianceReportListsTheWeeksExpiriesOfTheWorkplace)
 {
+    // Read on the week's Thursday: the record expiring that day has not expired yet.
+    backend().setClock([] { return kNow.toQDateTime(); });
     const ComplianceExpiryReport report = awaitTask(service.complianceReport(*period));
     EXPECT_EQ(namesOf(idsOf(report.rows, &ComplianceExpiryReportRow::recordId)),
               (QStringList{"r-start", "r-mid"}));

@@ -526,6 +526,43 @@ TEST(OperationsCalendarService, ShiftsShowEveryStatusAndLoseOnlyTheirColourWitho
     EXPECT_EQ(cancelledEvent->title, "Driver shift");
 }
 
+TEST(OperationsCalendarService, LeaveThatWasRefusedOrWithdrawnIsNotOnTheCalendar)
+{
+    FakeSources fakes;
+    OperationsCalendarSources sources = fakes.make();
+    QList<AvailabilityCalendarEntry> entries;
+    const struct
+    {
+        const char *id;
+        AvailabilityRequestStatus status;
+    } cases[] = {
+        {"approved", AvailabilityRequestStatus::approved},
+        {"waiting", AvailabilityRequestStatus::submitted},
+        {"recorded", AvailabilityRequestStatus::recordedByOffice},
+        {"rejected", AvailabilityRequestStatus::rejected},
+        {"cancelled", AvailabilityRequestStatus::cancelled},
+        {"draft", AvailabilityRequestStatus::draft},
+    };
+    for (const auto &row : cases) {
+        AvailabilityCalendarEntry entry = availabilityRecord();
+        entry.requestId = QString::fromLatin1(row.id);
+        entry.status = row.status;
+        entries.append(entry);
+    }
+    sources.availability = [entries](DateTime, DateTime) { return answerAfter(entries, 0); };
+    OperationsCalendarService service(std::move(sources));
+    const OperationsCalendarLoad load = awaitTask(service.loadCalendar(kStart, kEnd));
+
+    QStringList shown;
+    for (const OperationsCalendarEvent &event : load.events) {
+        if (event.id.startsWith(QLatin1String("availability:")))
+            shown.append(event.id);
+    }
+    EXPECT_EQ(
+        shown,
+        (QStringList{"availability:approved", "availability:waiting", "availability:recorded"}));
+}
+
 TEST(OperationsCalendarService, TheFilterNarrowsTheLoadedEvents)
 {
     FakeSources fakes;
