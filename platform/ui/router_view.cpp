@@ -69,6 +69,22 @@ QAbstractButton *visibleBackControl(QWidget *within)
     return nullptr;
 }
 
+class ShellBackHook final : public QObject
+{
+public:
+    ShellBackHook(QWidget *frame, std::function<bool()> back)
+        : QObject(frame)
+        , m_back(std::move(back))
+    {
+        setObjectName(QStringLiteral("plimsorraShellBack"));
+    }
+
+    bool back() const { return m_back && m_back(); }
+
+private:
+    std::function<bool()> m_back;
+};
+
 class ShownAgainWatch final : public QObject
 {
 public:
@@ -116,6 +132,12 @@ void markBackControl(QAbstractButton *control)
 bool isBackControl(const QObject *object)
 {
     return object != nullptr && object->property(kBackControlProperty).toBool();
+}
+
+void setShellBack(QWidget *frame, std::function<bool()> back)
+{
+    if (frame != nullptr)
+        new ShellBackHook(frame, std::move(back));
 }
 
 void onShownAgain(QWidget *widget, std::function<void()> shownAgain)
@@ -273,7 +295,13 @@ bool RouterView::goBack()
         control->click();
         return true;
     }
-    return m_router.pop();
+    if (m_router.pop())
+        return true;
+    if (m_built.last().host == nullptr)
+        return false;
+    const auto *hook
+        = m_built.last().host->findChild<ShellBackHook *>(QStringLiteral("plimsorraShellBack"));
+    return hook != nullptr && hook->back();
 }
 
 bool RouterView::event(QEvent *event)

@@ -80,6 +80,12 @@ bool isBackControl(const QObject *object);
 // widget.
 void onShownAgain(QWidget *widget, std::function<void()> shownAgain);
 
+// Gives a shell's frame a way back for the pages it holds that show no back control of their
+// own, such as the shell's record of where the user came from. Escape and Alt+Left use it once
+// the page's control and the router's stack have nothing; it answers whether it went anywhere.
+// Lives as a child of the frame.
+void setShellBack(QWidget *frame, std::function<bool()> back);
+
 using PageFactory = std::function<QWidget *(const RouteMatch &match, Router &router)>;
 using FrameFactory = std::function<QWidget *(ShellNavigator &navigator, QWidget *body)>;
 std::shared_ptr<const PageBuilder> widgetPage(PageFactory factory);
@@ -107,8 +113,8 @@ public:
     Router &router() const { return m_router; }
 
     // Leaves the page on top as its back control would: presses the control when the page shows
-    // one, else closes the page when there is one under it. Escape and Alt+Left that no widget
-    // took come here. Returns whether anything happened.
+    // one, else closes the page when there is one under it, else takes its shell's way back.
+    // Escape and Alt+Left that no widget took come here. Returns whether anything happened.
     bool goBack();
 
 signals:

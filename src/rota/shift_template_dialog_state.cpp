@@ -84,6 +84,13 @@ EditorFields withEditorJobType(EditorFields fields, const std::optional<QString>
     return fields;
 }
 
+int templateMinutes(const EditorFields &fields)
+{
+    const int start = templateDialogMinutes(fields.start);
+    const int end = templateDialogMinutes(fields.end);
+    return end < start ? end + 1440 - start : end - start;
+}
+
 EditorOutcome submitEditor(const EditorFields &fields, const std::optional<ShiftTemplate> &original,
                            const QList<Depot> &depots)
 {
@@ -110,6 +117,12 @@ EditorOutcome submitEditor(const EditorFields &fields, const std::optional<Shift
     }
     if (end < start)
         end += 1440;
+    // A break as long as the shift leaves no working time: every hours figure of its shifts
+    // would read zero or less.
+    if (breakMinutes >= end - start) {
+        outcome.breakError = QStringLiteral("Must be shorter than the shift");
+        return outcome;
+    }
     if (fields.nonWorkingStart || fields.nonWorkingEnd) {
         if (!fields.nonWorkingStart || !fields.nonWorkingEnd) {
             outcome.error = QStringLiteral("Set both non-working start and finish, or clear them.");

@@ -61,6 +61,10 @@ struct EditorOutcome
     std::optional<QString> error;
     std::optional<ShiftTemplate> shiftTemplate;
 };
+// The template's length in minutes as the editor holds it: an end before the start is the next
+// morning's; a start equal to the end gives 0.
+int templateMinutes(const EditorFields &fields);
+
 EditorOutcome submitEditor(const EditorFields &fields, const std::optional<ShiftTemplate> &original,
                            const QList<Depot> &depots);
 

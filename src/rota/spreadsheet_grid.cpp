@@ -97,7 +97,7 @@ public:
         m_buffer.setData(bytes);
         m_zip.setIoDevice(&m_buffer);
         if (!m_zip.open(QuaZip::mdUnzip))
-            throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
+            gridRefuse(SpreadsheetGridText::kDamaged);
         for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile())
             m_names.append(m_zip.getCurrentFileName());
     }
@@ -121,10 +121,10 @@ public:
         m_part.reset();
         m_file.reset();
         if (!m_zip.setCurrentFile(name, QuaZip::csSensitive))
-            throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
+            gridRefuse(SpreadsheetGridText::kDamaged);
         m_file = std::make_unique<QuaZipFile>(&m_zip);
         if (!m_file->open(QIODevice::ReadOnly))
-            throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
+            gridRefuse(SpreadsheetGridText::kDamaged);
         m_part = std::make_unique<XlsxBoundedPart>(m_file.get());
     }
     XlsxBoundedPart *part() const { return m_part.get(); }
@@ -154,8 +154,7 @@ public:
     {
         const QXmlStreamReader::TokenType token = m_reader.readNext();
         if (token == QXmlStreamReader::DTD)
-            throw platform::FormatError(
-                QStringLiteral("The workbook declares a document type, which is refused."));
+            gridRefuse(SpreadsheetGridText::kDamaged);
         check();
         m_part->markToken();
         return token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Invalid;
@@ -192,8 +191,8 @@ private:
         if (m_part->tokenTooLong())
             gridRefuse(SpreadsheetGridText::kCellTooLong);
         if (m_part->damaged())
-            throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
-        throw platform::FormatError(m_reader.errorString());
+            gridRefuse(SpreadsheetGridText::kDamaged);
+        gridRefuse(SpreadsheetGridText::kDamaged);
     }
 
     XlsxBoundedPart *m_part;
@@ -439,17 +438,25 @@ QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
             gridRefuse(SpreadsheetGridText::kCellTooLong);
         field += c;
     };
-    const auto endField = [&row, &field] {
-        if (row.size() >= kMaxColumns)
-            gridRefuse(SpreadsheetGridText::kTooLarge);
-        row.append(field);
+    // Blank fields past the column bound are the trailing separators spreadsheet programs write
+    // out to the widest row; only one with text in it makes the row too wide, as in a workbook.
+    bool pastBound = false;
+    const auto endField = [&row, &field, &pastBound] {
+        if (row.size() >= kMaxColumns) {
+            if (!field.trimmed().isEmpty())
+                gridRefuse(SpreadsheetGridText::kTooLarge);
+            pastBound = true;
+        } else {
+            row.append(field);
+        }
         field.clear();
     };
-    const auto endRow = [&rows, &row] {
+    const auto endRow = [&rows, &row, &pastBound] {
         if (rows.size() >= kMaxRows)
             gridRefuse(SpreadsheetGridText::kTooLarge);
         rows.append(row);
         row.clear();
+        pastBound = false;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);

@@ -8,8 +8,7 @@
 
 #include "platform/errors/errors.h"
 
-// A spreadsheet the decoder refuses, with the sentence to show as it stands. A damaged archive
-// or malformed XML raises other errors.
+// A spreadsheet the decoder refuses, with the sentence to show as it stands.
 class SpreadsheetFormatError final : public platform::FormatError
 {
 public:
@@ -39,8 +38,9 @@ struct SpreadsheetGrid
     // takes however it is escaped, far less than a part.
     static constexpr qint64 kMaxTokenBytes = 1024 * 1024;
 
-    // Throws SpreadsheetFormatError for an empty file, an old binary .xls, a workbook without a
-    // readable worksheet and anything past the bounds, with the sentence of the bound.
+    // Throws SpreadsheetFormatError for an empty file, an old binary .xls, a damaged workbook, a
+    // workbook without a readable worksheet and anything past the bounds, with the sentence of
+    // the bound.
     static SpreadsheetGrid decode(const QByteArray &bytes, const QString &fileName);
 
     // Delimited text, lenient about its UTF-8; rows keep the fields their lines have.
@@ -62,6 +62,9 @@ inline constexpr const char *kEmpty = "The spreadsheet is empty.";
 inline constexpr const char *kOldXls
     = "Save the rota as .xlsx or CSV and import that file. Older .xls files are not supported.";
 inline constexpr const char *kNoWorksheet = "Could not read the Excel worksheet.";
+inline constexpr const char *kDamaged
+    = "This file could not be read as a spreadsheet. Save it again as .xlsx or CSV and import "
+      "that file.";
 inline constexpr const char *kNoWorksheets = "This Excel file has no worksheets.";
 inline constexpr const char *kTooLarge
     = "This spreadsheet is too large to import. Use at most 20,000 rows and 50 columns.";

@@ -85,9 +85,18 @@ TEST(SpreadsheetGrid, FilesItCannotReadAreRefusedWithTheirSentence)
     EXPECT_EQ(sheetDecodeFailure(manyRows, QStringLiteral("rota.csv")),
               QStringLiteral("This spreadsheet is too large to import. Use at most 20,000 rows "
                              "and 50 columns."));
-    EXPECT_EQ(sheetDecodeFailure(QByteArray(51, ','), QStringLiteral("rota.csv")),
+    // A text in the 51st field makes the row too wide.
+    EXPECT_EQ(sheetDecodeFailure(QByteArray(50, ',') + "x", QStringLiteral("rota.csv")),
               QStringLiteral("This spreadsheet is too large to import. Use at most 20,000 rows "
                              "and 50 columns."));
+    // A workbook that is no zip, or a zip cut short, is not a spreadsheet that can be read.
+    const QString damaged = QStringLiteral(
+        "This file could not be read as a spreadsheet. Save it again as .xlsx or CSV and import "
+        "that file.");
+    EXPECT_EQ(sheetDecodeFailure("not a workbook at all", QStringLiteral("rota.xlsx")), damaged);
+    EXPECT_EQ(sheetDecodeFailure(QByteArray::fromHex("504B0304") + QByteArray(40, '\x01'),
+                                 QStringLiteral("rota.csv")),
+              damaged);
     // A field of a thousand characters is read, quoted or not; one more is refused.
     const QByteArray thousand(1000, 'a');
     const QString tooLong = QStringLiteral(
@@ -97,6 +106,19 @@ TEST(SpreadsheetGrid, FilesItCannotReadAreRefusedWithTheirSentence)
               QStringLiteral("(decoded)"));
     EXPECT_EQ(sheetDecodeFailure("x," + thousand + "a", QStringLiteral("rota.csv")), tooLong);
     EXPECT_EQ(sheetDecodeFailure("\"" + thousand + "\"\"\"", QStringLiteral("rota.csv")), tooLong);
+}
+
+TEST(SpreadsheetGrid, BlankFieldsPastTheColumnBoundAreDroppedNotRefused)
+{
+    // Spreadsheet programs write every row out to the widest one with trailing separators.
+    const QByteArray header = "date,start,end,driver" + QByteArray(70, ',') + "\n";
+    const QByteArray row = "12/01/2027,06:00,09:00,AB" + QByteArray(46, ',') + ", ,,,\n";
+    const SpreadsheetGrid grid = SpreadsheetGrid::decode(header + row, QStringLiteral("rota.csv"));
+    ASSERT_EQ(grid.rows.size(), 2);
+    EXPECT_EQ(grid.rows.at(0).size(), SpreadsheetGrid::kMaxColumns);
+    EXPECT_EQ(grid.rows.at(1).size(), SpreadsheetGrid::kMaxColumns);
+    EXPECT_EQ(grid.rows.at(0).mid(0, 4), QStringList({"date", "start", "end", "driver"}));
+    EXPECT_EQ(grid.rows.at(1).at(3), QStringLiteral("AB"));
 }
 
 TEST(SpreadsheetGrid, MalformedUtf8InDelimitedTextBecomesReplacementCharacters)

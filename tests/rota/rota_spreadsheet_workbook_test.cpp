@@ -327,8 +327,9 @@ TEST(SpreadsheetGridXlsx, ADocumentTypeDeclarationIsRefusedBeforeAnyEntityIsExpa
           "</c></row></sheetData></worksheet>";
     const QString failure
         = workbookFailure(workbookZip({{QStringLiteral("xl/worksheets/sheet1.xml"), laughs}}));
-    EXPECT_TRUE(failure.startsWith(QStringLiteral("other: "))) << failure.toStdString();
-    EXPECT_TRUE(failure.contains(QStringLiteral("document type"))) << failure.toStdString();
+    EXPECT_EQ(failure,
+              QStringLiteral("This file could not be read as a spreadsheet. Save it again as "
+                             ".xlsx or CSV and import that file."));
 }
 
 TEST(SpreadsheetGridXlsx, APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMemory)

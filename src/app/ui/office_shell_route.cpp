@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/office_primary_navigation.h"
 #include "app/ui/office_route_pages.h"
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
@@ -90,6 +91,21 @@ platform::RouteNode OfficeShellRoute::node()
             if (!router || router->pop())
                 return;
             router->go(history->isEmpty() ? QStringLiteral("/office") : history->takeLast());
+        });
+        // A page that shows no way back of its own (a record opened from a list, a sub-page of a
+        // hub) is still left by Escape or Alt+Left for the page the user came from. The sidebar's
+        // own destinations are where one starts, not a step to undo.
+        platform::ui::setShellBack(shell, [router = QPointer<platform::Router>(router), history] {
+            if (!router || history->isEmpty())
+                return false;
+            const QString path = QUrl(router->currentLocation()).path();
+            for (const OfficePrimaryNavDestination &destination :
+                 OfficePrimaryNavigation::desktopDestinations()) {
+                if (destination.path == path)
+                    return false;
+            }
+            router->go(history->takeLast());
+            return true;
         });
         return shell;
     });

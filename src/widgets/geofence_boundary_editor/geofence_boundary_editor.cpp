@@ -283,9 +283,10 @@ void GeofenceBoundaryEditor::fieldEdited(OfficeDepotEditorField *field, QString 
     if (text)
         *text = field->edit()->text();
     if (m_inputs.formMode) {
-        // A validated form field: its message follows the text, the page hears nothing.
-        if (validator)
-            field->setError(validator(field->edit()->text()).value_or(QString()));
+        // A validated form field, checked when the page saves: typing only takes away a message
+        // the text no longer earns, and the page hears nothing.
+        if (validator && !validator(field->edit()->text()))
+            field->setError(QString());
         return;
     }
     changed();

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -319,6 +321,30 @@ TEST_F(OfficeDefectScreensTest, EachActionSendsItsChangeShowsDefectUpdatedAndRel
     backend().clearRequestLog();
     clickAndSettle(button("rectifyButton"));
     EXPECT_TRUE(sentOnceTo(QStringLiteral("update_defect_status"))["p_notes"].is_null());
+}
+
+TEST_F(OfficeDefectScreensTest, AnActionsReloadKeepsThePageWhereTheUserHadScrolledIt)
+{
+    seedDefect(kDefect);
+    openDetail(kDefect);
+    detail->resize(1280, 600);
+    testsupport::drainEvents();
+    auto *page = detail->findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    ASSERT_NE(page, nullptr);
+    QScrollBar *bar = page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is taller than its window";
+    // Down to the actions at the bottom, as the wheel takes the user there.
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    dialogs.answerText(QStringLiteral("Parts ordered"));
+    clickAndSettle(button("addNoteButton"));
+    ASSERT_EQ(snack(detail.get()), QStringLiteral("Defect updated."));
+    testsupport::drainEvents();
+    EXPECT_EQ(bar->value(), scrolled);
+    QPushButton *note = button("addNoteButton");
+    ASSERT_NE(note, nullptr);
+    const QRect shown(note->mapTo(page->viewport(), QPoint(0, 0)), note->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(shown)) << "the actions are still in view";
 }
 
 TEST_F(OfficeDefectScreensTest, TheSeverityListMarksTheCurrentSeverity)

@@ -14,6 +14,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_shell_scope.h"
 
 namespace office_ways_back_test {
@@ -188,6 +189,36 @@ TEST_F(OfficeWaysBackTest, EachPageOpenedFromAnotherGoesBackToItByItsControlEsca
             router.reset();
             testsupport::drainEvents();
         }
+    }
+}
+
+TEST_F(OfficeWaysBackTest, APageWithNoBackControlOfItsOwnLeadsBackByEscapeOrAltLeft)
+{
+    for (const BackWay &way : kBackWays) {
+        if (way.key == Qt::Key_unknown)
+            continue;
+        SCOPED_TRACE(way.name);
+        open(QStringLiteral("/office/reports"));
+        OfficeReportKpiTile *tile = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            tile = view->currentPage()->findChild<OfficeReportKpiTile *>();
+            return tile != nullptr && tile->isVisible();
+        }));
+        click(tile);
+        ASSERT_TRUE(pumpUntil([&] { return path() != QStringLiteral("/office/reports"); }));
+        testsupport::pumpUntilAtRest();
+        ASSERT_EQ(pageBack(), nullptr) << path().toStdString() << " shows a control of its own";
+        QTest::keyClick(view->currentPage(), way.key, way.modifiers);
+        ASSERT_TRUE(pumpUntil([&] { return path() == QStringLiteral("/office/reports"); }))
+            << path().toStdString();
+        // The sidebar's own destinations are where one starts: the keys leave them shown.
+        testsupport::pumpUntilAtRest();
+        QTest::keyClick(view->currentPage(), way.key, way.modifiers);
+        testsupport::pumpUntilAtRest();
+        EXPECT_EQ(path(), QStringLiteral("/office/reports"));
+        view.reset();
+        router.reset();
+        testsupport::drainEvents();
     }
 }
 

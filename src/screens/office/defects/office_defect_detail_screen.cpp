@@ -191,6 +191,10 @@ platform::ui::Dialogs &OfficeDefectDetailScreen::dialogs()
 
 void OfficeDefectDetailScreen::refresh()
 {
+    if (m_state == State::loaded)
+        m_scrollPlace.remember(this);
+    else
+        m_scrollPlace.forget();
     m_state = State::loading;
     m_data.reset();
     render();
@@ -250,6 +254,10 @@ QCoro::Task<> OfficeDefectDetailScreen::load(platform::Generation::Ticket ticket
     else
         m_state = m_data->defect ? State::loaded : State::notFound;
     render();
+    if (m_state == State::loaded)
+        m_scrollPlace.restore(this);
+    else
+        m_scrollPlace.forget();
 }
 
 void OfficeDefectDetailScreen::render()

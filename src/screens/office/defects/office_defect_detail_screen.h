@@ -13,6 +13,7 @@
 #include "platform/async/generation.h"
 #include "platform/ui/dialogs.h"
 #include "rota/shift.h"
+#include "widgets/office_scroll_place.h"
 #include "workplace/company.h"
 
 class CompanyService;
@@ -89,6 +90,8 @@ private:
     std::unique_ptr<DefectService> m_defectService;
     std::unique_ptr<CompanyService> m_companyService;
     platform::Generation m_loads;
+    // A reload of the shown record keeps the page where the user had scrolled it.
+    OfficeScrollPlace m_scrollPlace;
     State m_state = State::loading;
     std::optional<OfficeDefectDetailData> m_data;
     bool m_busy = false;

@@ -204,14 +204,31 @@ OfficeDepotEditorField *DepotEditorScreen::field(DepotEditorField which, const Q
     holder->edit()->setObjectName(QLatin1String(des::fieldObjectName(which)));
     holder->setError(errorFor(which));
     connect(holder->edit(), &QLineEdit::returnPressed, this, &DepotEditorScreen::submit);
+    // Fields are checked on saving only, but a message the text no longer earns goes at once.
+    connect(holder->edit(), &QLineEdit::textEdited, this, [this, which] {
+        readFields();
+        if (!errorFor(which).isEmpty())
+            return;
+        m_errors.removeIf(
+            [which](const DepotEditorFieldError &error) { return error.field == which; });
+        if (const QPointer<OfficeDepotEditorField> shown = m_fields.value(int(which)))
+            shown->setError(QString());
+    });
     m_fields.insert(int(which), holder);
     return holder;
 }
 
 QString DepotEditorScreen::errorFor(DepotEditorField which) const
 {
+    // The message of the last save, while the field's text still fails its check: one the
+    // user has since put right does not come back when the page is redrawn.
+    bool failedOnSave = false;
+    for (const DepotEditorFieldError &error : std::as_const(m_errors))
+        failedOnSave = failedOnSave || error.field == which;
+    if (!failedOnSave)
+        return {};
     QString message;
-    for (const DepotEditorFieldError &error : std::as_const(m_errors)) {
+    for (const DepotEditorFieldError &error : DepotEditorRules::fieldErrors(m_state)) {
         if (error.field == which)
             message = error.message;
     }

@@ -102,7 +102,13 @@ void DocumentDriverSelectPanel::setDrivers(QList<AppUser> drivers)
 void DocumentDriverSelectPanel::setSelected(QStringList selected)
 {
     m_selected = std::move(selected);
-    rebuild();
+    // The rows stay: a ticked box that was rebuilt would take the keyboard focus with it, and
+    // the form would hand it on to the next field with its text selected.
+    m_count->setText(QString::number(m_selected.size()) + QStringLiteral(" selected"));
+    for (QCheckBox *box : findChildren<QCheckBox *>(QStringLiteral("driverSelectBox"))) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(m_selected.contains(box->property("driverId").toString()));
+    }
 }
 
 QList<AppUser> DocumentDriverSelectPanel::_filtered() const
@@ -128,6 +134,7 @@ void DocumentDriverSelectPanel::rebuild()
         auto *box = new QCheckBox;
         box->setObjectName(QStringLiteral("driverSelectBox"));
         box->setAccessibleName(driver.displayName);
+        box->setProperty("driverId", driver.id);
         box->setChecked(m_selected.contains(driver.id));
         auto *texts = new QVBoxLayout;
         auto *name = new QLabel(driver.displayName);
@@ -141,7 +148,7 @@ void DocumentDriverSelectPanel::rebuild()
         rowLayout->addLayout(texts, 1);
         const QString id = driver.id;
         connect(box, &QCheckBox::toggled, this, [this, id](bool checked) {
-            // Handed on after the click has finished: the answer rebuilds the rows.
+            // Handed on after the click has finished: the answer sets every row's box.
             const QStringList next = UploadRules::toggledSelection(m_selected, id, checked);
             QMetaObject::invokeMethod(
                 this, [this, next] { m_onChanged(next); }, Qt::QueuedConnection);

@@ -584,7 +584,6 @@ void OfficeDriversScreen::renderList()
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        table->setMinimumHeight(240);
         table->setStyleSheet(
             QStringLiteral("QTableView { background: white; border: 1px solid %1;"
                            " border-radius: 12px; selection-background-color: %4; }"
@@ -964,7 +963,7 @@ void OfficeDriversScreen::fitColumns()
         m_table->setColumnWidth(
             column,
             widths[column] + (column + 1 < widths.size() ? OfficeWeightedTable::columnGap : 0));
-    // Inside the hub the table shows every row and the page scrolls.
-    if (m_options.embedded)
-        OfficeListPage::showAllRows(m_table);
+    // The table shows every row and the page scrolls: a box scrolling of its own inside the
+    // page's scrolling showed only a few drivers at a time.
+    OfficeListPage::showAllRows(m_table);
 }

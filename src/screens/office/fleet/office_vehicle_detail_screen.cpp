@@ -386,6 +386,12 @@ platform::DateTime OfficeVehicleDetailScreen::now() const
 
 void OfficeVehicleDetailScreen::refresh()
 {
+    // The chips of sections and periods are what a reload is mostly asked from: they stay
+    // where they stood in the view.
+    if (m_state == State::loaded)
+        m_scrollPlace.remember(this, QStringLiteral("vehicleSectionBar"));
+    else
+        m_scrollPlace.forget();
     m_state = State::loading;
     m_data.reset();
     render();
@@ -458,6 +464,10 @@ QCoro::Task<> OfficeVehicleDetailScreen::load(platform::Generation::Ticket ticke
     m_state = loaded.data ? State::loaded : State::failed;
     m_data = std::move(loaded.data);
     render();
+    if (m_state == State::loaded)
+        m_scrollPlace.restore(this);
+    else
+        m_scrollPlace.forget();
 }
 
 void OfficeVehicleDetailScreen::render()
@@ -477,7 +487,7 @@ void OfficeVehicleDetailScreen::render()
         content = compact() ? buildCompact() : buildLoaded();
     m_shownCompact = compact();
     platform::ui::retireWidget(m_content);
-    // A new page (a reload, another period) starts from its own top.
+    // The chips are placed anew: a reload gives the page back its scrolled place itself.
     m_chipsInView.reset();
     m_content = content;
     m_body->layout()->addWidget(content);
@@ -647,6 +657,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
         flow->addWidget(chip);
     }
     auto *barCard = new OfficeDashboardSurfaceCard(bar);
+    barCard->setObjectName(QStringLiteral("vehicleSectionBar"));
     barCard->installEventFilter(this);
     m_sectionBar = barCard;
     column->addWidget(barCard);

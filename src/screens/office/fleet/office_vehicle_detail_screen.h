@@ -11,6 +11,7 @@
 
 #include "platform/async/generation.h"
 #include "screens/office/fleet/office_vehicle_detail_data.h"
+#include "widgets/office_scroll_place.h"
 
 struct OfficeVehicleDetailServices;
 class QPushButton;
@@ -90,6 +91,8 @@ private:
     // Made on first use, then shared with each read and action in flight.
     std::shared_ptr<OfficeVehicleDetailServices> m_services;
     platform::Generation m_loads;
+    // A reload of the shown record keeps the page where the user had scrolled it.
+    OfficeScrollPlace m_scrollPlace;
     State m_state = State::loading;
     std::optional<VehicleDetailData> m_data;
     VehicleDetailRange m_range = VehicleDetailRange::week;

@@ -82,6 +82,13 @@ void VehicleEditorDraft::applyFuelType(VehicleFuelType fuel)
     }
 }
 
+void VehicleEditorDraft::clearFuelType()
+{
+    fuelType.reset();
+    fuelChosen = true;
+    features = features.copyWithFlag(oved::editorKey(VehicleFeatureKeys::electricVehicle), false);
+}
+
 void VehicleEditorDraft::setFeature(const QString &key, bool on)
 {
     features = features.copyWithFlag(key, on);
@@ -110,7 +117,7 @@ Vehicle VehicleEditorDraft::toVehicle(const std::optional<Vehicle> &edited) cons
     if (fuelType && !(storedTextUnnamed && !fuelChosen))
         vehicle.fuelType = VehicleFuelTypeX::label(*fuelType);
     else if (!fuelType)
-        vehicle.fuelType = edited ? edited->fuelType : std::nullopt;
+        vehicle.fuelType = edited && !fuelChosen ? edited->fuelType : std::nullopt;
     vehicle.odometerUnit = odometerUnit;
     vehicle.vehicleType = vehicleType;
     vehicle.features = features;
@@ -256,8 +263,9 @@ OfficeVehicleEditorDialog::OfficeVehicleEditorDialog(std::shared_ptr<VehicleServ
     connect(m_fuel, &QComboBox::activated, this, [this](int index) {
         const int value = m_fuel->itemData(index).toInt();
         if (value < 0)
-            return;
-        m_draft.applyFuelType(VehicleFuelType(value));
+            m_draft.clearFuelType();
+        else
+            m_draft.applyFuelType(VehicleFuelType(value));
         rebuildFeatures();
     });
     labelled(QStringLiteral("Fuel / powertrain"), m_fuel);

@@ -40,6 +40,8 @@ struct VehicleEditorDraft
     bool isElectric() const;
     // Electric sets its flag and drops both AdBlue flags; any other fuel drops the flag alone.
     void applyFuelType(VehicleFuelType fuel);
+    // "Not set": no fuel type and no electric flag, so that the saved vehicle is what was shown.
+    void clearFuelType();
     // A gauge-less AdBlue tank is still an AdBlue tank.
     void setFeature(const QString &key, bool on);
     // The vehicle to save: the draft over the edited vehicle, whose other fields are kept.

@@ -1,8 +1,11 @@
 #include "screens/office/notes/office_driver_note_create_screen.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +43,44 @@ QLabel *noteCreateLabel(const QString &text, QWidget *buddy)
     label->setBuddy(buddy);
     return label;
 }
+
+// The completer's list is a window of its own, and a window system may leave it, or make it
+// again, the active window once it has closed: the next click on the form then only makes the
+// form active again, the field under the pointer does not take the keyboard, and what is typed
+// next lands in the category. A closed list never stays the active window.
+class NoteCreateListCloseWatch final : public QObject
+{
+public:
+    NoteCreateListCloseWatch(QWidget *list, QWidget *form)
+        : QObject(list)
+        , m_list(list)
+        , m_form(form)
+    {
+        list->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool closing = event->type() == QEvent::Hide;
+        const bool activatedClosed
+            = event->type() == QEvent::WindowActivate && m_list && !m_list->isVisible();
+        if (closing || activatedClosed) {
+            QMetaObject::invokeMethod(
+                this,
+                [list = m_list, form = m_form] {
+                    if (form && form->isVisible() && list && !list->isVisible()
+                        && QApplication::activeWindow() != form->window())
+                        form->window()->activateWindow();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_list;
+    QPointer<QWidget> m_form;
+};
 
 QWidget *noteCreateCard(const QList<std::pair<QString, QWidget *>> &fields,
                         const QString &objectName)
@@ -150,6 +191,7 @@ void OfficeDriverNoteCreateScreen::buildForm()
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_category->setCompleter(m_completer);
+    new NoteCreateListCloseWatch(m_completer->popup(), this);
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
             &OfficeDriverNoteCreateScreen::pickCategory);
     connect(m_category, &QLineEdit::textEdited, this, [this](const QString &text) {

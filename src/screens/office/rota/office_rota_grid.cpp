@@ -167,6 +167,24 @@ void OfficeRotaGrid::updateScrollBars()
     const int rowsHeight = viewport()->height() - kRotaGridHeaderHeight;
     verticalScrollBar()->setRange(0, std::max(0, contentHeight() - rowsHeight));
     verticalScrollBar()->setPageStep(std::max(1, rowsHeight));
+    // Before its first real size the grid has no room to scroll in; the place waits for it.
+    if (m_pendingScroll && !m_rows.isEmpty() && viewport()->height() > kRotaGridHeaderHeight) {
+        horizontalScrollBar()->setValue(m_pendingScroll->x());
+        verticalScrollBar()->setValue(m_pendingScroll->y());
+        m_pendingScroll.reset();
+    }
+}
+
+QPoint OfficeRotaGrid::scrollPlace() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void OfficeRotaGrid::setScrollPlace(QPoint place)
+{
+    m_pendingScroll = place;
+    if (isVisible())
+        updateScrollBars();
 }
 
 void OfficeRotaGrid::resizeEvent(QResizeEvent *event)

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <memory>
@@ -72,6 +73,10 @@ public:
     // Finds the place in this week: the shift wherever it now is, else the driver's cell on
     // that day, else the nearest cell.
     void setKeyPlace(const KeyPlace &place);
+    // How far the grid is scrolled sideways and down; a reloaded week is shown from there
+    // again once it has been laid out, as far as it reaches.
+    QPoint scrollPlace() const;
+    void setScrollPlace(QPoint place);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -146,5 +151,6 @@ private:
     OfficeRotaShiftDrag m_drag;
     std::optional<QPair<int, int>> m_dropTarget;
     KeyFocus m_keyFocus;
+    std::optional<QPoint> m_pendingScroll;
     OfficeRotaShiftActions *m_actions = new OfficeRotaShiftActions(this);
 };

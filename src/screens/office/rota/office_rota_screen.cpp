@@ -218,6 +218,10 @@ void OfficeRotaScreen::resizeEvent(QResizeEvent *event)
 QCoro::Task<> OfficeRotaScreen::loadWeek(platform::Generation::Ticket ticket)
 {
     const std::shared_ptr<Services> services = m_services;
+    if (m_data && !m_loading)
+        m_pageScroll.remember(this);
+    else
+        m_pageScroll.forget();
     m_loading = true;
     m_data.reset();
     render();
@@ -266,6 +270,10 @@ QCoro::Task<> OfficeRotaScreen::loadWeek(platform::Generation::Ticket ticket)
     if (loaded)
         m_data = std::make_shared<const OfficeRotaData>(std::move(*loaded));
     render();
+    if (m_data)
+        m_pageScroll.restore(this);
+    else
+        m_pageScroll.forget();
     Q_EMIT loadSettled();
 }
 
@@ -280,8 +288,11 @@ void OfficeRotaScreen::render()
     const bool keyboardHere = keyboard
         && (keyboard == m_content
             || (m_grid && (keyboard == m_grid.data() || m_grid->isAncestorOf(keyboard))));
-    if (m_grid)
+    if (m_grid) {
         m_gridPlace = m_grid->keyPlace();
+        m_gridScroll = m_grid->scrollPlace();
+        m_gridScrollWeek = m_gridWeek;
+    }
     if (keyboardHere)
         m_content->setFocus(Qt::OtherFocusReason);
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -337,6 +348,9 @@ void OfficeRotaScreen::render()
     const CompanyClock clock = *m_clock;
     m_grid->setWeek(m_data, clock, *m_weekStart, clock.nowLocal().date());
     m_grid->setKeyPlace(m_gridPlace);
+    m_gridWeek = m_weekStart->instant();
+    if (m_gridScroll && m_gridScrollWeek == m_weekStart->instant())
+        m_grid->setScrollPlace(*m_gridScroll);
     if (keyboardHere) {
         // A grid added to a shown page is shown on the next turn of the loop; focus follows it
         // there, unless the user has put the keyboard elsewhere meanwhile or a newer load

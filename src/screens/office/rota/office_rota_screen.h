@@ -13,6 +13,7 @@
 #include "rota/shift_template_assignment_result.h"
 #include "screens/office/rota/office_rota_grid.h"
 #include "time/company_clock.h"
+#include "widgets/office_scroll_place.h"
 
 class CompanyService;
 class DepotService;
@@ -151,4 +152,10 @@ private:
     QPointer<OfficeRotaGrid> m_grid;
     // The keyboard's place in the grid (driver, day, shift), kept across loads.
     OfficeRotaGrid::KeyPlace m_gridPlace;
+    // Where the grid and the page were scrolled, and in which week: a reload of the same week
+    // (after a save, a move, a cancel) shows it from there again.
+    std::optional<QPoint> m_gridScroll;
+    std::optional<platform::DateTime> m_gridScrollWeek;
+    std::optional<platform::DateTime> m_gridWeek;
+    OfficeScrollPlace m_pageScroll;
 };

@@ -57,6 +57,11 @@ ShiftTemplateEditorDialog::ShiftTemplateEditorDialog(ShiftTemplateChoices choice
     layout->addWidget(m_name);
     m_nameError = Form::fieldError("templateNameErrorLabel");
     layout->addWidget(m_nameError);
+    // Checked on saving; a message the text has since put right goes at once.
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!text.trimmed().isEmpty())
+            Form::showError(m_nameError, std::nullopt);
+    });
 
     layout->addWidget(Form::caption(QStringLiteral("Depot")));
     const QString savedDepot = m_template && m_template->depotNameSnapshot
@@ -75,6 +80,12 @@ ShiftTemplateEditorDialog::ShiftTemplateEditorDialog(ShiftTemplateChoices choice
 
     m_break = Form::addBreakField(layout, "templateBreakEdit", "templateBreakErrorLabel",
                                   m_fields.breakText);
+    connect(m_break.edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        bool whole = false;
+        const int minutes = text.trimmed().toInt(&whole);
+        if (whole && minutes >= 0 && minutes < Rules::templateMinutes(m_fields))
+            Form::showError(m_break.error, std::nullopt);
+    });
 
     m_nonWorking = Form::addNonWorkingRows(layout, "templateNonWorkingStartButton",
                                            "templateNonWorkingEndButton",

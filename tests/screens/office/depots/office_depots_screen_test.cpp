@@ -379,6 +379,39 @@ TEST_F(OfficeDepotsScreenTest, FieldMessagesAppearOnlyOnSaveAndKeepTheEditorOpen
     EXPECT_EQ(depotCount(), 0);
 }
 
+TEST_F(OfficeDepotsScreenTest, AFieldMessageGoesOnceItsTextIsPutRightAndStaysGoneOnARedraw)
+{
+    open();
+    click(page->findChild<QPushButton *>(QStringLiteral("addDepotButton")));
+    waitForEditor();
+    typeInto(editorEdit("graceEdit"), QStringLiteral("-1"));
+    saveEditor();
+    testsupport::drainEvents();
+    ASSERT_EQ(editorError("nameEdit"), QStringLiteral("Enter a depot name"));
+    ASSERT_EQ(editorError("graceEdit"), QStringLiteral("Cannot be negative"));
+
+    typeInto(editorEdit("nameEdit"), QStringLiteral("Hull"));
+    EXPECT_TRUE(editorError("nameEdit").isEmpty());
+    EXPECT_EQ(editorError("graceEdit"), QStringLiteral("Cannot be negative")) << "still wrong";
+    typeInto(editorEdit("graceEdit"), QStringLiteral("5"));
+    EXPECT_TRUE(editorError("graceEdit").isEmpty());
+
+    // A switch redraws the page: the messages put right stay away, and a new slip is only
+    // told on saving.
+    click(openEditor()->findChild<QAbstractButton *>(QStringLiteral("activeSwitch")));
+    testsupport::drainEvents();
+    EXPECT_TRUE(editorError("nameEdit").isEmpty());
+    EXPECT_TRUE(editorError("graceEdit").isEmpty());
+    typeInto(editorEdit("graceEdit"), QStringLiteral("x"));
+    click(openEditor()->findChild<QAbstractButton *>(QStringLiteral("activeSwitch")));
+    testsupport::drainEvents();
+    EXPECT_TRUE(editorError("graceEdit").isEmpty());
+    saveEditor();
+    testsupport::drainEvents();
+    EXPECT_EQ(editorError("graceEdit"), QStringLiteral("Enter a whole number"));
+    EXPECT_EQ(depotCount(), 0);
+}
+
 TEST_F(OfficeDepotsScreenTest, AFailedWriteReopensTheEditorOnWhatWasTyped)
 {
     const QString leeds = seedDepot(QStringLiteral("Leeds"));

@@ -483,6 +483,46 @@ TEST_F(OfficeDocumentsScreenTest, TheRecipientSheetCountsAndAddsTheAcknowledgeme
                       Qt::LeftButton);
 }
 
+TEST_F(OfficeDocumentsScreenTest, TickingADriverKeepsTheFocusOnItsBoxSoTheTitleKeepsItsText)
+{
+    openPage();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("uploadDocumentButton")),
+                      Qt::LeftButton);
+    OfficeDocumentUploadDialog *dialog = openedDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("documentTitleEdit"));
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClicks(title, QStringLiteral("Winter policy"));
+    chooseSelectedDrivers(dialog);
+    QCheckBox *ben = nullptr;
+    for (QCheckBox *box : dialog->findChildren<QCheckBox *>(QStringLiteral("driverSelectBox")))
+        if (box->accessibleName() == QLatin1String("Ben Driver"))
+            ben = box;
+    ASSERT_NE(ben, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntilShown(ben));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::mouseClick(ben, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        return dialog->findChild<QLabel *>(QStringLiteral("selectedCountLabel"))->text()
+            == QStringLiteral("1 selected");
+    }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused, ben) << focused->objectName().toStdString();
+    // The next key goes where the focus is; it must not replace the title.
+    QTest::keyClick(focused, Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil([&] {
+        return dialog->findChild<QLabel *>(QStringLiteral("selectedCountLabel"))->text()
+            == QStringLiteral("0 selected");
+    }));
+    EXPECT_EQ(title->text(), QStringLiteral("Winter policy"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                      Qt::LeftButton);
+}
+
 TEST_F(OfficeDocumentsScreenTest, SelectAllTakesOnlyTheDriversTheSearchShows)
 {
     openPage();

@@ -240,6 +240,31 @@ TEST_F(OfficeDriversScreenTest, InsideTheHubTheTableShowsEveryRowAndThePageScrol
               table->viewport()->height());
 }
 
+TEST_F(OfficeDriversScreenTest, TheStandaloneTableShowsEveryDriverAndThePageScrollsInstead)
+{
+    for (int i = 0; i < 5; ++i) {
+        seed(QStringLiteral("company_user_profiles"),
+             Json{{"user_id", QStringLiteral("7a1d0c55-0000-4000-8000-0000000000%1").arg(i + 40)},
+                  {"company_id", kCompany},
+                  {"role", "driver"},
+                  {"display_name", QStringLiteral("Extra Driver %1").arg(i)},
+                  {"email", QStringLiteral("extra%1@alpha.example").arg(i)},
+                  {"active", true}});
+    }
+    open();
+    // The list page in a 1280 x 800 window beside the sidebar and under the top bar.
+    screen->resize(1280 - 248, 800 - 150);
+    testsupport::drainEvents();
+    QTableView *table = screen->table();
+    ASSERT_EQ(screen->model()->rowCount(), 8);
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << "no box scrolling inside the page";
+    const int lastRowBottom = table->visualRect(screen->model()->index(7, 0)).bottom();
+    EXPECT_LE(lastRowBottom, table->viewport()->height());
+    auto *page = screen->findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->verticalScrollBar()->maximum(), 0) << "the page scrolls as a whole";
+}
+
 TEST_F(OfficeDriversScreenTest, PendingInvitationsShowCodeAndExpiryAndCopyOrShareTheirCode)
 {
     platform::Clock::setDeviceTimeZone(QTimeZone("Europe/London"));

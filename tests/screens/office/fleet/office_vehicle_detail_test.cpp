@@ -250,6 +250,46 @@ TEST_F(OfficeVehicleDetailTest, ACancelledRangePickerChangesNothing)
     EXPECT_EQ(dialogs.dateQuestions().first().first, QDate(2024, 1, 1));
 }
 
+TEST_F(OfficeVehicleDetailTest, ChoosingThisMonthReloadsWhereThePageWasScrolled)
+{
+    openPage(kVan);
+    page->resize(1280, 600);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QPushButton *month = nullptr;
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("rangeChip"))) {
+        if (chip->text().endsWith(QLatin1String("onth")))
+            month = chip;
+    }
+    ASSERT_NE(month, nullptr);
+    // Scrolled down so the period chips sit near the top of the view.
+    bar->setValue(month->mapTo(scroll->widget(), QPoint(0, 0)).y() - 20);
+    ASSERT_GT(bar->value(), 0);
+    const int chipInView = month->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    ASSERT_TRUE(scroll->viewport()->rect().contains(
+        month->mapTo(scroll->viewport(), month->rect().center())))
+        << "the chips are in view where the user clicks them";
+    const qsizetype before = loadsOfVehicle();
+    QTest::mouseClick(month, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        return loadsOfVehicle() > before && page->range() == VehicleDetailRange::month
+            && stateMessage() == QStringLiteral("<none>");
+    }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    // The chips the user clicked stand where they stood in the view, whatever the maintenance
+    // block above them loaded meanwhile.
+    QPushButton *shownMonth = nullptr;
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("rangeChip"))) {
+        if (chip->text().endsWith(QLatin1String("onth")) && chip->isVisible())
+            shownMonth = chip;
+    }
+    ASSERT_NE(shownMonth, nullptr);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(shownMonth->mapTo(scroll->viewport(), QPoint(0, 0)).y(), chipInView);
+}
+
 TEST_F(OfficeVehicleDetailTest, TheFallbackChoiceClearsTheTemplate)
 {
     seed(QStringLiteral("company_checklist_templates"),

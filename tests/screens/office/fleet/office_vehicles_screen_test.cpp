@@ -18,6 +18,7 @@
 #include "screens/office/office_scaffold.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/drop_down_clicks.h"
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
 #include "widgets/office_shell_scope.h"
@@ -258,6 +259,55 @@ TEST_F(OfficeVehiclesScreenTest, ANicknameEditKeepsTemplateStatusDatesAndMileage
     Vehicle expected = before;
     expected.nickname = QStringLiteral("Old Faithful");
     EXPECT_EQ(vehicle(kGasVan), expected);
+}
+
+TEST_F(OfficeVehiclesScreenTest, NotSetForTheFuelSavesNoFuelAndNoElectricFlag)
+{
+    openList();
+    // A new vehicle: Electric, then "Not set", is saved with neither.
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addVehicleButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return editor() && editor()->isVisible(); }));
+    QTest::keyClicks(editor()->findChild<QLineEdit *>(QStringLiteral("registrationEdit")),
+                     QStringLiteral("NS12 EVX"));
+    auto *fuel = editor()->findChild<QComboBox *>(QStringLiteral("fuelTypeCombo"));
+    ASSERT_TRUE(testsupport::pickFromDropDown(fuel, QStringLiteral("Electric")));
+    ASSERT_NE(editor()->findChild<QLabel *>(QStringLiteral("electricNote")), nullptr);
+    ASSERT_TRUE(testsupport::pickFromDropDown(fuel, QStringLiteral("Not set")));
+    EXPECT_EQ(editor()->findChild<QLabel *>(QStringLiteral("electricNote")), nullptr)
+        << "the AdBlue switches are back";
+    ASSERT_TRUE(testsupport::pickFromDropDown(
+        editor()->findChild<QComboBox *>(QStringLiteral("vehicleTypeCombo")),
+        QStringLiteral("Van")));
+    QTest::mouseClick(editor()->findChild<QPushButton *>(QStringLiteral("saveButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return listedRegistrations().contains("NS12 EVX"); }));
+    const Vehicle added = vehicle(screen->model()->vehicles().at(rowOf("NS12 EVX")).id);
+    EXPECT_EQ(added.fuelType, std::nullopt);
+    EXPECT_FALSE(added.features.has(QString::fromLatin1(VehicleFeatureKeys::electricVehicle)));
+
+    // An edited diesel: "Not set" takes the stored fuel away.
+    seed(QStringLiteral("vehicles"),
+         Json{{"id", kGasVan},
+              {"company_id", checkstest::kCompanyA},
+              {"registration", "DS12 OIL"},
+              {"operational_status", "available"},
+              {"vehicle_type", "van"},
+              {"fuel_type", "Diesel"}});
+    screen.reset();
+    openList();
+    const int row = rowOf("DS12 OIL");
+    ASSERT_GE(row, 0);
+    clickCell(row, OfficeVehiclesTableModel::actionsColumn,
+              OfficeVehiclesDelegate::editRect(actionsCell(row)).center());
+    ASSERT_TRUE(pumpUntil([&] { return editor() && editor()->isVisible(); }));
+    fuel = editor()->findChild<QComboBox *>(QStringLiteral("fuelTypeCombo"));
+    EXPECT_EQ(fuel->currentText(), QStringLiteral("Diesel"));
+    ASSERT_TRUE(testsupport::pickFromDropDown(fuel, QStringLiteral("Not set")));
+    QTest::mouseClick(editor()->findChild<QPushButton *>(QStringLiteral("saveButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return editor() == nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return !vehicle(kGasVan).fuelType.has_value(); }));
 }
 
 TEST_F(OfficeVehiclesScreenTest, AListedCompanySeesFourteenEquipmentSwitches)

@@ -1,4 +1,7 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -328,6 +331,44 @@ TEST_F(OfficeNotesScreensTest, FromTheDashboardTheDriverIsChosenByNameAndTheNote
     ASSERT_EQ(went.size(), 1);
     EXPECT_TRUE(went.front().startsWith(QStringLiteral("/office/driver-note/")));
     EXPECT_EQ(sentOnceTo(QStringLiteral("upsert_driver_note"))["p_driver_id"], ben.toStdString());
+}
+
+TEST_F(OfficeNotesScreensTest, AfterACategoryIsPickedTheFirstClickOnTitleTypesIntoTheTitle)
+{
+    seed(QStringLiteral("driver_note_categories"),
+         Json{{"id", QStringLiteral("7d000000-0000-4000-8000-000000000002")},
+              {"company_id", kCompany},
+              {"category_key", "punctuality"},
+              {"name", "Punctuality"},
+              {"active", true}});
+    auto *form = open<OfficeDriverNoteCreateScreen>(std::optional<QString>());
+    ASSERT_TRUE(pumpUntil([&] { return !form->isLoading(); }));
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    auto *category = form->findChild<QLineEdit *>(QStringLiteral("categoryEdit"));
+    auto *title = form->findChild<QLineEdit *>(QStringLiteral("titleEdit"));
+    ASSERT_NE(category, nullptr);
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntilShown(title));
+    QTest::mouseClick(category, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Pun"));
+    QAbstractItemView *popup = category->completer()->popup();
+    ASSERT_TRUE(pumpUntil([&] { return popup->isVisible(); }));
+    const QModelIndex entry = popup->model()->index(0, 0);
+    ASSERT_EQ(entry.data().toString(), QStringLiteral("Punctuality"));
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(entry).center());
+    ASSERT_TRUE(pumpUntil([&] { return !popup->isVisible(); }));
+
+    ASSERT_EQ(category->text(), QStringLiteral("Punctuality"));
+    testsupport::pumpUntilAtRest();
+
+    QTest::mouseClick(title, Qt::LeftButton);
+    testsupport::pumpUntilAtRest();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Missed check-in"));
+    EXPECT_EQ(title->text(), QStringLiteral("Missed check-in"));
+    EXPECT_EQ(category->text(), QStringLiteral("Punctuality"));
+    EXPECT_FALSE(popup->isVisible());
 }
 
 TEST_F(OfficeNotesScreensTest, TheNotePageOffersActionsByStatusAndReloadsAfterOne)

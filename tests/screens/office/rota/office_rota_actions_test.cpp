@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -278,6 +279,38 @@ TEST_F(OfficeRotaActionsTest, CancellingWithABlankReasonCancelsWithoutOneAndKeep
         screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::remove).isEmpty());
 }
 
+TEST_F(OfficeRotaActionsTest, AReloadAfterCancellingKeepsTheGridWhereItWasScrolled)
+{
+    for (int i = 0; i < 14; ++i)
+        profile(QStringLiteral("5d000000-0000-4000-8000-0000000000%1").arg(i + 10),
+                QStringLiteral("Yard Driver %1").arg(QChar(u'A' + i)).toUtf8().constData());
+    const QString zed = QStringLiteral("5d000000-0000-4000-8000-000000000099");
+    profile(zed, "Zed Driver");
+    const QString id = shift(zed, 5, 8, 16);
+    open();
+    screen->resize(900, 700);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    OfficeRotaGrid *grid = screen->grid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0) << "more drivers than the window holds";
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0) << "a week wider than the window";
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    const QPoint scrolled(grid->horizontalScrollBar()->value(), grid->verticalScrollBar()->value());
+    const QRect cancel = grid->actionButtonRect(id, OfficeRotaGrid::ChipButton::cancel);
+    ASSERT_TRUE(grid->viewport()->rect().contains(cancel)) << "the shift is in view";
+    dialogs.answerText(QStringLiteral("Sick"));
+    reloaded([&] { clickInGrid(cancel); });
+    ASSERT_EQ(stringAt(shiftRows().back(), "status"), QStringLiteral("cancelled"));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    grid = screen->grid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(QPoint(grid->horizontalScrollBar()->value(), grid->verticalScrollBar()->value()),
+              scrolled);
+    EXPECT_TRUE(grid->viewport()->rect().contains(
+        grid->actionButtonRect(id, OfficeRotaGrid::ChipButton::remove)));
+}
+
 TEST_F(OfficeRotaActionsTest, ACancelledShiftIsDeletedOnlyAfterDeletePermanently)
 {
     const QString id = shift(amy, 5, 8, 16, "cancelled");
@@ -396,6 +429,51 @@ TEST_F(OfficeRotaActionsTest, TheSheetCreatesDeactivatesAndReactivatesTemplates)
     click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
 }
 
+TEST_F(OfficeRotaActionsTest, ATemplateRefusesABreakAsLongAsTheShiftAndMessagesGoOncePutRight)
+{
+    open();
+    click(find<QPushButton>("rotaTemplatesButton"));
+    auto *sheet = shown<OfficeShiftTemplatesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isLoading(); }));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesNewButton")));
+    auto *editor = shown<ShiftTemplateEditorDialog>();
+    ASSERT_NE(editor, nullptr);
+    auto *name = editor->findChild<QLineEdit *>(QStringLiteral("templateNameEdit"));
+    auto *breakEdit = editor->findChild<QLineEdit *>(QStringLiteral("templateBreakEdit"));
+    auto *nameError = editor->findChild<QLabel *>(QStringLiteral("templateNameErrorLabel"));
+    auto *breakError = editor->findChild<QLabel *>(QStringLiteral("templateBreakErrorLabel"));
+    ASSERT_NE(breakEdit, nullptr);
+    const auto retype = [](QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    };
+    click(editor->findChild<QPushButton *>(QStringLiteral("templateSaveButton")));
+    ASSERT_TRUE(pumpUntil([&] { return nameError->isVisible(); }));
+    EXPECT_EQ(nameError->text(), QStringLiteral("Enter a name"));
+    retype(name, QStringLiteral("Early"));
+    EXPECT_FALSE(nameError->isVisible()) << "the name is there now";
+
+    // 08:00 to 16:00 with a break of 600 minutes leaves no working time.
+    retype(breakEdit, QStringLiteral("600"));
+    click(editor->findChild<QPushButton *>(QStringLiteral("templateSaveButton")));
+    ASSERT_TRUE(pumpUntil([&] { return breakError->isVisible(); }));
+    EXPECT_EQ(breakError->text(), QStringLiteral("Must be shorter than the shift"));
+    EXPECT_TRUE(editor->isVisible());
+    retype(breakEdit, QStringLiteral("45"));
+    EXPECT_FALSE(breakError->isVisible());
+    bool reloadedList = false;
+    QObject::connect(sheet, &OfficeShiftTemplatesSheet::loadSettled, [&] { reloadedList = true; });
+    click(editor->findChild<QPushButton *>(QStringLiteral("templateSaveButton")));
+    ASSERT_TRUE(pumpUntil([&] { return reloadedList; }));
+    const QList<Json> stored = backend().rows(QStringLiteral("shift_templates"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.front().at("break_minutes").get<int>(), 45);
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
+}
+
 TEST_F(OfficeRotaActionsTest, AFailedTemplateSaveSaysWhyAndKeepsTheList)
 {
     open();
@@ -500,6 +578,9 @@ TEST_F(OfficeRotaActionsTest, UnreadableFilesSayWhyAndNothingIsImported)
                         "are not supported.")},
         {"huge.csv", QByteArray(20 * 1024 * 1024 + 1, 'a'),
          QStringLiteral("The selected file is larger than 20 MB.")},
+        {"damaged.xlsx", QByteArray::fromHex("504B0304") + QByteArray(64, '\x07'),
+         QStringLiteral("This file could not be read as a spreadsheet. Save it again as .xlsx or "
+                        "CSV and import that file.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
