@@ -26,6 +26,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/ui/retire_widget.h"
+#include "platform/ui/router_view.h"
 #include "platform/ui/transient_message.h"
 #include "rota/shift_service.h"
 #include "screens/driver/walkaround_cancel.h"
@@ -84,6 +85,12 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
         = new DriverPageLoader(this, QStringLiteral("Select vehicle"), [this] { renderList(); });
     m_frame = m_loader->frame();
     m_frame->setLeading(WalkaroundCancel::appBarButton([this] { requestCancel(); }));
+    // Back cancels the walkaround as the buttons do, and like them does nothing while a
+    // selection runs.
+    platform::ui::onBack(this, [this] {
+        requestCancel();
+        return true;
+    });
     auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
     cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));
     cancel->setFlat(true);

@@ -19,6 +19,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
 #include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_home_views.h"
@@ -68,6 +69,11 @@ void MileageScreen::build()
     setObjectName(QStringLiteral("mileageScreen"));
     m_frame = DriverPageFrame::fill(this, QStringLiteral("Odometer"));
     QToolButton *close = WalkaroundCancel::appBarButton([this] { requestCancel(); });
+    // The step never closes by itself: back is the cancel, which asks when there is progress.
+    platform::ui::onBack(this, [this] {
+        requestCancel();
+        return true;
+    });
     close->setToolTip(QStringLiteral("Cancel plimsorra"));
     m_frame->setLeading(close);
 

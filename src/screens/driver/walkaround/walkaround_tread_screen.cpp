@@ -16,6 +16,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
 #include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_home_views.h"
@@ -35,6 +36,10 @@ WalkaroundTreadScreen::WalkaroundTreadScreen(platform::Router &router,
     m_frame->setTitleCentred(true);
     m_frame->setLeading(WalkaroundCancel::appBarButton(
         [this] { platform::runDetached(_cancel(), QStringLiteral("tread cancel")); }));
+    platform::ui::onBack(this, [this] {
+        platform::runDetached(_cancel(), QStringLiteral("tread back"));
+        return true;
+    });
     m_card = new TyreTreadDepthCard;
     connect(m_card, &TyreTreadDepthCard::readingChanged, this,
             &WalkaroundTreadScreen::onReadingChanged);
