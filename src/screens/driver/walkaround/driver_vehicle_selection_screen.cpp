@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "app/app_routes.h"
+#include "app/crash_reporting.h"
 #include "backend/user_facing_error.h"
 #include "checks/defect_service.h"
 #include "checks/outstanding_defect_acknowledgement.h"
@@ -294,10 +295,19 @@ QCoro::Task<> DriverVehicleSelectionScreen::_selectVehicle(Vehicle vehicle)
             self->setBusy(false);
     });
 
-    CompanyService companies;
-    const Company company = co_await companies.getCurrentCompany();
+    std::optional<Company> loaded;
+    try {
+        CompanyService companies;
+        loaded = co_await companies.getCurrentCompany();
+    } catch (...) {
+        // Nothing to show the driver, who may tap the vehicle again; the fault is reported.
+        platform::runDetached(CrashReporting::captureException(
+            std::current_exception(), QStringLiteral("vehicle selection")));
+        co_return;
+    }
     if (!self)
         co_return;
+    const Company company = std::move(*loaded);
     const CompanyClock clock = CompanyClock::forTimezone(company.timezone);
 
     OutstandingDefectAcknowledgement &acknowledged = OutstandingDefectAcknowledgement::instance();

@@ -21,6 +21,7 @@
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/driver_reading_cards.h"
 #include "widgets/office_style.h"
 #include "widgets/tyre_tread_depth_card.h"
 
@@ -44,13 +45,17 @@ WalkaroundTreadScreen::WalkaroundTreadScreen(platform::Router &router,
     connect(m_card, &TyreTreadDepthCard::readingChanged, this,
             &WalkaroundTreadScreen::onReadingChanged);
     m_frame->content()->addWidget(new DriverHomeSurfaceCard(m_card));
-    m_summary = OfficeFonts::wrappedLabel(QString(), 14, QFont::DemiBold, OfficePalette::slate);
-    m_summary->setObjectName(QStringLiteral("treadSummaryLabel"));
+    m_summary = new DriverTreadEmptyCard(QString());
+    m_summary->setObjectName(QStringLiteral("treadSummaryCard"));
     m_frame->content()->addWidget(m_summary);
-    m_continueButton = new DriverPremiumCtaButton(QStringLiteral("Continue"), [this] {
-        if (canContinue() && !m_continuing)
-            platform::runDetached(_continue(), QStringLiteral("tread continue"));
-    });
+    m_continueButton = new DriverHomePrimaryActionButton(
+        DriverHomePrimaryAction{DriverHomePrimaryActionKind::startPlimSorra,
+                                QStringLiteral("Continue")},
+        [this] {
+            if (canContinue() && !m_continuing)
+                platform::runDetached(_continue(), QStringLiteral("tread continue"));
+        },
+        false);
     m_continueButton->setObjectName(QStringLiteral("continueButton"));
     m_frame->footer()->addWidget(m_continueButton);
     auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
@@ -89,7 +94,7 @@ void WalkaroundTreadScreen::refresh()
 {
     m_card->setReadings(m_readings, includeDualRear(), includeSpare());
     const bool complete = canContinue();
-    m_summary->setText(DriverTreadPresentation::readingsSummary(m_readings));
+    m_summary->setMessage(DriverTreadPresentation::readingsSummary(m_readings));
     m_summary->setVisible(!complete);
     m_continueButton->setEnabled(complete && !m_continuing);
 }

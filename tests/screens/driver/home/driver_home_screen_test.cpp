@@ -1249,17 +1249,21 @@ TEST_F(DriverHomeScreenTest, TheBannerStandsUnderTheOfflineCardAboveTheErrorCard
         ASSERT_TRUE(
             pumpUntil([&] { return home()->findChild<QWidget *>("offlineCard") != nullptr; }));
         ASSERT_TRUE(pumpUntil([&] { return home()->findChild<DriverNotificationBanner *>(); }));
-        testsupport::drainEvents();
         const auto top
             = [&](QWidget *widget) { return widget ? widget->mapTo(home(), QPoint()).y() : -1; };
-        QWidget *after = fails
-            ? static_cast<QWidget *>(home()->findChild<AsyncStateCard *>("homeErrorCard"))
-            : home()->findChild<DriverHomeGreetingHeader *>();
-        ASSERT_NE(after, nullptr);
-        const int offline = top(home()->findChild<QWidget *>("offlineCard"));
-        const int banner = top(home()->findChild<DriverNotificationBanner *>());
-        EXPECT_LT(offline, banner);
-        EXPECT_LT(banner, top(after));
+        const auto order = [&] {
+            QWidget *after = fails
+                ? static_cast<QWidget *>(home()->findChild<AsyncStateCard *>("homeErrorCard"))
+                : home()->findChild<DriverHomeGreetingHeader *>();
+            return QList<int>{top(home()->findChild<QWidget *>("offlineCard")),
+                              top(home()->findChild<DriverNotificationBanner *>()), top(after)};
+        };
+        // Once the page is laid out.
+        ASSERT_TRUE(pumpUntil([&] {
+            const QList<int> tops = order();
+            return tops[0] >= 0 && tops[0] < tops[1] && tops[1] < tops[2];
+        })) << order()[0]
+            << " " << order()[1] << " " << order()[2];
     }
 }
 

@@ -1,6 +1,7 @@
 #include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 
 #include <QAbstractButton>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,11 +12,13 @@
 #include <memory>
 
 #include "app/app_routes.h"
+#include "app/crash_reporting.h"
 #include "app/ui/app_router.h"
 #include "app/ui/app_theme.h"
 #include "checks/outstanding_defect_acknowledgement.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_draft.h"
+#include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/ui/action_dialog.h"
@@ -25,6 +28,7 @@
 #include "support/manual_time.h"
 #include "support/phone_width.h"
 #include "support/plain_labels.h"
+#include "support/recording_crash_reporter.h"
 #include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/office_style.h"
 
@@ -618,6 +622,26 @@ TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsBothCancelActionsAndTheBack
     EXPECT_EQ(router->stack().size(), 2);
     ASSERT_TRUE(pumpUntil([&] { return router->currentLocation().startsWith("/driver/mileage"); }));
     EXPECT_EQ(router->stack().first().location, AppRoutes::driverVehicleStatus);
+}
+
+TEST_F(VehicleSelectionTest, ACompanyThatCannotBeReadEndsTheSelectionSilentlyAndIsReported)
+{
+    auto reporter = std::make_shared<testsupport::RecordingCrashReporter>();
+    CrashReporting::install(reporter);
+    int escaped = 0;
+    platform::setDetachedFailureHandler([&](std::exception_ptr, const QString &) { ++escaped; });
+    open();
+    backend().clearTable(QStringLiteral("companies"));
+    tap("AB12 CDE");
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    testsupport::drainEvents();
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+    EXPECT_EQ(view->window()->findChild<QFrame *>(QStringLiteral("snackBar")), nullptr)
+        << "nothing is shown";
+    EXPECT_EQ(escaped, 0) << "no failure reaches the message the app shows for one";
+    EXPECT_EQ(reporter->contexts, QStringList{QStringLiteral("vehicle selection")});
+    platform::setDetachedFailureHandler({});
+    CrashReporting::resetForTests();
 }
 
 TEST_F(VehicleSelectionTest, AListThatCannotBeLoadedSaysSo)

@@ -21,6 +21,7 @@
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
+#include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/fluid_level_bar_selector.h"
 #include "widgets/mileage_override_prompt.h"
@@ -117,7 +118,7 @@ protected:
     QString label(const char *name) const
     {
         auto *found = part<QLabel>(name);
-        return found && !found->isHidden() ? found->text() : QString();
+        return found && found->isVisibleTo(screen()) ? found->text() : QString();
     }
 
     PendingOperationsStore store;
@@ -144,6 +145,38 @@ TEST_F(MileageScreenTest, OnlyASpeedoReadingWithAtMostOneDecimalAboveZeroContinu
         EXPECT_EQ(continueButton()->isEnabled(), c.accepted);
         EXPECT_EQ(label("mileageWarningLabel"),
                   c.accepted ? QString() : MileageScreen::entryWarning);
+        // The warning stands beside an error icon.
+        EXPECT_EQ(label("mileageWarningIcon"), c.accepted ? QString() : QStringLiteral("error"));
+    }
+    EXPECT_NE(qobject_cast<DriverHomePrimaryActionButton *>(continueButton()), nullptr)
+        << "Continue is the driver screens' primary action button";
+}
+
+TEST_F(MileageScreenTest, EachStopLabelStandsCentredUnderItsStopAndWhole)
+{
+    open();
+    for (const char *name : {"fuelLevelSelector", "adBlueLevelSelector"}) {
+        SCOPED_TRACE(name);
+        auto *selector = part<FluidLevelBarSelector>(name);
+        ASSERT_NE(selector, nullptr);
+        const QList<QLabel *> labels = selector->stopLabels();
+        ASSERT_EQ(labels.size(), 5);
+        QWidget *bar = selector->bar();
+        const int count = int(labels.size());
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(labels[i]->text().toStdString());
+            const QRect shown(labels[i]->mapTo(selector, QPoint()), labels[i]->size());
+            EXPECT_GE(shown.left(), 0);
+            EXPECT_LE(shown.right(), selector->width());
+            EXPECT_GE(shown.width(), labels[i]->fontMetrics().horizontalAdvance(labels[i]->text()))
+                << "the whole label shows";
+            // The ends may be moved in to show whole; the others stand on their stop.
+            if (i == 0 || i == count - 1)
+                continue;
+            const double stop = bar->mapTo(selector, QPoint()).x() + 14
+                + double(i) / (count - 1) * (bar->width() - 28);
+            EXPECT_NEAR(shown.left() + shown.width() / 2.0, stop, 1.5);
+        }
     }
 }
 

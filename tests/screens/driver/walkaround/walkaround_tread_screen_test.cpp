@@ -19,6 +19,8 @@
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_reading_cards.h"
 #include "widgets/tyre_tread_depth_card.h"
 
 namespace walkaround_tread_screen_test {
@@ -172,11 +174,18 @@ TEST_F(WalkaroundTreadTest, ContinueReplacesTheStepWithTheChecklistOverATreadDra
     open(checkstest::kVan, "AB12 CDE");
     auto *button = screen()->findChild<QAbstractButton *>(QStringLiteral("continueButton"));
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_EQ(screen()->findChild<QLabel *>(QStringLiteral("treadSummaryLabel"))->text(),
-              QStringLiteral("Set the lowest mm reading for each tyre."));
+    EXPECT_NE(qobject_cast<DriverHomePrimaryActionButton *>(button), nullptr)
+        << "the driver screens' primary action button";
+    auto *summary = screen()->findChild<DriverTreadEmptyCard *>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->message(), QStringLiteral("Set the lowest mm reading for each tyre."));
+    typeInto(rows().first(), QStringLiteral("4.5"));
+    EXPECT_TRUE(summary->message().startsWith(QStringLiteral("Lowest so far 4.5")))
+        << summary->message().toStdString();
     for (TyreTreadDepthRow *row : rows())
         typeInto(row, QStringLiteral("6"));
     ASSERT_TRUE(button->isEnabled());
+    EXPECT_FALSE(summary->isVisibleTo(screen())) << "nothing is missing";
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(
         pumpUntil([&] { return router->currentLocation().startsWith("/driver/checklist"); }));
