@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -118,6 +119,17 @@ void Router::push(const QString &location, const QVariant &extra)
 void Router::replace(const QString &location, const QVariant &extra)
 {
     setTop(resolve(location, extra), true);
+}
+
+void Router::replaceTop(qsizetype count, const QString &location, const QVariant &extra)
+{
+    const qsizetype closing = std::clamp<qsizetype>(count, 1, m_stack.size());
+    Entry entry = resolve(location, extra);
+    const QList<Entry> closed = m_stack.mid(m_stack.size() - closing);
+    m_stack.resize(m_stack.size() - closing);
+    m_stack.append(std::move(entry));
+    emit changed();
+    closeEntries(closed);
 }
 
 QCoro::Task<QVariant> Router::pushForResult(QString location, QVariant extra)

@@ -51,6 +51,9 @@ public:
     void push(const QString &location, const QVariant &extra = {});
     // Replaces the top entry with the location.
     void replace(const QString &location, const QVariant &extra = {});
+    // Replaces the top entries, as many as given (at least one, at most the whole stack), with
+    // the location: a flow of several pages leaves by one step.
+    void replaceTop(qsizetype count, const QString &location, const QVariant &extra = {});
     // Opens the location over the current one and completes when that entry closes: with the
     // value it was popped with, or an invalid value when it went any other way (replaced, the
     // stack reset, the router destroyed).

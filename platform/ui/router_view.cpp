@@ -46,6 +46,33 @@ private:
 };
 
 constexpr char kBackControlProperty[] = "plimsorraBackControl";
+constexpr char kBackHandlerName[] = "plimsorraBackHandler";
+
+class BackHandler final : public QObject
+{
+public:
+    BackHandler(QWidget *page, std::function<bool()> handler)
+        : QObject(page)
+        , m_handler(std::move(handler))
+    {
+        setObjectName(QString::fromLatin1(kBackHandlerName));
+    }
+
+    bool handle() const { return m_handler && m_handler(); }
+
+private:
+    std::function<bool()> m_handler;
+};
+
+// The page's own answer to the way back, when it has one and takes it.
+bool pageTookBack(QWidget *page)
+{
+    if (page == nullptr)
+        return false;
+    const auto *handler = dynamic_cast<const BackHandler *>(
+        page->findChild<QObject *>(QString::fromLatin1(kBackHandlerName)));
+    return handler != nullptr && handler->handle();
+}
 
 bool isBackKey(const QKeyEvent *key)
 {
@@ -138,6 +165,12 @@ void setShellBack(QWidget *frame, std::function<bool()> back)
 {
     if (frame != nullptr)
         new ShellBackHook(frame, std::move(back));
+}
+
+void onBack(QWidget *page, std::function<bool()> handler)
+{
+    if (page != nullptr)
+        new BackHandler(page, std::move(handler));
 }
 
 void onShownAgain(QWidget *widget, std::function<void()> shownAgain)
@@ -287,6 +320,8 @@ bool RouterView::goBack()
 {
     if (m_built.isEmpty())
         return false;
+    if (pageTookBack(m_built.last().page))
+        return true;
     // The page's own control first: a frame around it may carry one for a wider way back.
     QAbstractButton *control = visibleBackControl(m_built.last().page);
     if (control == nullptr)

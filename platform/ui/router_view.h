@@ -74,6 +74,11 @@ public:
 void markBackControl(QAbstractButton *control);
 bool isBackControl(const QObject *object);
 
+// Lets a page answer the way back (Escape, Alt+Left, the phone's Back) before its back control
+// or the close of the page: the handler returns true when it took the way back (doing something
+// or, while busy, nothing), false to let the page go back as usual. Lives as a child of the page.
+void onBack(QWidget *page, std::function<bool()> handler);
+
 // Calls the function each time the widget is shown again after it was hidden by the app (a page
 // come back to after another was on top, a tab returned to), so what changed elsewhere shows.
 // The first show and a window restored from the task bar do not count. Lives as a child of the

@@ -86,7 +86,9 @@ QList<MonitoredGeofenceRegion> ClockOutBoundaryResolver::extraMonitoringRegions(
                              job.clockOutRadiusMetres, clockOutZones);
         if (!circle)
             continue;
-        const QString name = job.jobTypeName && !job.jobTypeName->trimmed().isEmpty()
+        // Only a job without a job type name is a plain run-out; a name is kept as the office
+        // gave it, blanks and all.
+        const QString name = job.jobTypeName && !job.jobTypeName->isEmpty()
             ? *job.jobTypeName
             : QStringLiteral("Run out");
         add(MonitoredGeofenceRegion::runOutPrefix + job.id, *circle, name);

@@ -392,10 +392,12 @@ inUseVehicleForDefect(const std::optional<ShiftVehicleUsage> &usage,
 {
     if (!usage || usage->status != ShiftVehicleUsageStatus::active || usage->vehicleId.isEmpty())
         return std::nullopt;
-    QString registration = vehiclesById.value(usage->vehicleId).registration.trimmed();
-    if (registration.isEmpty())
-        registration = usage->vehicleRegistrationSnapshot.trimmed();
-    if (registration.isEmpty())
+    // Blank counts as none, but the registration travels as stored: the defect report shows
+    // the vehicle as the office wrote it.
+    QString registration = vehiclesById.value(usage->vehicleId).registration;
+    if (registration.trimmed().isEmpty())
+        registration = usage->vehicleRegistrationSnapshot;
+    if (registration.trimmed().isEmpty())
         return std::nullopt;
     return DriverHomeDefectVehicle{usage->vehicleId, registration};
 }

@@ -427,6 +427,14 @@ DriverHomePrimaryActionButton::DriverHomePrimaryActionButton(const DriverHomePri
 
 DriverHomePrimaryActionButton::~DriverHomePrimaryActionButton() = default;
 
+void DriverHomePrimaryActionButton::changeEvent(QEvent *event)
+{
+    DriverActionBar::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        setLook(DriverHomeVisual::actionButtonDecoration(isEnabled(), m_filled),
+                m_filled ? OfficePalette::white : DriverHomeVisual::gradientEnd);
+}
+
 void DriverHomePrimaryActionButton::setBusy(bool busy)
 {
     m_busy = busy;

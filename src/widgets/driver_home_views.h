@@ -205,6 +205,10 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
+protected:
+    // A step that enables it as its form fills in sees it change look, not only stop reacting.
+    void changeEvent(QEvent *event) override;
+
 private:
     QString m_identityKey;
     bool m_filled = true;

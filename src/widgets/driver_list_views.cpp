@@ -12,6 +12,7 @@
 
 #include "platform/errors/errors.h"
 #include "widgets/async_state_card.h"
+#include "widgets/driver_home_views.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -134,6 +135,85 @@ void DriverFilterPillCard::restyle()
         // A resize restyles: setting the same sheet again would repolish for nothing.
         if (m_pills[i]->styleSheet() != style)
             m_pills[i]->setStyleSheet(style);
+    }
+}
+
+DriverSegmentedControl::DriverSegmentedControl(const QStringList &labels, int selected,
+                                               QWidget *parent)
+    : QFrame(parent)
+    , m_selected(selected)
+{
+    setObjectName(QStringLiteral("segmentedControl"));
+    setStyleSheet(QStringLiteral("#segmentedControl { background: %1; border: 1px solid %2; "
+                                 "border-radius: 18px; }")
+                      .arg(OfficePalette::css(OfficePalette::white),
+                           OfficePalette::css(OfficePalette::borderBlue)));
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(1, 1, 1, 1);
+    line->setSpacing(0);
+    for (const QString &label : labels) {
+        auto *segment = new QPushButton(label);
+        segment->setObjectName(segmentName(label));
+        segment->setAccessibleName(label);
+        segment->setCheckable(true);
+        segment->setCursor(Qt::PointingHandCursor);
+        const int index = int(m_segments.size());
+        connect(segment, &QPushButton::clicked, this, [this, index] {
+            restyle();
+            if (index != m_selected)
+                emit chosen(index);
+        });
+        // Equal shares of the row, whatever the label.
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        line->addWidget(segment, 1);
+        m_segments.append(segment);
+    }
+    restyle();
+}
+
+DriverSegmentedControl::~DriverSegmentedControl() = default;
+
+void DriverSegmentedControl::setSelectedIndex(int index)
+{
+    m_selected = index;
+    restyle();
+}
+
+QString DriverSegmentedControl::segmentName(const QString &label)
+{
+    QString name = DriverFilterPillCard::pillName(label);
+    name.chop(4);
+    return name + QStringLiteral("Segment");
+}
+
+void DriverSegmentedControl::restyle()
+{
+    const DriverSegmentedControlStyle colours = driverSegmentedControlStyle();
+    const qsizetype last = m_segments.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const bool on = i == m_selected;
+        m_segments[i]->setChecked(on);
+        // Rounded only at the row's two ends, with a rule between neighbours.
+        const int leftRadius = i == 0 ? 17 : 0;
+        const int rightRadius = i == last ? 17 : 0;
+        const QString divider = i == 0
+            ? QStringLiteral("none")
+            : QStringLiteral("1px solid ") + OfficePalette::css(OfficePalette::borderBlue);
+        const QString style
+            = QStringLiteral("QPushButton { min-height: 36px; border: none; border-left: %3; "
+                             "border-top-left-radius: %4px; border-bottom-left-radius: %4px; "
+                             "border-top-right-radius: %5px; border-bottom-right-radius: %5px; "
+                             "padding: 0px 6px; font-weight: 700; font-size: 13px; "
+                             "background: %1; color: %2; }")
+                  .arg(on ? OfficePalette::css(colours.selectedBackground)
+                          : QStringLiteral("transparent"),
+                       OfficePalette::css(on ? colours.selectedForeground
+                                             : colours.unselectedForeground),
+                       divider)
+                  .arg(leftRadius)
+                  .arg(rightRadius);
+        if (m_segments[i]->styleSheet() != style)
+            m_segments[i]->setStyleSheet(style);
     }
 }
 

@@ -45,6 +45,35 @@ private:
     int m_selected = 0;
 };
 
+// A single-choice row of joined segments in the driver segmented style: the selected one filled
+// pale brand blue, with no tick. Each segment is named its label's letters in lower camel case
+// followed by "Segment" ("myChecksSegment").
+class DriverSegmentedControl final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverSegmentedControl)
+
+public:
+    DriverSegmentedControl(const QStringList &labels, int selected, QWidget *parent = nullptr);
+    ~DriverSegmentedControl() override;
+
+    int selectedIndex() const { return m_selected; }
+    void setSelectedIndex(int index);
+    QList<QPushButton *> segments() const { return m_segments; }
+
+    static QString segmentName(const QString &label);
+
+Q_SIGNALS:
+    // A segment other than the selected one was chosen; the control does not select it itself.
+    void chosen(int index);
+
+private:
+    void restyle();
+
+    QList<QPushButton *> m_segments;
+    int m_selected = 0;
+};
+
 // What a driver list shows of a failed load: the failure's own text form ("Bad state: " and the
 // sentence of a state error), not the friendly mapping of transient messages.
 QString driverListFailureText(const std::exception_ptr &failure);

@@ -5,7 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "fleet/fluid_level_stops.h"
 #include "widgets/office_style.h"
@@ -71,6 +74,62 @@ private:
     FluidLevelBarSelector &m_owner;
 };
 
+// The stop labels, each centred under its stop on the bar above (same width, no margins); one
+// that would run past an end is moved in just far enough to show whole.
+class FluidLevelStopLabels final : public QWidget
+{
+public:
+    explicit FluidLevelStopLabels(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("levelStopLabels"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void add(QLabel *label)
+    {
+        label->setParent(this);
+        m_labels.append(label);
+    }
+
+    // Two lines of the largest label font.
+    QSize sizeHint() const override
+    {
+        int line = fontMetrics().lineSpacing();
+        for (const QLabel *label : m_labels)
+            line = std::max(line, label->fontMetrics().lineSpacing());
+        return {120, 2 * line + 2};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    void place()
+    {
+        const int count = int(m_labels.size());
+        const double w = width();
+        // The room between neighbouring stops, so that labels never overlap.
+        const double slot = count > 1 ? (w - 2 * FluidLevelStops::trackInset) / (count - 1) : w;
+        for (int i = 0; i < count; ++i) {
+            QLabel *label = m_labels[i];
+            const int textWidth = label->fontMetrics().horizontalAdvance(label->text()) + 4;
+            const int labelWidth = std::max(1, int(std::min<double>(textWidth, slot)));
+            const double centre = FluidLevelStops::stopX(i, count, w);
+            int left = int(std::lround(centre - labelWidth / 2.0));
+            left = std::clamp(left, 0, std::max(0, int(w) - labelWidth));
+            label->setGeometry(left, 0, labelWidth, height());
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    QList<QLabel *> m_labels;
+};
+
 FluidLevelBarSelector::FluidLevelBarSelector(QStringList stops, const QString &iconName,
                                              const QColor &accent, const QString &placeholder,
                                              QWidget *parent)
@@ -93,16 +152,16 @@ FluidLevelBarSelector::FluidLevelBarSelector(QStringList stops, const QString &i
     auto *bar = new FluidLevelBar(*this);
     m_bar = bar;
     layout->addWidget(bar);
-    auto *labels = new QHBoxLayout;
-    labels->setContentsMargins(0, 0, 0, 0);
+    auto *labels = new FluidLevelStopLabels;
     for (const QString &stop : m_stops) {
         auto *label = new QLabel(stop);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
-        labels->addWidget(label, 1);
+        labels->add(label);
         m_stopLabels.append(label);
     }
-    layout->addLayout(labels);
+    m_labels = labels;
+    layout->addWidget(labels);
     setFocusPolicy(Qt::StrongFocus);
     refresh();
 }
@@ -145,6 +204,8 @@ void FluidLevelBarSelector::refresh()
         OfficeFonts::apply(m_stopLabels[i], 12, i == selected ? QFont::Bold : QFont::Normal,
                            i == selected ? m_accent : OfficePalette::slate);
     }
+    // The emphasised label is wider.
+    static_cast<FluidLevelStopLabels *>(m_labels)->place();
     m_bar->update();
 }
 

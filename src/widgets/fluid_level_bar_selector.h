@@ -29,6 +29,8 @@ public:
     // What the header shows: the selected stop's label, else the placeholder.
     QString headerText() const;
     QWidget *bar() const { return m_bar; }
+    // The labels under the stops, in stop order.
+    QList<QLabel *> stopLabels() const { return m_stopLabels; }
 
 signals:
     void stopChosen(int index);
@@ -45,6 +47,7 @@ private:
     QLabel *m_header = nullptr;
     QWidget *m_bar = nullptr;
     QList<QLabel *> m_stopLabels;
+    QWidget *m_labels = nullptr;
 };
 
 // The fuel gauge: the five fuel readings, amber, a fuel-pump icon.

@@ -1,5 +1,6 @@
 #include "widgets/run_out_readings_form.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -32,6 +33,10 @@ RunOutReadingsForm::RunOutReadingsForm(const QString &title, Ids ids, const QStr
     m_odometer->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_odometer));
     m_odometer->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QAction *speedometer = m_odometer->addAction(
+        MaterialIcons::icon(QStringLiteral("speed"), 20, OfficePalette::slate),
+        QLineEdit::LeadingPosition);
+    speedometer->setObjectName(QStringLiteral("speedometerIcon"));
     fieldLabel->setBuddy(m_odometer);
     connect(m_odometer, &QLineEdit::textEdited, this, &RunOutReadingsForm::refresh);
     layout->addWidget(m_odometer);

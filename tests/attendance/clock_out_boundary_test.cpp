@@ -229,10 +229,18 @@ TEST(ClockOutBoundaryResolver, ExtraRegionsNeedAFinishAreaAndKeepTheirIdsUnique)
              DriverVehicleJob zoned = runOut(QStringLiteral("j2"));
              zoned.clockOutZoneId = QStringLiteral("cz1");
              zoned.jobTypeName = QStringLiteral("Trunking");
-             jobs = {own, zoned, own};
+             DriverVehicleJob blank = own;
+             blank.id = QStringLiteral("j3");
+             blank.jobTypeName = QStringLiteral("  ");
+             DriverVehicleJob empty = own;
+             empty.id = QStringLiteral("j4");
+             empty.jobTypeName = QString();
+             jobs = {own, zoned, own, blank, empty};
          },
          {{"r:j1", depotId, QStringLiteral("r:j1"), 51.0, -1.2, 60, "Run out"},
-          {"r:j2", depotId, QStringLiteral("r:j2"), 51.2, -1.1, 120, "Trunking"}}},
+          {"r:j2", depotId, QStringLiteral("r:j2"), 51.2, -1.1, 120, "Trunking"},
+          {"r:j3", depotId, QStringLiteral("r:j3"), 51.0, -1.2, 60, "  "},
+          {"r:j4", depotId, QStringLiteral("r:j4"), 51.0, -1.2, 60, "Run out"}}},
     };
     const QList<JobClockOutZone> zones
         = {clockOutZone(QStringLiteral("cz-off"), false), clockOutZone(QStringLiteral("cz1"))};

@@ -68,3 +68,49 @@ TEST(DriverHomePresentation, AWalkaroundIsDueWhileClockedInUntilThisShiftsVehicl
                   c.due);
     }
 }
+
+TEST(DriverHomePresentation, TheVehicleInUseForADefectKeepsItsRegistrationAsStored)
+{
+    struct Case
+    {
+        const char *name;
+        ShiftVehicleUsageStatus status;
+        const char *vehicleId;
+        const char *known; // the vehicle's registration; none: the vehicle is not known
+        const char *snapshot;
+        std::optional<const char *> expected;
+    };
+    const Case cases[] = {
+        {"the vehicle's, untrimmed", ShiftVehicleUsageStatus::active, "v1", " SF22 KTR ", "X",
+         " SF22 KTR "},
+        {"a blank vehicle gives the snapshot", ShiftVehicleUsageStatus::active, "v1", "  ",
+         " AB12 CDE", " AB12 CDE"},
+        {"an unknown vehicle gives the snapshot", ShiftVehicleUsageStatus::active, "v1", nullptr,
+         "AB12 CDE ", "AB12 CDE "},
+        {"both blank", ShiftVehicleUsageStatus::active, "v1", " ", "  ", std::nullopt},
+        {"no vehicle id", ShiftVehicleUsageStatus::active, "", "SF22 KTR", "", std::nullopt},
+        {"not active", ShiftVehicleUsageStatus::completed, "v1", "SF22 KTR", "", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShiftVehicleUsage u = usage("s1", c.status, false);
+        u.vehicleId = QString::fromLatin1(c.vehicleId);
+        u.vehicleRegistrationSnapshot = QString::fromLatin1(c.snapshot);
+        QHash<QString, Vehicle> vehicles;
+        if (c.known) {
+            Vehicle vehicle;
+            vehicle.id = QStringLiteral("v1");
+            vehicle.registration = QString::fromLatin1(c.known);
+            vehicles.insert(vehicle.id, vehicle);
+        }
+        const std::optional<DriverHomePresentation::DriverHomeDefectVehicle> found
+            = DriverHomePresentation::inUseVehicleForDefect(u, vehicles);
+        if (!c.expected) {
+            EXPECT_FALSE(found.has_value());
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->registration, QString::fromLatin1(*c.expected));
+        EXPECT_EQ(found->vehicleId, QStringLiteral("v1"));
+    }
+}

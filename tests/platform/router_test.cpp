@@ -1,6 +1,7 @@
 #include "platform/routing/router.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -137,6 +138,37 @@ TEST(Router, PushPopAndGoShapeTheStack)
     router.go(QStringLiteral("/driver/rota"));
     EXPECT_EQ(router.stack().size(), 1);
     EXPECT_EQ(changed.count(), 5);
+}
+
+TEST(Router, ReplacingTheTopEntriesLeavesThoseUnderThemAndClosesTheReplacedOnes)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype count;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"two of three", 2, {"/driver", "/login"}},
+        {"none counts as one", 0, {"/driver", "/driver/shift/a", "/login"}},
+        {"more than the stack", 9, {"/login"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Router router(table());
+        router.go(QStringLiteral("/driver"));
+        router.push(QStringLiteral("/driver/shift/a"));
+        router.push(QStringLiteral("/driver/shift/b"));
+        QSignalSpy changed(&router, &Router::changed);
+        QSignalSpy closed(&router, &Router::entryClosed);
+        router.replaceTop(c.count, QStringLiteral("/login"));
+        QStringList after;
+        for (const Router::Entry &entry : router.stack())
+            after << entry.location;
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(closed.count(), std::clamp<qsizetype>(c.count, 1, 3));
+    }
 }
 
 TEST(Router, APushForAResultCompletesWithTheValueItsEntryIsPoppedWith)

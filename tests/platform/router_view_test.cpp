@@ -241,6 +241,41 @@ TEST(RouterView, BackKeysPressThePagesOwnBackControlWhileItIsShown)
     }
 }
 
+TEST(RouterView, APageThatAnswersTheWayBackItselfIsAskedBeforeItsControlOrAClose)
+{
+    struct Case
+    {
+        const char *name;
+        bool takes;
+        QString after;
+    };
+    const Case cases[] = {
+        // Taken: the page stays, whatever it did with it.
+        {"taken", true, QStringLiteral("/own")},
+        // Left: the page goes back as it would without an answer of its own.
+        {"left", false, QStringLiteral("/pressed")},
+    };
+    for (const Case &c : cases) {
+        for (const BackKeyCase &key : kBackKeys) {
+            SCOPED_TRACE(std::string(c.name) + ", " + key.name);
+            Router router(backTable());
+            RouterView view(router);
+            router.go(QStringLiteral("/plain/1"));
+            router.push(QStringLiteral("/own"));
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            int asked = 0;
+            platform::ui::onBack(view.currentPage(), [&asked, takes = c.takes] {
+                ++asked;
+                return takes;
+            });
+            QTest::keyClick(view.currentPage(), key.key, key.modifiers);
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(router.currentLocation(), c.after);
+        }
+    }
+}
+
 TEST(RouterView, OtherKeysAndModifiersLeaveThePageWhereItIs)
 {
     Router router(backTable());

@@ -1,6 +1,7 @@
 #include "screens/driver/walkaround_cancel.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <exception>
 #include <utility>
@@ -12,6 +13,8 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcWalkaroundCancel, "plimsorra.checks.cancel")
+
+constexpr char kCancelRunning[] = "plimsorraWalkaroundCancelRunning";
 
 std::optional<QString> usageToCancel(const std::optional<QString> &given,
                                      const std::optional<Json> &storedDraft)
@@ -71,6 +74,15 @@ QCoro::Task<bool> WalkaroundCancel::request(QPointer<QWidget> page, platform::ui
                                             std::function<void()> onCleared,
                                             std::optional<ShiftVehicleUsageService> usageService)
 {
+    // One cancel at a time per step: a second press of the key or a button while the first
+    // asks or cleans up would ask twice.
+    if (page.isNull() || page->property(kCancelRunning).toBool())
+        co_return false;
+    page->setProperty(kCancelRunning, true);
+    const auto running = qScopeGuard([page] {
+        if (page)
+            page->setProperty(kCancelRunning, false);
+    });
     const bool confirmed = co_await confirm(dialogs, hasProgress);
     if (!confirmed || page.isNull())
         co_return false;

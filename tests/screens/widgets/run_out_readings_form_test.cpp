@@ -1,6 +1,7 @@
 #include "widgets/run_out_readings_form.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -53,6 +54,18 @@ struct RunOutHarness
 };
 
 } // namespace
+
+TEST(RunOutReadingsForm, TheOdometerFieldShowsASpeedometerBeforeTheReading)
+{
+    RunOutHarness h;
+    QAction *icon = nullptr;
+    for (QAction *action : h.field()->actions()) {
+        if (action->objectName() == QLatin1String("speedometerIcon"))
+            icon = action;
+    }
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->icon().isNull());
+}
 
 TEST(RunOutReadingsForm, TheButtonStaysPutAsTheLastReadingClearsTheMessage)
 {

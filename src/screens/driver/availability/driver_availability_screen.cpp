@@ -56,10 +56,13 @@ QPushButton *availabilityCardButton(const char *name, const QString &text, bool 
     button->setObjectName(QString::fromLatin1(name));
     button->setStyleSheet(
         QStringLiteral("QPushButton { min-height: 32px; padding: 0 14px; border-radius: 10px; "
-                       "font-weight: 700; background: %1; color: %2; border: 1px solid %3; }")
+                       "font-weight: 700; background: %1; color: %2; border: 1px solid %3; }"
+                       "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
             .arg(filled ? OfficePalette::css(OfficePalette::brandBlue) : QStringLiteral("white"),
                  OfficePalette::css(filled ? OfficePalette::white : OfficePalette::brandBlue),
-                 OfficePalette::css(OfficePalette::brandBlue)));
+                 OfficePalette::css(OfficePalette::brandBlue),
+                 OfficePalette::css(OfficePalette::borderBlue),
+                 OfficePalette::css(OfficePalette::slate)));
     return button;
 }
 
@@ -197,6 +200,43 @@ QCoro::Task<> DriverAvailabilityScreen::openNewRequest()
     reload();
 }
 
+bool DriverAvailabilityScreen::startDraftAction(const QString &requestId, DraftAction action)
+{
+    if (m_draftActions.contains(requestId))
+        return false;
+    m_draftActions.insert(requestId, action);
+    for (QWidget *card : findChildren<QWidget *>(QStringLiteral("requestCard"))) {
+        if (card->property("requestId").toString() == requestId)
+            showDraftAction(card, requestId);
+    }
+    return true;
+}
+
+void DriverAvailabilityScreen::endDraftAction(const QString &requestId)
+{
+    m_draftActions.remove(requestId);
+    for (QWidget *card : findChildren<QWidget *>(QStringLiteral("requestCard"))) {
+        if (card->property("requestId").toString() == requestId)
+            showDraftAction(card, requestId);
+    }
+}
+
+void DriverAvailabilityScreen::showDraftAction(QWidget *card, const QString &requestId) const
+{
+    auto *submit = card->findChild<QPushButton *>(QStringLiteral("submitButton"));
+    auto *remove = card->findChild<QPushButton *>(QStringLiteral("deleteButton"));
+    if (submit == nullptr || remove == nullptr)
+        return;
+    const auto running = m_draftActions.constFind(requestId);
+    const bool busy = running != m_draftActions.constEnd();
+    submit->setEnabled(!busy);
+    remove->setEnabled(!busy);
+    submit->setText(busy && *running == DraftAction::submitting ? QStringLiteral("Submitting…")
+                                                                : QStringLiteral("Submit"));
+    remove->setText(busy && *running == DraftAction::deleting ? QStringLiteral("Deleting…")
+                                                              : QStringLiteral("Delete"));
+}
+
 QCoro::Task<> DriverAvailabilityScreen::submitDraft(QString requestId)
 {
     QPointer<DriverAvailabilityScreen> self(this);
@@ -204,11 +244,13 @@ QCoro::Task<> DriverAvailabilityScreen::submitDraft(QString requestId)
     try {
         co_await service->submitRequest(requestId);
     } catch (...) {
-        if (self)
+        if (self) {
+            endDraftAction(requestId);
             platform::ui::showTransientMessage(
                 window(),
                 UserFacingError::from(std::current_exception(),
                                       QStringLiteral("Could not submit this request.")));
+        }
         co_return;
     }
     if (!self)
@@ -230,17 +272,23 @@ QCoro::Task<> DriverAvailabilityScreen::deleteDraft(QString requestId)
     question.cancelLabel = QStringLiteral("Keep");
     question.confirmStyle = platform::ui::DialogActionStyle::destructive;
     const bool yes = co_await m_dialogs->confirm(question);
-    if (!self || !yes)
+    if (!self)
         co_return;
+    if (!yes) {
+        endDraftAction(requestId);
+        co_return;
+    }
     DriverAvailabilityService *service = m_service.get();
     try {
         co_await service->cancelRequest(requestId);
     } catch (...) {
-        if (self)
+        if (self) {
+            endDraftAction(requestId);
             platform::ui::showTransientMessage(
                 window(),
                 UserFacingError::from(std::current_exception(),
                                       QStringLiteral("Could not delete this draft.")));
+        }
         co_return;
     }
     if (!self)
@@ -311,10 +359,12 @@ QWidget *DriverAvailabilityScreen::requestCard(const DriverAvailabilityRequest &
             = availabilityCardButton("submitButton", QStringLiteral("Submit"), true);
         const QString id = request.id;
         connect(remove, &QPushButton::clicked, this, [this, id] {
-            platform::runDetached(deleteDraft(id), QStringLiteral("delete availability draft"));
+            if (startDraftAction(id, DraftAction::deleting))
+                platform::runDetached(deleteDraft(id), QStringLiteral("delete availability draft"));
         });
         connect(submit, &QPushButton::clicked, this, [this, id] {
-            platform::runDetached(submitDraft(id), QStringLiteral("submit availability draft"));
+            if (startDraftAction(id, DraftAction::submitting))
+                platform::runDetached(submitDraft(id), QStringLiteral("submit availability draft"));
         });
         actions->addWidget(remove);
         actions->addWidget(submit);
@@ -325,5 +375,6 @@ QWidget *DriverAvailabilityScreen::requestCard(const DriverAvailabilityRequest &
     auto *card = new DriverHomeSurfaceCard(body);
     card->setObjectName(QStringLiteral("requestCard"));
     card->setProperty("requestId", request.id);
+    showDraftAction(card, request.id);
     return card;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -47,6 +48,8 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    enum class DraftAction { submitting, deleting };
+
     QCoro::Task<> reloadAll();
     QCoro::Task<> loadList(platform::Generation::Ticket ticket, DriverAvailabilityFilter filter);
     QCoro::Task<> loadAllowance(platform::Generation::Ticket ticket);
@@ -56,6 +59,11 @@ private:
     void selectFilter(DriverAvailabilityFilter filter);
     void render();
     QWidget *requestCard(const DriverAvailabilityRequest &request);
+    // Marks the draft's action as running (false when one already runs) or ended, and shows it
+    // on the draft's card.
+    bool startDraftAction(const QString &requestId, DraftAction action);
+    void endDraftAction(const QString &requestId);
+    void showDraftAction(QWidget *card, const QString &requestId) const;
 
     platform::Router &m_router;
     std::unique_ptr<DriverAvailabilityService> m_service;
@@ -67,6 +75,9 @@ private:
     std::optional<QString> m_failure;
     QList<DriverAvailabilityRequest> m_requests;
     std::optional<DriverHolidayAllowance> m_allowance;
+    // One action at a time per draft; a submitted or deleted draft stays marked, so its card
+    // cannot be pressed again before the reload takes it away.
+    QHash<QString, DraftAction> m_draftActions;
 
     DriverPageFrame *m_frame = nullptr;
     DriverListHeader *m_header = nullptr;

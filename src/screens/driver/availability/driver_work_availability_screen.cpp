@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -250,9 +251,30 @@ QCoro::Task<> DriverWorkAvailabilityScreen::addOffer()
     setBusy(false);
 }
 
+void DriverWorkAvailabilityScreen::setWithdrawing(const QString &offerId, bool withdrawing)
+{
+    if (withdrawing)
+        m_withdrawing.insert(offerId);
+    else
+        m_withdrawing.remove(offerId);
+    for (QPushButton *button : findChildren<QPushButton *>(QStringLiteral("withdrawButton"))) {
+        if (button->property("offerId").toString() != offerId)
+            continue;
+        button->setEnabled(!withdrawing);
+        button->setText(withdrawing ? QStringLiteral("Withdrawing…") : QStringLiteral("Withdraw"));
+    }
+}
+
 QCoro::Task<> DriverWorkAvailabilityScreen::withdraw(QString offerId)
 {
     QPointer<DriverWorkAvailabilityScreen> self(this);
+    if (m_withdrawing.contains(offerId))
+        co_return;
+    setWithdrawing(offerId, true);
+    const auto ended = qScopeGuard([self, offerId] {
+        if (self)
+            self->setWithdrawing(offerId, false);
+    });
     platform::ui::ConfirmRequest question;
     question.title = QStringLiteral("Withdraw availability?");
     question.text = QStringLiteral("Office will no longer see this as a period you can work.");
@@ -330,10 +352,17 @@ void DriverWorkAvailabilityScreen::render()
             if (offer.status == WorkAvailabilityOfferStatus::submitted) {
                 auto *withdrawButton = new QPushButton(QStringLiteral("Withdraw"));
                 withdrawButton->setObjectName(QStringLiteral("withdrawButton"));
+                withdrawButton->setProperty("offerId", offer.id);
                 withdrawButton->setStyleSheet(
                     QStringLiteral("QPushButton { background: transparent; border: none; color: "
-                                   "%1; font-weight: 700; min-height: 32px; }")
-                        .arg(OfficePalette::css(OfficePalette::actionBlue)));
+                                   "%1; font-weight: 700; min-height: 32px; }"
+                                   "QPushButton:disabled { color: %2; }")
+                        .arg(OfficePalette::css(OfficePalette::actionBlue),
+                             OfficePalette::css(OfficePalette::slate)));
+                if (m_withdrawing.contains(offer.id)) {
+                    withdrawButton->setEnabled(false);
+                    withdrawButton->setText(QStringLiteral("Withdrawing…"));
+                }
                 const QString id = offer.id;
                 connect(withdrawButton, &QPushButton::clicked, this, [this, id] {
                     platform::runDetached(withdraw(id), QStringLiteral("withdraw work offer"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -59,6 +60,7 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    void setWithdrawing(const QString &offerId, bool withdrawing);
     QCoro::Task<> refresh();
     QCoro::Task<> addOffer();
     QCoro::Task<> withdraw(QString offerId);
@@ -73,6 +75,9 @@ private:
     // Once a read has succeeded the offers show, and stay while the next read runs.
     bool m_loaded = false;
     bool m_busy = false;
+    // The offers being withdrawn, one withdrawal each at a time, from the press to the refresh
+    // that takes them off the list.
+    QSet<QString> m_withdrawing;
     QList<WorkAvailabilityOffer> m_offers;
 
     DriverPageLoader *m_loader = nullptr;

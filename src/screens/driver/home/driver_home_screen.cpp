@@ -726,6 +726,9 @@ void DriverHomeScreen::render()
         offline->setObjectName(QStringLiteral("offlineCard"));
         m_column->addWidget(new DriverHomeSection(offline));
     }
+    // The notifications come from their own stream: a home that failed to load still shows them.
+    if (QWidget *banner = buildNotificationBanner())
+        m_column->addWidget(new DriverHomeSection(banner));
     if (m_state == LoadState::failed && !m_loading) {
         auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
                                          QStringLiteral("Unable to load your shift."));
@@ -744,8 +747,6 @@ void DriverHomeScreen::render()
                : DriverHomePresentation::greetingFor(platform::Clock::nowUtc().toLocal()),
         name, m_loading);
     m_column->addWidget(header);
-    if (QWidget *banner = buildNotificationBanner())
-        m_column->addWidget(new DriverHomeSection(banner));
 
     DriverHomeTodayShiftCard::Values values;
     values.loading = m_loading;

@@ -107,7 +107,8 @@ QCoro::Task<> DriverComplianceScreen::upload(QString recordId)
     const DriverComplianceRecord chosen = *record;
     QPointer<DriverComplianceScreen> self(this);
     std::shared_ptr<DriverComplianceService> service = m_service;
-    m_uploading = true;
+    m_uploading = recordId;
+    showUploading();
     std::optional<QString> failure;
     bool uploaded = false;
     try {
@@ -123,13 +124,24 @@ QCoro::Task<> DriverComplianceScreen::upload(QString recordId)
     }
     if (!self)
         co_return;
-    m_uploading = false;
+    m_uploading.reset();
+    showUploading();
     // A failure that showed nothing would leave the driver thinking the evidence went in.
     if (failure)
         platform::ui::showTransientMessage(window(), *failure);
     else if (uploaded)
         reload();
     emit uploadFinished();
+}
+
+void DriverComplianceScreen::showUploading()
+{
+    for (QPushButton *button : findChildren<QPushButton *>(QStringLiteral("uploadButton"))) {
+        const bool uploadingThis
+            = m_uploading && button->property("recordId").toString() == *m_uploading;
+        button->setEnabled(!m_uploading);
+        button->setText(uploadingThis ? QStringLiteral("Uploading…") : QStringLiteral("Upload"));
+    }
 }
 
 void DriverComplianceScreen::selectFilter(DriverComplianceFilter filter)
@@ -167,8 +179,12 @@ void DriverComplianceScreen::render()
             uploadButton->setStyleSheet(
                 QStringLiteral("QPushButton { min-height: 32px; padding: 0 14px; "
                                "border-radius: 10px; font-weight: 700; background: %1; "
-                               "color: white; border: none; }")
-                    .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                               "color: white; border: none; }"
+                               "QPushButton:disabled { background: %2; color: %3; }")
+                    .arg(OfficePalette::css(OfficePalette::brandBlue),
+                         OfficePalette::css(OfficePalette::borderBlue),
+                         OfficePalette::css(OfficePalette::slate)));
+            uploadButton->setProperty("recordId", record.id);
             const QString id = record.id;
             connect(uploadButton, &QPushButton::clicked, this, [this, id] {
                 platform::runDetached(upload(id), QStringLiteral("upload evidence"));
@@ -177,4 +193,5 @@ void DriverComplianceScreen::render()
         }
         rows->addWidget(tile);
     }
+    showUploading();
 }

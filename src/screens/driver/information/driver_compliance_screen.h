@@ -38,6 +38,7 @@ Q_SIGNALS:
     void uploadFinished();
 
 private:
+    void showUploading();
     QCoro::Task<> load();
     QCoro::Task<> upload(QString recordId);
     void selectFilter(DriverComplianceFilter filter);
@@ -46,7 +47,9 @@ private:
     platform::Router &m_router;
     std::shared_ptr<DriverComplianceService> m_service;
     DriverComplianceFilter m_filter = DriverComplianceFilter::current;
-    bool m_uploading = false;
+    // The record whose evidence is being picked or sent: one upload at a time, shown on its
+    // button, the other buttons waiting.
+    std::optional<QString> m_uploading;
     QList<DriverComplianceRecord> m_records;
 
     DriverListPage *m_list = nullptr;

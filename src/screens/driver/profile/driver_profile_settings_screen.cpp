@@ -246,7 +246,13 @@ void DriverProfileAutomaticArrivalCard::render()
 }
 
 DriverDeviceNotificationsCard::DriverDeviceNotificationsCard(QWidget *parent)
+    : DriverDeviceNotificationsCard(PushNotificationCoordinator::instance(), parent)
+{ }
+
+DriverDeviceNotificationsCard::DriverDeviceNotificationsCard(
+    PushNotificationCoordinator &coordinator, QWidget *parent)
     : DriverHomeSurfaceCard(nullptr, QMargins(16, 16, 16, 16), true, 20, parent)
+    , m_coordinator(coordinator)
 {
     setObjectName(QStringLiteral("deviceNotificationsCard"));
     QLabel *icon = nullptr;
@@ -276,7 +282,7 @@ QCoro::Task<> DriverDeviceNotificationsCard::readStatus()
     QPointer<DriverDeviceNotificationsCard> self(this);
     std::optional<PushPermissionStatus> status;
     try {
-        status = co_await PushNotificationCoordinator::instance().permissionStatus();
+        status = co_await m_coordinator.permissionStatus();
     } catch (...) {
         status = PushPermissionStatus::unsupported;
     }
@@ -295,7 +301,7 @@ QCoro::Task<> DriverDeviceNotificationsCard::request()
     render();
     std::optional<PushPermissionStatus> status;
     try {
-        status = co_await PushNotificationCoordinator::instance().requestPermission();
+        status = co_await m_coordinator.requestPermission();
     } catch (...) {
         status.reset();
     }
@@ -434,7 +440,7 @@ DriverProfileSettingsScreen::DriverProfileSettingsScreen(platform::Router &route
     card->setObjectName(QStringLiteral("settingsOverviewCard"));
     m_frame->content()->addWidget(card);
     connect(&AppSession::instance(), &AppSession::changed, this,
-            &DriverProfileSettingsScreen::render);
+            &DriverProfileSettingsScreen::sessionChanged);
     render();
 }
 
@@ -446,8 +452,19 @@ void DriverProfileSettingsScreen::refresh()
     render();
 }
 
+void DriverProfileSettingsScreen::sessionChanged()
+{
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    const std::optional<QString> driver = user ? std::optional(user->id) : std::nullopt;
+    if (m_rendered && driver == m_shownFor)
+        return;
+    render();
+}
+
 void DriverProfileSettingsScreen::render()
 {
+    m_rendered = true;
+    m_shownFor.reset();
     if (m_content)
         platform::ui::retireWidget(m_content);
     m_content = new QWidget;
@@ -463,6 +480,7 @@ void DriverProfileSettingsScreen::render()
         layout->addStretch(1);
         return;
     }
+    m_shownFor = user->id;
     const bool compact = window()->width() < compactMaxWidth;
     layout->addWidget(new DriverNotificationPreferencesCard(user->id));
     layout->addWidget(new DriverDeviceNotificationsCard);

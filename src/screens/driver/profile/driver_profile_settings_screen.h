@@ -10,6 +10,7 @@
 #include "widgets/driver_home_views.h"
 
 class DriverPageFrame;
+class PushNotificationCoordinator;
 class QLabel;
 class QPushButton;
 
@@ -60,8 +61,14 @@ class DriverDeviceNotificationsCard final : public DriverHomeSurfaceCard
     Q_DISABLE_COPY_MOVE(DriverDeviceNotificationsCard)
 
 public:
+    // Over the process's coordinator.
     explicit DriverDeviceNotificationsCard(QWidget *parent = nullptr);
+    explicit DriverDeviceNotificationsCard(PushNotificationCoordinator &coordinator,
+                                           QWidget *parent = nullptr);
     ~DriverDeviceNotificationsCard() override;
+
+    std::optional<PushPermissionStatus> status() const { return m_status; }
+    bool isRequesting() const { return m_requesting; }
 
 private:
     QCoro::Task<> readStatus();
@@ -69,6 +76,7 @@ private:
     QCoro::Task<> openSettings();
     void render();
 
+    PushNotificationCoordinator &m_coordinator;
     std::optional<PushPermissionStatus> m_status;
     bool m_requesting = false;
     QLabel *m_message = nullptr;
@@ -114,10 +122,16 @@ public:
     void refresh();
 
 private:
+    // The cards are made anew for another driver or a sign-out only: a session that merely
+    // changed keeps them, and so what they are doing.
+    void sessionChanged();
     void render();
 
     platform::Router &m_router;
     int m_generation = 0;
+    // The driver the cards were made for; none before the first render and when signed out.
+    std::optional<QString> m_shownFor;
+    bool m_rendered = false;
     DriverPageFrame *m_frame = nullptr;
     QWidget *m_content = nullptr;
 };

@@ -94,8 +94,10 @@ DriverHistoryScreen::DriverHistoryScreen(platform::Router &router, const QString
     QStringList labels;
     for (const DriverHistoryFilter filter : kHistoryFilters)
         labels.append(DriverHistoryFilters::filterLabel(filter));
-    m_pills = m_list->addFilters(labels, int(m_filter),
-                                 [this](int index) { selectFilter(kHistoryFilters[index]); });
+    m_filters = new DriverSegmentedControl(labels, int(m_filter));
+    connect(m_filters, &DriverSegmentedControl::chosen, this,
+            [this](int index) { selectFilter(kHistoryFilters[index]); });
+    m_list->frame()->content()->addWidget(m_filters);
     render();
     reload();
 }
@@ -157,7 +159,7 @@ void DriverHistoryScreen::selectFilter(DriverHistoryFilter filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    m_pills->setSelectedIndex(int(filter));
+    m_filters->setSelectedIndex(int(filter));
     render();
 }
 

@@ -9,8 +9,8 @@
 #include "checks/driver_history_filters.h"
 #include "time/company_clock.h"
 
-class DriverFilterPillCard;
 class DriverListPage;
+class DriverSegmentedControl;
 class QLineEdit;
 class QToolButton;
 
@@ -60,5 +60,5 @@ private:
     DriverListPage *m_list = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clear = nullptr;
-    DriverFilterPillCard *m_pills = nullptr;
+    DriverSegmentedControl *m_filters = nullptr;
 };

@@ -690,5 +690,18 @@ void DriverVehicleHubScreen::render()
         QStringLiteral("emergency"), OfficePalette::red, QStringLiteral("Emergency information"),
         QStringLiteral("Accident procedure. Report an incident from the app."),
         [push] { push(AppRoutes::driverIncidentReport); }, "emergencyCard")));
+    // The vehicle pages that no card above leads to, each named by its own title.
+    m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
+        QStringLiteral("campaign"), OfficePalette::brandBlue, QStringLiteral("Vehicle status"),
+        QStringLiteral("Availability messages from the office about vehicles."),
+        [push] { push(AppRoutes::driverVehicleStatus); }, "vehicleStatusCard")));
+    m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
+        QStringLiteral("receipt_long"), OfficePalette::brandBlue, QStringLiteral("Fleet usage"),
+        QStringLiteral("Record fuel, AdBlue, charging and other vehicle costs."),
+        [push] { push(AppRoutes::driverFleetUsage); }, "fleetUsageCard")));
+    m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
+        QStringLiteral("fact_check"), OfficePalette::brandBlue, QStringLiteral("Plimsorra history"),
+        QStringLiteral("Recent plimsorras of the company's vehicles."),
+        [push] { push(AppRoutes::driverHistory); }, "checkHistoryCard")));
     m_column->addStretch(1);
 }

@@ -34,6 +34,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/timer.h"
+#include "platform/ui/router_view.h"
 #include "platform/ui/transient_message.h"
 #include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
@@ -41,6 +42,26 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
+
+namespace {
+
+// How many pages on top of the stack are the walkaround's own steps, this checklist included:
+// a finished check takes them all away, so back from its summary never finds one of them.
+qsizetype walkaroundStepsOnTop(const platform::Router &router)
+{
+    const QStringList steps{AppRoutes::driverSelectVehicle, AppRoutes::driverMileage,
+                            AppRoutes::driverWalkaroundTread, AppRoutes::driverChecklist};
+    qsizetype count = 0;
+    const QList<platform::Router::Entry> &stack = router.stack();
+    for (auto entry = stack.crbegin(); entry != stack.crend(); ++entry) {
+        if (!steps.contains(entry->location.section(QLatin1Char('?'), 0, 0)))
+            break;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
 
 ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::WalkaroundStepArgs args,
                                  QWidget *parent)
@@ -85,6 +106,16 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     outer->addWidget(m_frame);
     m_frame->setLeading(WalkaroundCancel::appBarButton(
         [this] { platform::runDetached(_cancel(), QStringLiteral("checklist cancel")); }));
+    // Nothing is lost while the checklist loads, so back leaves at once; once it shows, back
+    // asks as the cancel button does; a submission under way is never left behind.
+    platform::ui::onBack(this, [this] {
+        if (m_submitting)
+            return true;
+        if (m_loading)
+            return false;
+        platform::runDetached(_cancel(), QStringLiteral("checklist back"));
+        return true;
+    });
     m_header = new ChecklistHeader;
     m_header->hide();
     m_frame->content()->addWidget(m_header);
@@ -953,7 +984,7 @@ QCoro::Task<> ChecklistScreen::_submitCheck()
         done.okCount = okCount;
         done.defectCount = defectCount;
         done.hasGeneralDefectNotes = !generalNotes.isEmpty();
-        m_router.replace(AppRoutes::checkCompleteFor(done));
+        m_router.replaceTop(walkaroundStepsOnTop(m_router), AppRoutes::checkCompleteFor(done));
         co_return;
     } catch (const std::exception &error) {
         failure = UserFacingError::from(

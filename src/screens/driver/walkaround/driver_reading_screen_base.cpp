@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "app/app_routes.h"
+#include "app/crash_reporting.h"
 #include "backend/company_scope.h"
 #include "backend/supabase_ids.h"
 #include "backend/user_facing_error.h"
@@ -262,6 +263,7 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
     m_formLayout->addWidget(m_mileage);
     m_formCard = new DriverHomeSurfaceCard(body);
     content->addWidget(m_formCard);
+    m_content = content;
 
     m_message = driverReadingEmptyCard(m_kind, QString());
     content->addWidget(m_message);
@@ -284,6 +286,12 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
 
 DriverReadingForm::~DriverReadingForm() = default;
 
+void DriverReadingForm::addCardBelowForm(QWidget *card)
+{
+    m_cardBelowForm = card;
+    m_content->insertWidget(m_content->indexOf(m_formCard) + 1, card);
+}
+
 void DriverReadingForm::begin()
 {
     refresh();
@@ -305,6 +313,8 @@ void DriverReadingForm::refresh()
     const bool on = m_enabled == Enabled::on;
     m_loadingCard->setVisible(m_enabled == Enabled::unknown);
     m_formCard->setVisible(on);
+    if (m_cardBelowForm)
+        m_cardBelowForm->setVisible(on);
     m_save->setVisible(on);
     m_mileage->setEnabled(!m_saving);
     refreshReadings();
@@ -321,11 +331,20 @@ void DriverReadingForm::refresh()
 QCoro::Task<> DriverReadingForm::_start()
 {
     QPointer<DriverReadingForm> self(this);
-    CompanyService companies;
-    // A company that cannot be read leaves the form loading; the driver leaves with Back.
-    const Company company = co_await companies.getCurrentCompany();
+    // A company that cannot be read leaves the form loading, with nothing more to say; the driver
+    // leaves with Back. The fault is reported.
+    std::optional<Company> current;
+    try {
+        CompanyService companies;
+        current = co_await companies.getCurrentCompany();
+    } catch (...) {
+        platform::runDetached(CrashReporting::captureException(std::current_exception(),
+                                                               QStringLiteral("driver readings")));
+        co_return;
+    }
     if (!self)
         co_return;
+    const Company company = std::move(*current);
     if (!enabledFor(company)) {
         m_enabled = Enabled::off;
         refresh();

@@ -116,6 +116,8 @@ protected:
     QVBoxLayout *headerLayout() const { return m_header; }
     // Inside the form card, below the mileage field.
     QVBoxLayout *formLayout() const { return m_formLayout; }
+    // A card of the kind's own under the form card, shown with it.
+    void addCardBelowForm(QWidget *card);
     QString mileageText() const;
     const std::optional<Vehicle> &vehicle() const { return m_vehicle; }
     const QString &registration() const { return m_registration; }
@@ -138,6 +140,8 @@ private:
     QVBoxLayout *m_header = nullptr;
     QWidget *m_formCard = nullptr;
     QVBoxLayout *m_formLayout = nullptr;
+    QWidget *m_cardBelowForm = nullptr;
+    QVBoxLayout *m_content = nullptr;
     QLineEdit *m_mileage = nullptr;
     AsyncStateCard *m_loadingCard = nullptr;
     DriverReadingEmptyCard *m_message = nullptr;

@@ -53,7 +53,10 @@ DriverRecordTreadScreen::DriverRecordTreadScreen(platform::Router &router, QStri
                 m_readings = TyreTreadDepth::withReading(m_readings, reading);
                 refresh();
             });
-    formLayout()->addWidget(m_card);
+    // Its own card under the mileage card.
+    auto *holder = new DriverHomeSurfaceCard(m_card);
+    holder->setObjectName(QStringLiteral("treadDepthsCard"));
+    addCardBelowForm(holder);
     begin();
 }
 

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "app/app_routes.h"
+#include "app/crash_reporting.h"
 #include "backend/user_facing_error.h"
 #include "checks/defect_service.h"
 #include "checks/outstanding_defect_acknowledgement.h"
@@ -26,6 +27,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/ui/retire_widget.h"
+#include "platform/ui/router_view.h"
 #include "platform/ui/transient_message.h"
 #include "rota/shift_service.h"
 #include "screens/driver/walkaround_cancel.h"
@@ -84,6 +86,12 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
         = new DriverPageLoader(this, QStringLiteral("Select vehicle"), [this] { renderList(); });
     m_frame = m_loader->frame();
     m_frame->setLeading(WalkaroundCancel::appBarButton([this] { requestCancel(); }));
+    // Back cancels the walkaround as the buttons do, and like them does nothing while a
+    // selection runs.
+    platform::ui::onBack(this, [this] {
+        requestCancel();
+        return true;
+    });
     auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
     cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));
     cancel->setFlat(true);
@@ -287,10 +295,19 @@ QCoro::Task<> DriverVehicleSelectionScreen::_selectVehicle(Vehicle vehicle)
             self->setBusy(false);
     });
 
-    CompanyService companies;
-    const Company company = co_await companies.getCurrentCompany();
+    std::optional<Company> loaded;
+    try {
+        CompanyService companies;
+        loaded = co_await companies.getCurrentCompany();
+    } catch (...) {
+        // Nothing to show the driver, who may tap the vehicle again; the fault is reported.
+        platform::runDetached(CrashReporting::captureException(
+            std::current_exception(), QStringLiteral("vehicle selection")));
+        co_return;
+    }
     if (!self)
         co_return;
+    const Company company = std::move(*loaded);
     const CompanyClock clock = CompanyClock::forTimezone(company.timezone);
 
     OutstandingDefectAcknowledgement &acknowledged = OutstandingDefectAcknowledgement::instance();

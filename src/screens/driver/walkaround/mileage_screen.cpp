@@ -19,6 +19,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
 #include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_home_views.h"
@@ -68,6 +69,11 @@ void MileageScreen::build()
     setObjectName(QStringLiteral("mileageScreen"));
     m_frame = DriverPageFrame::fill(this, QStringLiteral("Odometer"));
     QToolButton *close = WalkaroundCancel::appBarButton([this] { requestCancel(); });
+    // The step never closes by itself: back is the cancel, which asks when there is progress.
+    platform::ui::onBack(this, [this] {
+        requestCancel();
+        return true;
+    });
     close->setToolTip(QStringLiteral("Cancel plimsorra"));
     m_frame->setLeading(close);
 
@@ -108,9 +114,16 @@ void MileageScreen::build()
     m_previousLabel = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::grey);
     m_previousLabel->setObjectName(QStringLiteral("previousReadingLabel"));
     cardLayout->addWidget(m_previousLabel);
+    m_warningRow = new QWidget;
+    m_warningRow->setObjectName(QStringLiteral("mileageWarningRow"));
+    auto *warningLine = OfficeLayouts::row(m_warningRow, 6);
+    auto *warningIcon = MaterialIcons::label(QStringLiteral("error"), 18, OfficePalette::red);
+    warningIcon->setObjectName(QStringLiteral("mileageWarningIcon"));
+    warningLine->addWidget(warningIcon, 0, Qt::AlignTop);
     m_warningLabel = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::red);
     m_warningLabel->setObjectName(QStringLiteral("mileageWarningLabel"));
-    cardLayout->addWidget(m_warningLabel);
+    warningLine->addWidget(m_warningLabel, 1);
+    cardLayout->addWidget(m_warningRow);
     m_overrideLabel = OfficeFonts::wrappedLabel(
         QStringLiteral("Override confirmed — office will be notified for review."), 13,
         QFont::DemiBold, OfficePalette::amber);
@@ -147,8 +160,10 @@ void MileageScreen::build()
     cardLayout->addWidget(m_noGaugeNote);
     content->addWidget(new DriverHomeSurfaceCard(cardBody));
 
-    m_continueButton
-        = new DriverPremiumCtaButton(QStringLiteral("Continue"), [this] { requestContinue(); });
+    m_continueButton = new DriverHomePrimaryActionButton(
+        DriverHomePrimaryAction{DriverHomePrimaryActionKind::startPlimSorra,
+                                QStringLiteral("Continue")},
+        [this] { requestContinue(); }, false);
     m_continueButton->setObjectName(QStringLiteral("continueButton"));
     m_frame->footer()->addWidget(m_continueButton);
     auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
@@ -192,7 +207,7 @@ void MileageScreen::refresh()
                                           : QString());
     m_previousLabel->setVisible(showPrevious);
     m_warningLabel->setText(m_warning.value_or(QString()));
-    m_warningLabel->setVisible(m_warning.has_value());
+    m_warningRow->setVisible(m_warning.has_value());
     m_overrideLabel->setVisible(m_overrideConfirmed);
     const bool required = adBlueRequired();
     m_adBlueBlock->setVisible(required);

@@ -15,7 +15,7 @@
 
 class AdBlueLevelBarSelector;
 class DriverPageFrame;
-class DriverPremiumCtaButton;
+class DriverHomePrimaryActionButton;
 class FuelLevelBarSelector;
 class QLabel;
 class QLineEdit;
@@ -97,11 +97,12 @@ private:
     QString m_overrideReason;
     QLabel *m_unitHint = nullptr;
     QLabel *m_previousLabel = nullptr;
+    QWidget *m_warningRow = nullptr;
     QLabel *m_warningLabel = nullptr;
     QLabel *m_overrideLabel = nullptr;
     QWidget *m_adBlueBlock = nullptr;
     QLabel *m_noGaugeNote = nullptr;
     FuelLevelBarSelector *m_fuelSelector = nullptr;
     AdBlueLevelBarSelector *m_adBlueSelector = nullptr;
-    DriverPremiumCtaButton *m_continueButton = nullptr;
+    DriverHomePrimaryActionButton *m_continueButton = nullptr;
 };

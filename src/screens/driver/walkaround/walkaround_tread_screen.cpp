@@ -16,10 +16,12 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
 #include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/driver_reading_cards.h"
 #include "widgets/office_style.h"
 #include "widgets/tyre_tread_depth_card.h"
 
@@ -35,17 +37,25 @@ WalkaroundTreadScreen::WalkaroundTreadScreen(platform::Router &router,
     m_frame->setTitleCentred(true);
     m_frame->setLeading(WalkaroundCancel::appBarButton(
         [this] { platform::runDetached(_cancel(), QStringLiteral("tread cancel")); }));
+    platform::ui::onBack(this, [this] {
+        platform::runDetached(_cancel(), QStringLiteral("tread back"));
+        return true;
+    });
     m_card = new TyreTreadDepthCard;
     connect(m_card, &TyreTreadDepthCard::readingChanged, this,
             &WalkaroundTreadScreen::onReadingChanged);
     m_frame->content()->addWidget(new DriverHomeSurfaceCard(m_card));
-    m_summary = OfficeFonts::wrappedLabel(QString(), 14, QFont::DemiBold, OfficePalette::slate);
-    m_summary->setObjectName(QStringLiteral("treadSummaryLabel"));
+    m_summary = new DriverTreadEmptyCard(QString());
+    m_summary->setObjectName(QStringLiteral("treadSummaryCard"));
     m_frame->content()->addWidget(m_summary);
-    m_continueButton = new DriverPremiumCtaButton(QStringLiteral("Continue"), [this] {
-        if (canContinue() && !m_continuing)
-            platform::runDetached(_continue(), QStringLiteral("tread continue"));
-    });
+    m_continueButton = new DriverHomePrimaryActionButton(
+        DriverHomePrimaryAction{DriverHomePrimaryActionKind::startPlimSorra,
+                                QStringLiteral("Continue")},
+        [this] {
+            if (canContinue() && !m_continuing)
+                platform::runDetached(_continue(), QStringLiteral("tread continue"));
+        },
+        false);
     m_continueButton->setObjectName(QStringLiteral("continueButton"));
     m_frame->footer()->addWidget(m_continueButton);
     auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
@@ -84,7 +94,7 @@ void WalkaroundTreadScreen::refresh()
 {
     m_card->setReadings(m_readings, includeDualRear(), includeSpare());
     const bool complete = canContinue();
-    m_summary->setText(DriverTreadPresentation::readingsSummary(m_readings));
+    m_summary->setMessage(DriverTreadPresentation::readingsSummary(m_readings));
     m_summary->setVisible(!complete);
     m_continueButton->setEnabled(complete && !m_continuing);
 }

@@ -13,7 +13,8 @@
 #include "platform/ui/dialogs.h"
 
 class DriverPageFrame;
-class DriverPremiumCtaButton;
+class DriverHomePrimaryActionButton;
+class DriverTreadEmptyCard;
 class QLabel;
 class TyreTreadDepthCard;
 namespace platform {
@@ -61,6 +62,6 @@ private:
 
     DriverPageFrame *m_frame = nullptr;
     TyreTreadDepthCard *m_card = nullptr;
-    QLabel *m_summary = nullptr;
-    DriverPremiumCtaButton *m_continueButton = nullptr;
+    DriverTreadEmptyCard *m_summary = nullptr;
+    DriverHomePrimaryActionButton *m_continueButton = nullptr;
 };

@@ -612,6 +612,106 @@ TEST_F(AvailabilityScreensTest, WorkOffersAreOnlyForZeroHoursDrivers)
     EXPECT_EQ(in<QLabel>(screen, "offerStatusLabel")->text(), QStringLiteral("Unavailable"));
 }
 
+TEST_F(AvailabilityScreensTest, ADoubleTapOnADraftsSubmitOrDeleteRunsItOnceAndShowsItRunning)
+{
+    seedRequest(amy, "draft", QDate(2026, 8, 3), QDate(2026, 8, 4));
+    seedRequest(amy, "draft", QDate(2026, 8, 10), QDate(2026, 8, 10));
+    openList();
+    clickPill("pendingPill");
+    ASSERT_EQ(cards().size(), 2);
+    const auto snacks = [&] {
+        QStringList texts;
+        for (QFrame *bar : view->window()->findChildren<QFrame *>(QStringLiteral("snackBar")))
+            texts << bar->findChild<QLabel *>()->text();
+        return texts;
+    };
+
+    // Submit: the button says it is under way and a second tap sends nothing more.
+    QWidget *first = cards()[0];
+    QPushButton *submit = in<QPushButton>(first, "submitButton");
+    QPushButton *itsDelete = in<QPushButton>(first, "deleteButton");
+    const QString submitted = first->property("requestId").toString();
+    click(submit);
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_EQ(submit->text(), QStringLiteral("Submitting…"));
+    EXPECT_FALSE(itsDelete->isEnabled()) << "nor may the draft be deleted meanwhile";
+    click(submit);
+    ASSERT_TRUE(pumpUntil([&] { return snack() == QStringLiteral("Request submitted."); }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    EXPECT_EQ(snacks(), QStringList{QStringLiteral("Request submitted.")});
+
+    // Delete: one question however often it is tapped, and one cancellation.
+    QWidget *draft = nullptr;
+    for (QWidget *card : cards()) {
+        if (in<QPushButton>(card, "deleteButton") != nullptr)
+            draft = card;
+    }
+    ASSERT_NE(draft, nullptr);
+    ASSERT_NE(draft->property("requestId").toString(), submitted);
+    scriptedDialogs->answer(QStringLiteral("Delete"));
+    QPushButton *remove = in<QPushButton>(draft, "deleteButton");
+    click(remove);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(remove->text(), QStringLiteral("Deleting…"));
+    click(remove);
+    ASSERT_TRUE(pumpUntil([&] { return snack() == QStringLiteral("Draft deleted."); }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    EXPECT_EQ(scriptedDialogs->questions().size(), 1);
+    QStringList statuses;
+    for (const Json &row : backend().rows(QStringLiteral("driver_availability_requests")))
+        statuses << platform::json::stringAt(row, "status");
+    statuses.sort();
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("cancelled"), QStringLiteral("submitted")}));
+}
+
+TEST_F(AvailabilityScreensTest, KeepingADraftGivesItsButtonsBack)
+{
+    seedRequest(amy, "draft", QDate(2026, 8, 3), QDate(2026, 8, 4));
+    openList();
+    clickPill("pendingPill");
+    ASSERT_EQ(cards().size(), 1);
+    scriptedDialogs->answer(QStringLiteral("Keep"));
+    QPushButton *remove = in<QPushButton>(cards()[0], "deleteButton");
+    click(remove);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(remove->text(), QStringLiteral("Delete"));
+    EXPECT_TRUE(in<QPushButton>(cards()[0], "submitButton")->isEnabled());
+}
+
+TEST_F(AvailabilityScreensTest, AWithdrawalIsAskedOnceHoweverOftenItIsTappedAndShowsItRuns)
+{
+    session.user->employmentType = EmploymentType::zeroHours;
+    seed(QStringLiteral("work_availability_offers"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"start_at", DateTime::utc(2026, 7, 20).toUtcIsoString()},
+              {"end_at", DateTime::utc(2026, 7, 20, 23, 59, 59).toUtcIsoString()},
+              {"all_day", true},
+              {"kind", "available"},
+              {"status", "submitted"}});
+    open(AppRoutes::driverWorkAvailability);
+    auto *screen = view->findChild<DriverWorkAvailabilityScreen *>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
+    auto dialogs = std::make_unique<testsupport::ScriptedDialogs>();
+    testsupport::ScriptedDialogs *asked = dialogs.get();
+    screen->setDialogs(std::move(dialogs));
+    testsupport::drainEvents();
+    QPushButton *withdraw = in<QPushButton>(screen, "withdrawButton");
+    ASSERT_NE(withdraw, nullptr);
+    asked->answer(QStringLiteral("Withdraw"));
+    click(withdraw);
+    EXPECT_FALSE(withdraw->isEnabled());
+    EXPECT_EQ(withdraw->text(), QStringLiteral("Withdrawing…"));
+    click(withdraw);
+    ASSERT_TRUE(pumpUntil([&] { return snack() == QStringLiteral("Availability withdrawn."); }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    EXPECT_EQ(asked->questions().size(), 1);
+    EXPECT_EQ(sentTo(QStringLiteral("withdraw_my_work_availability_offer")).size(), 1);
+    EXPECT_EQ(in<QPushButton>(screen, "withdrawButton"), nullptr) << "the offer left the list";
+}
+
 // The save stood: the driver hears so, and the failed refresh shows where the list would be.
 TEST_F(AvailabilityScreensTest, AnOfferSavedBeforeAFailingRefreshReportsItsSuccess)
 {

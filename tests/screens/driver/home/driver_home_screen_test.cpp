@@ -36,6 +36,7 @@
 #include "support/scripted_geolocation.h"
 #include "tasks/driver_task_badge_store.h"
 #include "widgets/async_state_card.h"
+#include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/pull_to_refresh.h"
 
@@ -1224,6 +1225,46 @@ TEST_F(DriverHomeScreenTest, TheBannerKeepsItsPlaceAsOneIsDismissedAndDismissAll
     EXPECT_EQ(banner(), nullptr);
     for (const Json &row : backend().rows(QStringLiteral("driver_notifications")))
         EXPECT_FALSE(row.value("read_at", Json()).is_null());
+}
+
+TEST_F(DriverHomeScreenTest, TheBannerStandsUnderTheOfflineCardAboveTheErrorCardOrTheGreeting)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed load" : "loaded");
+        view.reset();
+        backend().clearTable(QStringLiteral("driver_notifications"));
+        seed(QStringLiteral("driver_notifications"),
+             Json{{"company_id", kCompany},
+                  {"user_id", amy},
+                  {"type", "officeBroadcast"},
+                  {"title", "Depot closed"},
+                  {"message", "From the office."},
+                  {"created_at", kShiftStart.toUtcIsoString()}});
+        if (fails)
+            backend().clearTable(QStringLiteral("companies"));
+        monitor->report({platform::ConnectionKind::wifi});
+        open();
+        ASSERT_TRUE(pumpUntil([&] { return home()->findChild<DriverNotificationBanner *>(); }));
+        monitor->report({platform::ConnectionKind::none});
+        ASSERT_TRUE(
+            pumpUntil([&] { return home()->findChild<QWidget *>("offlineCard") != nullptr; }));
+        ASSERT_TRUE(pumpUntil([&] { return home()->findChild<DriverNotificationBanner *>(); }));
+        const auto top
+            = [&](QWidget *widget) { return widget ? widget->mapTo(home(), QPoint()).y() : -1; };
+        const auto order = [&] {
+            QWidget *after = fails
+                ? static_cast<QWidget *>(home()->findChild<AsyncStateCard *>("homeErrorCard"))
+                : home()->findChild<DriverHomeGreetingHeader *>();
+            return QList<int>{top(home()->findChild<QWidget *>("offlineCard")),
+                              top(home()->findChild<DriverNotificationBanner *>()), top(after)};
+        };
+        // Once the page is laid out.
+        ASSERT_TRUE(pumpUntil([&] {
+            const QList<int> tops = order();
+            return tops[0] >= 0 && tops[0] < tops[1] && tops[1] < tops[2];
+        })) << order()[0]
+            << " " << order()[1] << " " << order()[2];
+    }
 }
 
 TEST_F(DriverHomeScreenTest, TheHomeCardsFollowTheDaysShiftAttendanceAndCompanySwitches)

@@ -162,6 +162,32 @@ TEST_F(DriverComplianceEvidenceTest, EvidenceUploadedFromThePageIsStoredUnderIds
     EXPECT_ANY_THROW(awaitTask(service.signedUrlForEvidence(item)));
 }
 
+TEST_F(DriverComplianceEvidenceTest, AnUploadUnderWayShowsOnItsButtonAndASecondTapSendsNothing)
+{
+    openPage();
+    picker->files.append(
+        {QStringLiteral("cpc.pdf"), QStringLiteral("/tmp/cpc.pdf"), QByteArray("%PDF-1.4 once")});
+    picker->files.append({QStringLiteral("again.pdf"), QStringLiteral("/tmp/again.pdf"),
+                          QByteArray("%PDF-1.4 twice")});
+    QPushButton *button = screen->findChild<QPushButton *>(QStringLiteral("uploadButton"));
+    ASSERT_NE(button, nullptr);
+    bool finished = false;
+    QObject::connect(screen, &DriverComplianceScreen::uploadFinished, [&] { finished = true; });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("Uploading…"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return finished; }));
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(awaitTask(service.listEvidence(recordId)).size(), 1);
+    EXPECT_EQ(picker->files.size(), 1) << "no second file was asked for";
+    QPushButton *again = screen->findChild<QPushButton *>(QStringLiteral("uploadButton"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isEnabled());
+    EXPECT_EQ(again->text(), QStringLiteral("Upload"));
+}
+
 TEST_F(DriverComplianceEvidenceTest, ASecondFileBecomesCurrentAndTheFirstStaysListed)
 {
     openPage();

@@ -5,11 +5,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +19,7 @@
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
+#include "app/push_notification_coordinator.h"
 #include "app/ui/app_router.h"
 #include "backend/connectivity_status_service.h"
 #include "backend/supabase_storage_gateway.h"
@@ -43,6 +46,7 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
 #include "support/phone_width.h"
+#include "support/scripted_geolocation.h"
 #include "tasks/driver_task_badge_store.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_page_frame.h"
@@ -555,6 +559,196 @@ TEST_F(DriverProfileScreensTest, TheConnectivityCardFollowsTheConnection)
     EXPECT_EQ(text(card, "connectivityText"), QStringLiteral("Submissions wait for a connection."));
     monitor->report({platform::ConnectionKind::wifi});
     EXPECT_TRUE(pumpUntil([&] { return card->showsOnline(); }));
+}
+
+TEST_F(DriverProfileScreensTest, TheAutomaticArrivalCardSaysWhatIsMissingAndEnableAsksForIt)
+{
+    auto device = std::make_shared<testsupport::ScriptedGeolocation>();
+    platform::PlatformServices::setGeolocation(device);
+    struct Case
+    {
+        const char *name;
+        platform::LocationPermission permission;
+        bool servicesOn;
+        bool precise;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"ready", platform::LocationPermission::always, true, true,
+         "PlimSorra can record depot arrival when the app is closed."},
+        {"denied", platform::LocationPermission::denied, true, true,
+         "Allow location access so PlimSorra can record arrival when the app is fully closed."},
+        {"while in use", platform::LocationPermission::whileInUse, true, true,
+         "Allow Location → Always so PlimSorra can record arrival when the app is fully closed."},
+        {"imprecise", platform::LocationPermission::always, true, false,
+         "Turn on Precise Location for PlimSorra so automatic arrival can confirm you are on "
+         "site."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        device->permission = c.permission;
+        device->servicesEnabled = c.servicesOn;
+        device->precise = c.precise;
+        open(AppRoutes::driverProfileSettings);
+        DriverProfileAutomaticArrivalCard *card = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            card = view->findChild<DriverProfileAutomaticArrivalCard *>();
+            return card && !card->isLoading();
+        }));
+        EXPECT_TRUE(card->isVisibleTo(view.get()));
+        EXPECT_EQ(card->message(), QString::fromUtf8(c.message));
+        const bool ready = QLatin1String(c.name) == QLatin1String("ready");
+        EXPECT_EQ(one<QPushButton>(card, "enableArrivalButton") != nullptr, !ready);
+    }
+
+    // Enable asks for what is missing and then shows what the device now allows.
+    view.reset();
+    device->permission = platform::LocationPermission::whileInUse;
+    device->servicesEnabled = true;
+    device->precise = true;
+    device->requestAnswers = {platform::LocationPermission::always};
+    open(AppRoutes::driverProfileSettings);
+    DriverProfileAutomaticArrivalCard *card = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        card = view->findChild<DriverProfileAutomaticArrivalCard *>();
+        return card && !card->isLoading();
+    }));
+    QPushButton *enable = one<QPushButton>(card, "enableArrivalButton");
+    ASSERT_NE(enable, nullptr);
+    click(enable);
+    EXPECT_FALSE(enable->isEnabled());
+    EXPECT_EQ(enable->text(), QStringLiteral("…"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return card->message()
+            == QStringLiteral("PlimSorra can record depot arrival when the app is closed.");
+    }));
+    EXPECT_GE(device->permissionRequests, 1);
+    EXPECT_EQ(one<QPushButton>(card, "enableArrivalButton"), nullptr);
+
+    // A workplace without geofencing shows no card once it knows.
+    view.reset();
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["companies"])
+        row["geofence_enabled"] = false;
+    backend().restore(snapshot);
+    open(AppRoutes::driverProfileSettings);
+    ASSERT_TRUE(pumpUntil([&] {
+        card = view->findChild<DriverProfileAutomaticArrivalCard *>();
+        return card && !card->isLoading();
+    }));
+    EXPECT_FALSE(card->isVisibleTo(view.get()));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
+namespace {
+
+// Answers the status it holds; a request answers what the test set for it.
+class ScriptedPushGateway final : public PushMessagingGateway
+{
+public:
+    PushPermissionStatus status = PushPermissionStatus::notDetermined;
+    PushPermissionStatus afterRequest = PushPermissionStatus::granted;
+    int requests = 0;
+    QCoro::Task<bool> initialize() override { co_return false; }
+    QCoro::Task<PushPermissionStatus> getPermissionStatus() override { co_return status; }
+    QCoro::Task<PushPermissionStatus> requestPermission() override
+    {
+        ++requests;
+        status = afterRequest;
+        co_return status;
+    }
+    QCoro::Task<std::optional<QString>> token() override { co_return std::nullopt; }
+};
+
+} // namespace
+
+TEST_F(DriverProfileScreensTest, TheDeviceNotificationsCardAsksOrOpensSettingsByTheDevicesAnswer)
+{
+    launcher->allowScheme(QStringLiteral("app-settings"));
+    struct Case
+    {
+        const char *name;
+        PushPermissionStatus status;
+        // None: the card stays hidden.
+        const char *button;
+    };
+    const Case cases[] = {
+        {"unsupported", PushPermissionStatus::unsupported, nullptr},
+        {"granted", PushPermissionStatus::granted, nullptr},
+        {"provisional", PushPermissionStatus::provisional, nullptr},
+        {"denied", PushPermissionStatus::denied, "Settings"},
+        {"not asked yet", PushPermissionStatus::notDetermined, "Enable"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gateway = std::make_shared<ScriptedPushGateway>();
+        gateway->status = c.status;
+        PushNotificationCoordinator coordinator(gateway, AppSession::instance());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *card = new DriverDeviceNotificationsCard(coordinator);
+        layout->addWidget(card);
+        window.resize(480, 400);
+        window.show();
+        ASSERT_TRUE(pumpUntil([&] { return card->status().has_value(); }));
+        testsupport::drainEvents();
+        EXPECT_EQ(card->isVisible(), c.button != nullptr);
+        if (!c.button)
+            continue;
+        QPushButton *button = one<QPushButton>(card, "deviceNotificationsButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromLatin1(c.button));
+        click(button);
+        if (c.status == PushPermissionStatus::denied) {
+            ASSERT_TRUE(pumpUntil([&] { return !launcher->launched().isEmpty(); }));
+            EXPECT_EQ(launcher->launched().last(), QUrl(QStringLiteral("app-settings:")));
+            EXPECT_EQ(gateway->requests, 0);
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return !card->isRequesting(); }));
+            EXPECT_EQ(gateway->requests, 1);
+            EXPECT_EQ(card->status(), PushPermissionStatus::granted);
+            EXPECT_FALSE(card->isVisible()) << "allowed, nothing is left to ask";
+        }
+    }
+}
+
+TEST_F(DriverProfileScreensTest,
+       ASessionNotificationKeepsTheCardsAndTheirSaveOnlyRefreshRemakesThem)
+{
+    open(AppRoutes::driverProfileSettings);
+    DriverNotificationPreferencesCard *card = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        card = view->findChild<DriverNotificationPreferencesCard *>();
+        return card && !card->isLoading();
+    }));
+    QPointer<DriverNotificationPreferencesCard> kept(card);
+    QPointer<DriverProfileConnectivityCard> connection
+        = view->findChild<DriverProfileConnectivityCard *>();
+    one<QCheckBox>(card, "shiftRemindersSwitch")->click();
+    ASSERT_TRUE(card->isSaving());
+    emit AppSession::instance().changed();
+    testsupport::drainEvents();
+    ASSERT_TRUE(kept) << "the card saving is the card shown";
+    EXPECT_TRUE(kept->isVisibleTo(view.get()));
+    EXPECT_TRUE(connection && connection->isVisibleTo(view.get())) << "nor the other cards";
+    ASSERT_TRUE(pumpUntil([&] { return !kept->isSaving(); }));
+    EXPECT_TRUE(kept->shown()->notifyShiftReminders);
+    EXPECT_TRUE(one<QCheckBox>(kept, "shiftRemindersSwitch")->isChecked());
+    EXPECT_EQ(sentTo(QStringLiteral("update_driver_notification_preferences")).size(), 1);
+
+    auto *screen = view->findChild<DriverProfileSettingsScreen *>();
+    click(one<QPushButton>(screen, "refreshButton"));
+    testsupport::drainEvents();
+    DriverNotificationPreferencesCard *remade = nullptr;
+    for (auto *found : view->findChildren<DriverNotificationPreferencesCard *>()) {
+        if (found->isVisibleTo(view.get()))
+            remade = found;
+    }
+    ASSERT_NE(remade, nullptr);
+    EXPECT_NE(remade, kept.data()) << "refresh makes every card anew";
+    ASSERT_TRUE(pumpUntil([&] { return !remade->isLoading(); }));
+    EXPECT_TRUE(remade->shown()->notifyShiftReminders) << "read back from the backend";
 }
 
 } // namespace driver_profile_screens_test

@@ -356,9 +356,22 @@ TEST_F(DriverRecordsScreensTest, HistorySearchesAndFiltersTheLoadedChecks)
     click(one<QWidget>(history, "clearSearchButton"));
     EXPECT_TRUE(search->text().isEmpty());
 
-    click(one<QPushButton>(history, "defectsPill"));
+    // The filters are one segmented control, its chosen segment marked.
+    auto *filters = one<DriverSegmentedControl>(history, "segmentedControl");
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(one<QWidget>(history, "filterPillCard"), nullptr);
+    QStringList labels;
+    for (QPushButton *segment : filters->segments())
+        labels << segment->text();
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("All"), QStringLiteral("Defects"),
+                           QStringLiteral("My checks")}));
+    EXPECT_TRUE(one<QPushButton>(history, "allSegment")->isChecked());
+    click(one<QPushButton>(history, "defectsSegment"));
     EXPECT_EQ(headline(history), QStringLiteral("1 walkaround with defects"));
-    click(one<QPushButton>(history, "myChecksPill"));
+    EXPECT_TRUE(one<QPushButton>(history, "defectsSegment")->isChecked());
+    EXPECT_FALSE(one<QPushButton>(history, "allSegment")->isChecked());
+    click(one<QPushButton>(history, "myChecksSegment"));
     EXPECT_EQ(headline(history), QStringLiteral("2 checks of yours"));
     EXPECT_EQ(readsOf("walkaround_checks"), checkReads) << "filters and search never reload";
 

@@ -570,6 +570,40 @@ TEST_F(DriverVehicleScreensTest, TheFuelAndTreadChoosersGoBackToTheTabByArrowEsc
     }
 }
 
+TEST_F(DriverVehicleScreensTest, TheTabLeadsToVehicleStatusFleetUsageAndThePlimsorraHistoryAndBack)
+{
+    struct Case
+    {
+        const char *card;
+        const char *title;
+        QString location;
+    };
+    const Case cases[] = {
+        {"vehicleStatusCard", "Vehicle status", AppRoutes::driverVehicleStatus},
+        {"fleetUsageCard", "Fleet usage", AppRoutes::driverFleetUsage},
+        {"checkHistoryCard", "Plimsorra history", AppRoutes::driverHistory},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.card);
+        open(AppRoutes::driverVehicle);
+        ASSERT_TRUE(hubSettled());
+        QWidget *hubPage = view->currentPage();
+        auto *holder = view->findChild<QWidget *>(QString::fromLatin1(c.card));
+        ASSERT_NE(holder, nullptr);
+        auto *row = holder->findChild<DriverActionRow *>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->title(), QString::fromUtf8(c.title));
+        QTest::mouseClick(row, Qt::LeftButton);
+        ASSERT_EQ(router->currentLocation(), c.location);
+        ASSERT_NE(view->currentPage(), hubPage);
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        QTest::keyClick(view->currentPage(), Qt::Key_Escape);
+        EXPECT_EQ(router->currentLocation(), AppRoutes::driverVehicle);
+        EXPECT_EQ(view->currentPage(), hubPage);
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    }
+}
+
 TEST_F(DriverVehicleScreensTest, ADefectClosedWhileAnotherPageWasOpenIsGoneWhenTheTabIsComeBackTo)
 {
     seed(QStringLiteral("defects"),

@@ -220,8 +220,18 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return !screen() || !screen()->isSubmitting(); }));
     }
 
+    // The pages under, bottom first, are those the walkaround was opened over.
     void open(const QString &vehicleId = kUntyped,
-              const std::optional<QString> &shiftId = std::nullopt)
+              const std::optional<QString> &shiftId = std::nullopt, const QStringList &under = {})
+    {
+        push(vehicleId, shiftId, under);
+        ASSERT_TRUE(pumpUntil([&] { return !screen()->isLoading(); }));
+        settle();
+    }
+
+    // Opens the checklist and leaves it loading.
+    void push(const QString &vehicleId = kUntyped,
+              const std::optional<QString> &shiftId = std::nullopt, const QStringList &under = {})
     {
         view.reset();
         router = std::make_unique<platform::Router>(appRouteTable());
@@ -235,12 +245,22 @@ protected:
         args.fuelLevel = routeFuelLevel;
         args.adblueLevel = QStringLiteral("full");
         args.shiftId = shiftId;
-        router->go(AppRoutes::checklistFor(args));
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        for (const QString &location : under) {
+            if (location == under.first())
+                router->go(location);
+            else
+                router->push(location);
+        }
+        if (under.isEmpty()) {
+            router->go(AppRoutes::checklistFor(args));
+            view->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        } else {
+            view->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+            router->push(AppRoutes::checklistFor(args));
+        }
         ASSERT_NE(screen(), nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return !screen()->isLoading(); }));
-        settle();
     }
 
     void setCompanyColumn(const char *column, const Json &value)
@@ -1071,6 +1091,66 @@ TEST_F(ChecklistScreenTest, WithoutAShiftNoUsageIsReadOrStarted)
     for (const localbackend::LoggedRequest &request : backend().requestLog())
         EXPECT_FALSE(request.path.contains(QStringLiteral("shift_vehicle_usage")))
             << request.path.toStdString();
+}
+
+TEST_F(ChecklistScreenTest, TheBackKeyLeavesWhileLoadingAsksOnceLoadedAndWaitsOutASubmission)
+{
+    const QStringList under{AppRoutes::driverVehicleStatus};
+    // Loading: nothing to lose yet, so back closes the step.
+    push(kUntyped, std::nullopt, under);
+    ASSERT_TRUE(screen()->isLoading());
+    QTest::keyClick(screen(), Qt::Key_Escape);
+    EXPECT_EQ(router->currentLocation(), AppRoutes::driverVehicleStatus);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+
+    // Loaded, with the readings of the earlier step: back is the cancel and asks first.
+    open(kUntyped, std::nullopt, under);
+    QTest::keyClick(screen(), Qt::Key_Escape);
+    platform::ui::ActionDialog *asked = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        asked = screen()->findChild<platform::ui::ActionDialog *>();
+        return asked != nullptr && asked->isVisible();
+    }));
+    EXPECT_EQ(asked->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Cancel plimsorra?"));
+    EXPECT_TRUE(router->currentLocation().startsWith(AppRoutes::driverChecklist));
+    for (QPushButton *button : asked->actionButtons()) {
+        if (button->text() == QLatin1String("Keep going"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !asked->isVisible(); }));
+
+    // Submitting: back does nothing, and the driver sees the summary when it is in.
+    storeDraftStartedMinutesAgo(20);
+    open(kUntyped, std::nullopt, under);
+    answerAllWithOneDefect("Cracked lens");
+    QTest::mouseClick(screen()->bottomBar()->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen()->isSubmitting());
+    QTest::keyClick(screen(), Qt::Key_Escape);
+    EXPECT_TRUE(router->currentLocation().startsWith(AppRoutes::driverChecklist));
+    EXPECT_EQ(screen()->findChild<platform::ui::ActionDialog *>(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        return router->currentLocation().startsWith(AppRoutes::driverCheckComplete);
+    })) << snack().toStdString();
+}
+
+TEST_F(ChecklistScreenTest, ASubmittedCheckTakesEveryWalkaroundStepAwaySoBackFromItsSummaryIsHome)
+{
+    storeDraftStartedMinutesAgo(20);
+    const QString mileageStep = AppRoutes::mileageFor(kUntyped, QStringLiteral("CL12 AAA"));
+    open(kUntyped, std::nullopt, {AppRoutes::driverVehicleStatus, mileageStep});
+    answerAllWithOneDefect("Cracked lens");
+    submit();
+    ASSERT_TRUE(router->currentLocation().startsWith(AppRoutes::driverCheckComplete))
+        << snack().toStdString();
+    QStringList stack;
+    for (const platform::Router::Entry &entry : router->stack())
+        stack << entry.location.section(QLatin1Char('?'), 0, 0);
+    ASSERT_EQ(stack, (QStringList{AppRoutes::driverVehicleStatus, AppRoutes::driverCheckComplete}));
+    QTest::keyClick(view->currentPage(), Qt::Key_Escape);
+    EXPECT_EQ(router->currentLocation(), AppRoutes::driverVehicleStatus)
+        << "no walkaround step is left behind the summary";
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
 } // namespace

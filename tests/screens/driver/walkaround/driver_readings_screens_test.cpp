@@ -1,6 +1,7 @@
 #include "screens/driver/walkaround/driver_readings_screens.h"
 
 #include <QAbstractButton>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,11 +10,15 @@
 #include <memory>
 
 #include "app/app_routes.h"
+#include "app/crash_reporting.h"
 #include "app/ui/app_router.h"
+#include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
+#include "support/recording_crash_reporter.h"
 #include "widgets/fluid_level_bar_selector.h"
 
 namespace driver_readings_screens_test {
@@ -119,6 +124,31 @@ TEST_F(DriverReadingsTest, SavedReadingsAreAReadingsOnlyCheckAndTheChooserSaysSo
             && platform::json::stringAt(row, "vehicle_id") == checkstest::kVan
             && platform::json::stringAt(row, "fuel_level") == "half";
     EXPECT_TRUE(stored);
+}
+
+TEST_F(DriverReadingsTest, ACompanyThatCannotBeReadLeavesTheFormLoadingAndIsReported)
+{
+    auto reporter = std::make_shared<testsupport::RecordingCrashReporter>();
+    CrashReporting::install(reporter);
+    int escaped = 0;
+    platform::setDetachedFailureHandler([&](std::exception_ptr, const QString &) { ++escaped; });
+    backend().clearTable(QStringLiteral("companies"));
+    router = std::make_unique<platform::Router>(appRouteTable());
+    view = std::make_unique<platform::ui::RouterView>(*router);
+    view->resize(420, 1000);
+    router->go(AppRoutes::recordReadingsFor(checkstest::kVan, QStringLiteral("AB12 CDE")));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_NE(form(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !reporter->contexts.isEmpty(); }));
+    testsupport::drainEvents();
+    EXPECT_EQ(form()->enabledState(), DriverRecordReadingsScreen::Enabled::unknown)
+        << "still loading";
+    EXPECT_EQ(view->window()->findChild<QFrame *>(QStringLiteral("snackBar")), nullptr);
+    EXPECT_EQ(escaped, 0);
+    EXPECT_EQ(reporter->contexts, QStringList{QStringLiteral("driver readings")});
+    platform::setDetachedFailureHandler({});
+    CrashReporting::resetForTests();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "widgets/driver_home_views.h"
 #include "widgets/tyre_tread_depth_card.h"
 
 namespace driver_tread_screens_test {
@@ -89,6 +90,22 @@ TEST_F(DriverTreadScreensTest, SavedTreadIsAReadingsOnlyCheckAndTheChooserSaysSo
     }));
     EXPECT_EQ(firstLabel(form(), "treadMessageLabel"),
               QStringLiteral("Enter the current mileage before saving."));
+    // The depths have a card of their own, under the mileage card.
+    const auto cardOf = [](QWidget *widget) -> QWidget * {
+        for (QWidget *up = widget; up != nullptr; up = up->parentWidget()) {
+            if (qobject_cast<DriverHomeSurfaceCard *>(up))
+                return up;
+        }
+        return nullptr;
+    };
+    QWidget *mileageCard = cardOf(form()->findChild<QLineEdit *>(QStringLiteral("mileageEdit")));
+    QWidget *depthsCard = cardOf(form()->findChild<TyreTreadDepthCard *>());
+    ASSERT_NE(mileageCard, nullptr);
+    ASSERT_NE(depthsCard, nullptr);
+    EXPECT_NE(mileageCard, depthsCard);
+    EXPECT_TRUE(depthsCard->isVisibleTo(form()));
+    EXPECT_GT(depthsCard->mapTo(form(), QPoint()).y(),
+              mileageCard->mapTo(form(), QPoint(0, mileageCard->height())).y() - 1);
     QTest::keyClicks(form()->findChild<QLineEdit *>(QStringLiteral("mileageEdit")), "84210.3");
     EXPECT_EQ(firstLabel(form(), "treadMessageLabel"),
               QStringLiteral("Set the lowest mm reading for each tyre."));

@@ -1,6 +1,7 @@
 #include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 
 #include <QAbstractButton>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,11 +12,13 @@
 #include <memory>
 
 #include "app/app_routes.h"
+#include "app/crash_reporting.h"
 #include "app/ui/app_router.h"
 #include "app/ui/app_theme.h"
 #include "checks/outstanding_defect_acknowledgement.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_draft.h"
+#include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/ui/action_dialog.h"
@@ -25,6 +28,7 @@
 #include "support/manual_time.h"
 #include "support/phone_width.h"
 #include "support/plain_labels.h"
+#include "support/recording_crash_reporter.h"
 #include "support/window_clicks.h"
 #include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/office_style.h"
@@ -66,13 +70,20 @@ protected:
         ChecksBackendFixture::TearDown();
     }
 
-    void open(const QString &location = AppRoutes::selectVehicleFor())
+    // With a page under it, as when the walkaround is started from one: back has somewhere to go.
+    void open(const QString &location = AppRoutes::selectVehicleFor(),
+              const std::optional<QString> &under = std::nullopt)
     {
         view.reset();
         router = std::make_unique<platform::Router>(appRouteTable());
         view = std::make_unique<platform::ui::RouterView>(*router);
         view->resize(420, 900);
-        router->go(location);
+        if (under) {
+            router->go(*under);
+            router->push(location);
+        } else {
+            router->go(location);
+        }
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         ASSERT_TRUE(pumpUntil([&] {
@@ -517,6 +528,7 @@ TEST_F(VehicleSelectionTest, ViewDetailsLeavesForTheVehiclesHistoryAndTheVehicle
 struct CancelCase
 {
     const char *name;
+    // None: the back key (Escape) is pressed instead.
     const char *button;
     bool draftStored;
 };
@@ -538,10 +550,13 @@ TEST_P(VehicleSelectionCancelTest, LeavesForHomeCancellingTheGivenUsage)
         stored.mileage = QStringLiteral("84210");
         testsupport::awaitTask(store.saveWalkaroundDraft(stored.toJson()));
     }
-    open(AppRoutes::selectVehicleFor(std::nullopt, usage, kVan));
+    open(AppRoutes::selectVehicleFor(std::nullopt, usage, kVan), AppRoutes::driverVehicleStatus);
     backend().clearRequestLog();
-    QTest::mouseClick(screen()->findChild<QAbstractButton *>(QString::fromLatin1(c.button)),
-                      Qt::LeftButton);
+    if (c.button)
+        QTest::mouseClick(screen()->findChild<QAbstractButton *>(QString::fromLatin1(c.button)),
+                          Qt::LeftButton);
+    else
+        QTest::keyClick(screen(), Qt::Key_Escape);
     if (c.draftStored) {
         auto *question = dialog<ActionDialog>();
         ASSERT_NE(question, nullptr);
@@ -561,7 +576,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CancelCase{"AppBarWithNothingStored", "walkaroundCancelButton", false},
                       CancelCase{"TextButtonWithNothingStored", "cancelPlimsorraButton", false},
                       CancelCase{"AppBarOverAStoredDraft", "walkaroundCancelButton", true},
-                      CancelCase{"TextButtonOverAStoredDraft", "cancelPlimsorraButton", true}),
+                      CancelCase{"TextButtonOverAStoredDraft", "cancelPlimsorraButton", true},
+                      CancelCase{"BackKeyWithNothingStored", nullptr, false},
+                      CancelCase{"BackKeyOverAStoredDraft", nullptr, true}),
     [](const ::testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
 
 // The today card's "Start plimsorra" opens the chooser over a use whose check went through:
@@ -594,9 +611,9 @@ TEST_F(VehicleSelectionTest, ClosedWithoutChoosingItLeavesAUseWhoseCheckWentThro
     EXPECT_EQ(status, QStringLiteral("active"));
 }
 
-TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsAndBothCancelActionsIgnoreRealTaps)
+TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsBothCancelActionsAndTheBackKeyAreIgnored)
 {
-    open();
+    open(AppRoutes::selectVehicleFor(), AppRoutes::driverVehicleStatus);
     tap("RS12 TRC");
     auto *question = dialog<ActionDialog>();
     ASSERT_NE(question, nullptr);
@@ -615,7 +632,10 @@ TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsAndBothCancelActionsIgnoreR
                       Qt::LeftButton);
     QTest::mouseClick(screen()->findChild<QAbstractButton *>("cancelPlimsorraButton"),
                       Qt::LeftButton);
+    // The question is a layer of the window: the key sent past it to the page.
+    QTest::keyClick(screen(), Qt::Key_Escape);
     QTest::qWait(0);
+    EXPECT_EQ(router->stack().size(), 2) << "back did not leave the selection";
     EXPECT_EQ(screen()->findChildren<ActionDialog *>().size(), 1) << "no second question";
     EXPECT_EQ(requestsTo(QStringLiteral("defects")), 0) << "no second selection started";
     EXPECT_EQ(requestsTo(QStringLiteral("cancel_incomplete_vehicle_usage")), 0);
@@ -624,6 +644,35 @@ TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsAndBothCancelActionsIgnoreR
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_FALSE(spinner->isVisible()) << "the spinner goes with the selection";
     EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+
+    // With no question on screen, back while the selection runs leaves it to finish.
+    ASSERT_EQ(router->stack().size(), 2);
+    tap("AB12 CDE");
+    ASSERT_TRUE(screen()->isBusy());
+    QTest::keyClick(screen(), Qt::Key_Escape);
+    EXPECT_EQ(router->stack().size(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return router->currentLocation().startsWith("/driver/mileage"); }));
+    EXPECT_EQ(router->stack().first().location, AppRoutes::driverVehicleStatus);
+}
+
+TEST_F(VehicleSelectionTest, ACompanyThatCannotBeReadEndsTheSelectionSilentlyAndIsReported)
+{
+    auto reporter = std::make_shared<testsupport::RecordingCrashReporter>();
+    CrashReporting::install(reporter);
+    int escaped = 0;
+    platform::setDetachedFailureHandler([&](std::exception_ptr, const QString &) { ++escaped; });
+    open();
+    backend().clearTable(QStringLiteral("companies"));
+    tap("AB12 CDE");
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    testsupport::drainEvents();
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+    EXPECT_EQ(view->window()->findChild<QFrame *>(QStringLiteral("snackBar")), nullptr)
+        << "nothing is shown";
+    EXPECT_EQ(escaped, 0) << "no failure reaches the message the app shows for one";
+    EXPECT_EQ(reporter->contexts, QStringList{QStringLiteral("vehicle selection")});
+    platform::setDetachedFailureHandler({});
+    CrashReporting::resetForTests();
 }
 
 TEST_F(VehicleSelectionTest, AListThatCannotBeLoadedSaysSo)

@@ -1,5 +1,6 @@
 #include "screens/driver/walkaround/mileage_screen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,13 +10,18 @@
 #include <memory>
 
 #include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/session_state.h"
 #include "app/ui/app_router.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_draft.h"
 #include "platform/routing/router.h"
+#include "platform/ui/action_dialog.h"
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
+#include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/fluid_level_bar_selector.h"
 #include "widgets/mileage_override_prompt.h"
@@ -33,14 +39,22 @@ using testsupport::pumpUntil;
 class MileageScreenTest : public checkstest::ChecksBackendFixture
 {
 protected:
-    void open(const QString &vehicleId = kVan, const QString &registration = "AB12 CDE")
+    // With under, the step is opened over that page, as a walkaround is started from one.
+    void open(const QString &vehicleId = kVan, const QString &registration = "AB12 CDE",
+              const std::optional<QString> &under = std::nullopt)
     {
         view.reset();
         router = std::make_unique<platform::Router>(appRouteTable());
         view = std::make_unique<platform::ui::RouterView>(*router);
         view->resize(420, 900);
-        router->go(AppRoutes::mileageFor(vehicleId, registration, std::nullopt,
-                                         QStringLiteral("usage-1")));
+        const QString step = AppRoutes::mileageFor(vehicleId, registration, std::nullopt,
+                                                   QStringLiteral("usage-1"));
+        if (under) {
+            router->go(*under);
+            router->push(step);
+        } else {
+            router->go(step);
+        }
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         ASSERT_NE(screen(), nullptr);
@@ -104,7 +118,7 @@ protected:
     QString label(const char *name) const
     {
         auto *found = part<QLabel>(name);
-        return found && !found->isHidden() ? found->text() : QString();
+        return found && found->isVisibleTo(screen()) ? found->text() : QString();
     }
 
     PendingOperationsStore store;
@@ -131,6 +145,38 @@ TEST_F(MileageScreenTest, OnlyASpeedoReadingWithAtMostOneDecimalAboveZeroContinu
         EXPECT_EQ(continueButton()->isEnabled(), c.accepted);
         EXPECT_EQ(label("mileageWarningLabel"),
                   c.accepted ? QString() : MileageScreen::entryWarning);
+        // The warning stands beside an error icon.
+        EXPECT_EQ(label("mileageWarningIcon"), c.accepted ? QString() : QStringLiteral("error"));
+    }
+    EXPECT_NE(qobject_cast<DriverHomePrimaryActionButton *>(continueButton()), nullptr)
+        << "Continue is the driver screens' primary action button";
+}
+
+TEST_F(MileageScreenTest, EachStopLabelStandsCentredUnderItsStopAndWhole)
+{
+    open();
+    for (const char *name : {"fuelLevelSelector", "adBlueLevelSelector"}) {
+        SCOPED_TRACE(name);
+        auto *selector = part<FluidLevelBarSelector>(name);
+        ASSERT_NE(selector, nullptr);
+        const QList<QLabel *> labels = selector->stopLabels();
+        ASSERT_EQ(labels.size(), 5);
+        QWidget *bar = selector->bar();
+        const int count = int(labels.size());
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(labels[i]->text().toStdString());
+            const QRect shown(labels[i]->mapTo(selector, QPoint()), labels[i]->size());
+            EXPECT_GE(shown.left(), 0);
+            EXPECT_LE(shown.right(), selector->width());
+            EXPECT_GE(shown.width(), labels[i]->fontMetrics().horizontalAdvance(labels[i]->text()))
+                << "the whole label shows";
+            // The ends may be moved in to show whole; the others stand on their stop.
+            if (i == 0 || i == count - 1)
+                continue;
+            const double stop = bar->mapTo(selector, QPoint()).x() + 14
+                + double(i) / (count - 1) * (bar->width() - 28);
+            EXPECT_NEAR(shown.left() + shown.width() / 2.0, stop, 1.5);
+        }
     }
 }
 
@@ -328,6 +374,87 @@ TEST_F(MileageScreenTest, ACompanyRequiringTreadOnEveryCheckContinuesToTheTreadS
         fillLevels();
         QTest::mouseClick(continueButton(), Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return router->currentLocation().startsWith(c.next); }));
+    }
+}
+
+TEST_F(MileageScreenTest, TheBackKeyNeverLeavesTheStepByItselfButCancelsAsCancelPlimsorraDoes)
+{
+    // The driver home a cancel leads to makes the app's session, which registers itself as the
+    // process's; the test's session must stay the one that answers.
+    AppSession::instance();
+    SessionState::setInstance(&session);
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case keys[] = {
+        {"escape", Qt::Key_Escape, Qt::NoModifier},
+        {"alt left", Qt::Key_Left, Qt::AltModifier},
+    };
+    const auto question = [&]() -> platform::ui::ActionDialog * {
+        // The one shown: an earlier one may still wait to be deleted.
+        platform::ui::ActionDialog *found = nullptr;
+        pumpUntil([&] {
+            found = nullptr;
+            if (screen()) {
+                for (auto *dialog : screen()->findChildren<platform::ui::ActionDialog *>()) {
+                    if (dialog->isVisible())
+                        found = dialog;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+    const auto press = [](platform::ui::ActionDialog *dialog, const char *label) {
+        for (QPushButton *button : dialog->actionButtons()) {
+            if (button->text() == QLatin1String(label))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    };
+    for (const Case &key : keys) {
+        SCOPED_TRACE(key.name);
+        // Escape from the field the driver typed in; Alt+Left moves a field's cursor, so from
+        // the page.
+        const auto back = [&] {
+            QWidget *to = key.key == Qt::Key_Escape ? static_cast<QWidget *>(odometer()) : screen();
+            QTest::keyClick(to, key.key, key.modifiers);
+        };
+        // Nothing entered: nothing to lose, so the walkaround is left at once, for home.
+        open(kVan, QStringLiteral("AB12 CDE"), AppRoutes::driverVehicleStatus);
+        back();
+        ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == AppRoutes::driver; }))
+            << router->currentLocation().toStdString();
+        EXPECT_FALSE(draft().has_value());
+
+        // With a reading typed, back asks first, once however often it is pressed.
+        open(kVan, QStringLiteral("AB12 CDE"), AppRoutes::driverVehicleStatus);
+        type(QStringLiteral("84210.3"));
+        back();
+        platform::ui::ActionDialog *asked = question();
+        ASSERT_NE(asked, nullptr);
+        QTest::keyClick(screen(), key.key, key.modifiers);
+        QTest::qWait(0);
+        int shown = 0;
+        for (auto *dialog : screen()->findChildren<platform::ui::ActionDialog *>())
+            shown += dialog->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1) << "one question however often back is pressed";
+        EXPECT_EQ(asked->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+                  QStringLiteral("Cancel plimsorra?"));
+        press(asked, "Keep going");
+        ASSERT_TRUE(pumpUntil([&] { return !asked->isVisible(); }));
+        EXPECT_TRUE(router->currentLocation().startsWith(AppRoutes::driverMileage));
+        EXPECT_TRUE(draft().has_value()) << "kept going, the draft stays";
+
+        testsupport::drainEvents();
+        back();
+        asked = question();
+        ASSERT_NE(asked, nullptr);
+        press(asked, "Cancel plimsorra");
+        ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == AppRoutes::driver; }));
+        EXPECT_FALSE(draft().has_value());
     }
 }
 

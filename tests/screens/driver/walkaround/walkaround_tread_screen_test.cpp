@@ -3,18 +3,24 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/session_state.h"
 #include "app/ui/app_router.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_draft.h"
 #include "platform/routing/router.h"
+#include "platform/ui/action_dialog.h"
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_reading_cards.h"
 #include "widgets/tyre_tread_depth_card.h"
 
 namespace walkaround_tread_screen_test {
@@ -51,8 +57,10 @@ protected:
                                       Json{{"dualRearTyres", true}, {"spareTyre", true}})}));
     }
 
+    // With under, the step is opened over that page: back then has a page it could close to.
     void open(const QString &vehicleId, const char *registration,
-              std::optional<double> previousMileage = std::nullopt)
+              std::optional<double> previousMileage = std::nullopt,
+              const std::optional<QString> &under = std::nullopt)
     {
         view.reset();
         router = std::make_unique<platform::Router>(appRouteTable());
@@ -66,7 +74,12 @@ protected:
         args.fuelLevel = QStringLiteral("half");
         args.adblueLevel = QStringLiteral("full");
         args.previousMileageRecorded = previousMileage;
-        router->go(AppRoutes::walkaroundTreadFor(args));
+        if (under) {
+            router->go(*under);
+            router->push(AppRoutes::walkaroundTreadFor(args));
+        } else {
+            router->go(AppRoutes::walkaroundTreadFor(args));
+        }
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         ASSERT_NE(screen(), nullptr);
@@ -161,11 +174,18 @@ TEST_F(WalkaroundTreadTest, ContinueReplacesTheStepWithTheChecklistOverATreadDra
     open(checkstest::kVan, "AB12 CDE");
     auto *button = screen()->findChild<QAbstractButton *>(QStringLiteral("continueButton"));
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_EQ(screen()->findChild<QLabel *>(QStringLiteral("treadSummaryLabel"))->text(),
-              QStringLiteral("Set the lowest mm reading for each tyre."));
+    EXPECT_NE(qobject_cast<DriverHomePrimaryActionButton *>(button), nullptr)
+        << "the driver screens' primary action button";
+    auto *summary = screen()->findChild<DriverTreadEmptyCard *>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->message(), QStringLiteral("Set the lowest mm reading for each tyre."));
+    typeInto(rows().first(), QStringLiteral("4.5"));
+    EXPECT_TRUE(summary->message().startsWith(QStringLiteral("Lowest so far 4.5")))
+        << summary->message().toStdString();
     for (TyreTreadDepthRow *row : rows())
         typeInto(row, QStringLiteral("6"));
     ASSERT_TRUE(button->isEnabled());
+    EXPECT_FALSE(summary->isVisibleTo(screen())) << "nothing is missing";
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(
         pumpUntil([&] { return router->currentLocation().startsWith("/driver/checklist"); }));
@@ -190,6 +210,53 @@ TEST_F(WalkaroundTreadTest, TheDraftHandsOnThePreviousReadingWithItsTenth)
     EXPECT_TRUE(
         stored->checklistRoute().contains(QStringLiteral("previousMileageRecorded=84210.4")))
         << stored->checklistRoute().toStdString();
+}
+
+TEST_F(WalkaroundTreadTest, TheBackKeyCancelsExactlyAsCancelPlimsorraDoes)
+{
+    // The driver home a cancel leads to makes the app's session, which registers itself as the
+    // process's; the test's session must stay the one that answers.
+    AppSession::instance();
+    SessionState::setInstance(&session);
+    struct Case
+    {
+        const char *name;
+        bool reading;
+        // None: the back key.
+        const char *press;
+    };
+    const Case cases[] = {
+        {"back key, nothing recorded", false, nullptr},
+        {"button, nothing recorded", false, "cancelPlimsorraButton"},
+        {"back key, a reading recorded", true, nullptr},
+        {"button, a reading recorded", true, "cancelPlimsorraButton"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(kDualRear, "DR12 AAA", std::nullopt, AppRoutes::driverVehicleStatus);
+        if (c.reading)
+            typeInto(rows().first(), QStringLiteral("6"));
+        if (c.press)
+            QTest::mouseClick(screen()->findChild<QAbstractButton *>(QString::fromLatin1(c.press)),
+                              Qt::LeftButton);
+        else
+            QTest::keyClick(rows().first()->field(), Qt::Key_Escape);
+        if (c.reading) {
+            platform::ui::ActionDialog *asked = nullptr;
+            ASSERT_TRUE(pumpUntil([&] {
+                asked = screen()->findChild<platform::ui::ActionDialog *>();
+                return asked != nullptr && asked->isVisible();
+            }));
+            EXPECT_TRUE(router->currentLocation().startsWith(AppRoutes::driverWalkaroundTread));
+            for (QPushButton *button : asked->actionButtons()) {
+                if (button->text() == QLatin1String("Cancel plimsorra"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+        ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == AppRoutes::driver; }))
+            << router->currentLocation().toStdString();
+        EXPECT_FALSE(draft().has_value());
+    }
 }
 
 } // namespace
