@@ -383,17 +383,35 @@ void registerWorkplaceFunctions(LocalBackend &backend)
         const QString code = platform::json::stringAt(call.params, "p_code").trimmed();
         std::optional<Json> invite;
         for (const Json &row : call.backend->rows(QStringLiteral("driver_invites"))) {
-            if (!code.isEmpty() && platform::json::stringAt(row, "code") == code
-                && row.value("is_active", false) && row.value("accepted_by", Json()).is_null())
+            if (!code.isEmpty() && platform::json::stringAt(row, "code") == code)
                 invite = row;
         }
         if (!invite)
-            throw platform::RestError(QStringLiteral("Invalid or inactive invite code."),
-                                      QStringLiteral("P0001"));
-        if (inviteHasExpired(*invite, call.backend->now()))
-            throw platform::RestError(QStringLiteral("This invite has expired."),
-                                      QStringLiteral("P0001"));
+            workplace::refuse(QStringLiteral("Invalid or inactive invite code."), "P0001");
         const QString companyId = platform::json::stringAt(*invite, "company_id");
+        // Looked at first: a redemption repeated after its answer was lost finds the invite
+        // spent, and the device tells it apart from a refusal by this sentence.
+        bool member = false;
+        for (const Json &row : call.backend->rows(QStringLiteral("company_memberships")))
+            member = member
+                || (platform::json::stringAt(row, "company_id") == companyId
+                    && platform::json::stringAt(row, "user_id") == call.caller.userId);
+        if (member)
+            workplace::refuse(QStringLiteral("You are already a member of this company."), "P0001");
+        if (!invite->value("accepted_by", Json()).is_null())
+            workplace::refuse(QStringLiteral("This invite code cannot be reused."), "P0001");
+        if (!invite->value("is_active", false))
+            workplace::refuse(QStringLiteral("Invalid or inactive invite code."), "P0001");
+        if (inviteHasExpired(*invite, call.backend->now()))
+            workplace::refuse(QStringLiteral("This invite has expired."), "P0001");
+        // An invite made for an address is for the account of that address only.
+        const QString invitedEmail = platform::json::stringAt(*invite, "email").trimmed().toLower();
+        QString accountEmail = call.caller.email;
+        if (const std::optional<Json> account = call.backend->user(call.caller.userId))
+            accountEmail = platform::json::stringAt(*account, "email");
+        if (!invitedEmail.isEmpty() && accountEmail.trimmed().toLower() != invitedEmail)
+            workplace::refuse(QStringLiteral("This invite is for a different email address."),
+                              "P0001");
         const QString role
             = platform::json::stringAt(*invite, "membership_role") == QLatin1String("office")
             ? QStringLiteral("office")
@@ -406,15 +424,6 @@ void registerWorkplaceFunctions(LocalBackend &backend)
                                  Json{{"display_name", invitedName}});
             profile["display_name"] = invitedName;
         }
-        bool member = false;
-        for (const Json &row : call.backend->rows(QStringLiteral("company_memberships")))
-            member = member
-                || (platform::json::stringAt(row, "company_id") == companyId
-                    && platform::json::stringAt(row, "user_id") == call.caller.userId);
-        if (member)
-            workplace::refuse(QStringLiteral("duplicate key value violates unique constraint "
-                                             "\"company_memberships_company_id_user_id_key\""),
-                              "23505");
         call.backend->insertRows(QStringLiteral("company_memberships"),
                                  Json{{"company_id", companyId},
                                       {"user_id", call.caller.userId},

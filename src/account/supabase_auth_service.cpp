@@ -280,22 +280,23 @@ SupabaseAuthService::_completePendingOnboardingIfNeeded(std::function<bool()> st
 
     PendingAuthOnboardingStore &store = _pendingOnboarding();
     const std::optional<PendingDriverOnboarding> driver = co_await store.loadDriver();
-    // The invite is taken off the device before it is redeemed and put back if that fails: a
-    // redemption whose answer was lost cannot be told from one that never arrived, and
-    // redeeming again would join the workplace twice.
+    // The record stays on the device until the backend has redeemed the invite: a redemption
+    // cut short (the app stopped, the answer lost) is tried again at the next sign-in, where the
+    // backend refuses it as already done, and that refusal drops the record as stale.
     if (driver && authNormalizedEmail(driver->email) == email) {
-        co_await store.clearDriver();
         std::exception_ptr failure;
         try {
             co_await _runDriverInviteRedeem(*driver, user->id);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) {
-            co_await store.saveDriver(*driver);
-            std::rethrow_exception(failure);
+        if (!failure) {
+            co_await store.clearDriver();
+            co_return check;
         }
-        co_return check;
+        if (!_isAlreadyMemberRefusal(failure))
+            std::rethrow_exception(failure);
+        co_await store.clearDriver();
     }
 
     std::optional<MembershipSessionBootstrap> bootstrap
@@ -350,6 +351,19 @@ QCoro::Task<> SupabaseAuthService::_runDriverInviteRedeem(PendingDriverOnboardin
         .update(std::move(values))
         .eq(QStringLiteral("id"), userId)
         .execute();
+}
+
+bool SupabaseAuthService::_isAlreadyMemberRefusal(std::exception_ptr error)
+{
+    // The backend looks at the caller's memberships before whether the invite is spent or has
+    // expired, so this refusal is the one that says the account already joined its company.
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::RestError &rest) {
+        return rest.message().toLower().contains(QLatin1String("already a member of this company"));
+    } catch (...) {
+        return false;
+    }
 }
 
 bool SupabaseAuthService::_isExistingAccountError(std::exception_ptr error)
@@ -463,15 +477,21 @@ QCoro::Task<AppUser> SupabaseAuthService::createDriverAccountFromInvite(QString 
                                                      EmailConfirmationKind::driverSignup);
         }
         std::exception_ptr redeemFailure;
-        try {
-            co_await _runDriverInviteRedeem(record, userId);
-            co_await store.clearDriver();
-        } catch (...) {
-            redeemFailure = std::current_exception();
+        {
+            // On the device before the invite is redeemed and until the backend confirms it, so
+            // a redemption cut short is finished at the next sign-in. The session's own account
+            // load waits for this turn and then finds the membership.
+            const platform::OneAtATime::Turn turn = co_await onboardingTurns().take();
+            co_await store.saveDriver(record);
+            try {
+                co_await _runDriverInviteRedeem(record, userId);
+                co_await store.clearDriver();
+            } catch (...) {
+                redeemFailure = std::current_exception();
+            }
         }
         if (redeemFailure) {
             // The session stays: the next bootstrap of this account tries the invite again.
-            co_await store.saveDriver(record);
             throw platform::StateError(
                 QStringLiteral("Account was created but invite redemption failed. Sign in again "
                                "after confirming your email to finish joining. ")

@@ -57,6 +57,7 @@ public:
     QCoro::Task<> _runOfficeBootstrap(PendingOfficeOnboarding record);
     QCoro::Task<> _runDriverInviteRedeem(PendingDriverOnboarding record, QString userId);
     static bool _isExistingAccountError(std::exception_ptr error);
+    static bool _isAlreadyMemberRefusal(std::exception_ptr error);
     // The sentence for a preview reason.
     static QString inviteReasonSentence(const std::optional<QString> &reason);
 

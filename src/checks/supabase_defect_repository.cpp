@@ -52,11 +52,6 @@ QList<Defect> defectsFromRows(const Json &rows)
     throw DefectException(SupabaseWriteErrorMapper::map(failure));
 }
 
-bool isConflict(const platform::StorageError &error)
-{
-    return error.status() == 409;
-}
-
 } // namespace
 
 SupabaseDefectRepository::SupabaseDefectRepository(CompanyScope scope,
@@ -150,20 +145,10 @@ SupabaseDefectRepository::storeAndRegister(QByteArray bytes, std::optional<QStri
     const qint64 size = bytes.size();
     std::exception_ptr failure;
     try {
-        QString url;
-        bool alreadyStored = false;
-        try {
-            url = co_await m_storage->uploadDefectPhotoAtPath(std::move(bytes), kPhotoType, path,
-                                                              ExistingObject::refuse);
-        } catch (const platform::StorageError &error) {
-            if (!isConflict(error))
-                throw;
-            alreadyStored = true;
-        }
-        // The object at this defect's own path under the same name is what an earlier attempt
-        // uploaded before its registration failed: register that one rather than overwrite it.
-        if (alreadyStored)
-            url = co_await m_storage->getReadableUrl(path);
+        // An object already at this path is what an earlier attempt uploaded before its
+        // registration failed; the photo may have changed since, so this one replaces it.
+        const QString url = co_await m_storage->uploadDefectPhotoAtPath(
+            std::move(bytes), kPhotoType, path, ExistingObject::replace);
         if (url.isEmpty())
             throw DefectException(QStringLiteral("Photo upload failed. Try again."));
         Json params = Json::object();

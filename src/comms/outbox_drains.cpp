@@ -121,7 +121,7 @@ void OutboxDrains::install(AppSession &session)
 AppBootstrap::OptionalStep OutboxDrains::startupStep()
 {
     AppBootstrap::OptionalStep step;
-    step.service = QStringLiteral("Offline outboxes");
+    step.service = QStringLiteral("offline_outboxes");
     step.run = []() -> QCoro::Task<> {
         install(AppSession::instance());
         co_return;

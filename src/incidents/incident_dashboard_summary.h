@@ -7,12 +7,12 @@
 // The office's incident counts; a count the backend leaves out is zero.
 struct IncidentDashboardSummary
 {
-    int open = 0;
-    int underInvestigation = 0;
-    int awaitingInformation = 0;
-    int resolved = 0;
-    int closed = 0;
-    int thisMonth = 0;
+    int openCount = 0;
+    int underInvestigationCount = 0;
+    int awaitingInformationCount = 0;
+    int resolvedCount = 0;
+    int closedCount = 0;
+    int thisMonthCount = 0;
     int nearMissCount = 0;
     int injuryCount = 0;
     // The dashboard answer's averages and breakdowns are not read, so these stay unset.

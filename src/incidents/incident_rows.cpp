@@ -156,12 +156,12 @@ IncidentHistoryEntry incidentHistoryFromRow(const Json &row)
 IncidentDashboardSummary incidentDashboardFromRow(const Json &result)
 {
     IncidentDashboardSummary summary;
-    summary.open = intOr(result, "open", 0);
-    summary.underInvestigation = intOr(result, "under_investigation", 0);
-    summary.awaitingInformation = intOr(result, "awaiting_information", 0);
-    summary.resolved = intOr(result, "resolved", 0);
-    summary.closed = intOr(result, "closed", 0);
-    summary.thisMonth = intOr(result, "this_month", 0);
+    summary.openCount = intOr(result, "open", 0);
+    summary.underInvestigationCount = intOr(result, "under_investigation", 0);
+    summary.awaitingInformationCount = intOr(result, "awaiting_information", 0);
+    summary.resolvedCount = intOr(result, "resolved", 0);
+    summary.closedCount = intOr(result, "closed", 0);
+    summary.thisMonthCount = intOr(result, "this_month", 0);
     summary.nearMissCount = intOr(result, "near_miss_count", 0);
     summary.injuryCount = intOr(result, "injury_count", 0);
     return summary;

@@ -1,24 +1,59 @@
 #include "widgets/office_shell_scope.h"
 
+#include <QPalette>
+#include <QStyle>
+#include <QVariant>
 #include <QWidget>
 #include <utility>
 
 #include "app/office_dashboard_layout.h"
+#include "widgets/office_style.h"
 
 OfficeShellScope::OfficeShellScope(bool desktopChrome, QWidget *host)
     : QObject(host)
     , m_desktopChrome(desktopChrome)
 {
     setObjectName(QStringLiteral("officeShellScope"));
+    if (!desktopChrome)
+        layOnBrandBand(host);
 }
 
 OfficeShellScope::~OfficeShellScope() = default;
+
+void OfficeShellScope::layOnBrandBand(QWidget *host)
+{
+    if (!host)
+        return;
+    // Compact pages are drawn on the brand band: their headers and section titles are white on
+    // it, their cards white over it.
+    host->setAutoFillBackground(true);
+    QPalette band = host->palette();
+    band.setColor(QPalette::Window, OfficePalette::lightBrandBlue);
+    host->setPalette(band);
+    // Under the application's style sheet the palette alone does not reach the background.
+    host->setAttribute(Qt::WA_StyledBackground);
+    host->setProperty("officeGround", QStringLiteral("brand"));
+    host->style()->unpolish(host);
+    host->style()->polish(host);
+}
 
 void OfficeShellScope::setDesktopChrome(bool desktopChrome)
 {
     if (m_desktopChrome == desktopChrome)
         return;
     m_desktopChrome = desktopChrome;
+    if (auto *host = qobject_cast<QWidget *>(parent())) {
+        if (desktopChrome) {
+            // Back on the workspace the window gives.
+            host->setAutoFillBackground(false);
+            host->setPalette(QPalette());
+            host->setProperty("officeGround", QVariant());
+            host->style()->unpolish(host);
+            host->style()->polish(host);
+        } else {
+            layOnBrandBand(host);
+        }
+    }
     Q_EMIT desktopChromeChanged(desktopChrome);
 }
 
@@ -39,9 +74,9 @@ bool OfficeShellScope::useDesktopChrome(const QWidget *widget)
     return OfficeDashboardLayout::useDesktopChrome(width);
 }
 
-bool OfficeShellScope::useOnBrandChrome(const QWidget *)
+bool OfficeShellScope::useOnBrandChrome(const QWidget *widget)
 {
-    return false;
+    return !useDesktopChrome(widget);
 }
 
 namespace {

@@ -10,7 +10,8 @@ class QWidget;
 
 // Tells every page below the office shell whether desktop chrome is on, so pages pick their
 // wide or compact layouts the same way as the frame around them. Lives as a child object of the
-// widget the pages are placed in.
+// widget the pages are placed in, which it fills with the brand band while the chrome is
+// compact.
 class OfficeShellScope final : public QObject
 {
     Q_OBJECT
@@ -28,17 +29,17 @@ public:
     static OfficeShellScope *maybeOf(const QWidget *widget);
     // The scope's flag; without a scope, the width rule over the widget's window.
     static bool useDesktopChrome(const QWidget *widget);
-    // White headers and headings for a page laid on the brand colour, rather than dark text on
-    // the workspace. Every office frame, the compact one included, lays its pages on the light
-    // workspace (the brand colour is only in the compact top and bottom bars and in cards that
-    // fill themselves with it), so white text there would vanish: pages read this one answer
-    // rather than deciding from the chrome.
+    // White headers and headings for a page laid on the brand colour (compact), rather than
+    // dark text on the workspace (desktop chrome): the compact frame lays its pages on the light
+    // brand blue.
     static bool useOnBrandChrome(const QWidget *widget);
 
 Q_SIGNALS:
     void desktopChromeChanged(bool desktopChrome);
 
 private:
+    static void layOnBrandBand(QWidget *host);
+
     bool m_desktopChrome;
 };
 

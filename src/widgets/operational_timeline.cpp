@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "app/ui/app_theme.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -24,7 +25,7 @@ public:
         if (item.severity == QStringLiteral("critical"))
             iconColor = OfficePalette::red;
         else if (item.severity == QStringLiteral("warning"))
-            iconColor = OfficePalette::amber;
+            iconColor = AppTheme::tertiary();
         auto *icon = MaterialIcons::label(OperationalTimeline::kindIcon(item.kind), 24, iconColor);
         icon->setObjectName(QStringLiteral("timelineIconLabel"));
         icon->setProperty("iconColor", iconColor);

@@ -397,20 +397,42 @@ declare
   v_role text;
   v_profile public.profiles;
   v_invited_name text;
+  v_account_email text;
 begin
   if auth.uid() is null then
     perform private.refuse('permission denied: sign in first', '42501');
   end if;
   -- Locked, so two accounts redeeming one code at once cannot both succeed.
   select * into v_invite from public.driver_invites i
-  where v_code <> '' and i.code = v_code and coalesce(i.is_active, false)
-    and i.accepted_by is null
+  where v_code <> '' and i.code = v_code
   for update;
   if not found then
     perform private.refuse('Invalid or inactive invite code.', 'P0001');
   end if;
+  -- Looked at first: a redemption repeated after its answer was lost finds the invite spent,
+  -- and the device tells it apart from a refusal by this sentence.
+  if exists (
+    select 1 from public.company_memberships m
+    where m.company_id = v_invite.company_id and m.user_id = auth.uid()) then
+    perform private.refuse('You are already a member of this company.', 'P0001');
+  end if;
+  if v_invite.accepted_by is not null then
+    perform private.refuse('This invite code cannot be reused.', 'P0001');
+  end if;
+  if not coalesce(v_invite.is_active, false) then
+    perform private.refuse('Invalid or inactive invite code.', 'P0001');
+  end if;
   if v_invite.expires_at < private.clock_now() then
     perform private.refuse('This invite has expired.', 'P0001');
+  end if;
+  -- An invite made for an address is for the account of that address only.
+  select coalesce(u.email, nullif(auth.jwt() ->> 'email', '')) into v_account_email
+  from (select 1) one
+  left join auth.users u on u.id = auth.uid();
+  if coalesce(lower(private.workplace_trim(v_invite.email)), '') <> ''
+     and coalesce(lower(private.workplace_trim(v_account_email)), '')
+       <> lower(private.workplace_trim(v_invite.email)) then
+    perform private.refuse('This invite is for a different email address.', 'P0001');
   end if;
   v_role := case when v_invite.membership_role = 'office' then 'office' else 'driver' end;
   v_profile := private.workplace_ensure_profile();
@@ -419,13 +441,6 @@ begin
     perform private.workplace_write_member(null, auth.uid(),
       jsonb_build_object('display_name', v_invited_name));
     v_profile.display_name := v_invited_name;
-  end if;
-  if exists (
-    select 1 from public.company_memberships m
-    where m.company_id = v_invite.company_id and m.user_id = auth.uid()) then
-    perform private.refuse(
-      'duplicate key value violates unique constraint "company_memberships_company_id_user_id_key"',
-      '23505');
   end if;
   insert into public.company_memberships (company_id, user_id, role, office_access)
   values (v_invite.company_id, auth.uid(), v_role, v_role = 'office');

@@ -626,6 +626,15 @@ TEST_F(SupabaseAuthServiceTest, DriverSignUpRefusesUnusableCodesBeforeAnyAccount
     seed(
         QStringLiteral("driver_invites"),
         Json{{"company_id", company}, {"code", "QV-PAST"}, {"expires_at", "2020-01-01T00:00:00Z"}});
+    const QString member = createMember(QStringLiteral("member@example.com"),
+                                        QStringLiteral("secret1"), QStringLiteral("driver"));
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company},
+              {"code", "QV-SPENT"},
+              {"is_active", false},
+              {"accepted_by", member}});
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company}, {"code", "QV-FOR"}, {"email", " Other@Example.com "}});
     configureClient();
     struct Case
     {
@@ -728,7 +737,9 @@ TEST_F(SupabaseAuthServiceTest, SignInAndAcceptUsesTheTrimmedEmailAndClearsThePe
 {
     const QString id = createMember(QStringLiteral("dee@example.com"), QStringLiteral("secret1"),
                                     QStringLiteral("driver"), false);
-    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-7"}});
+    // Made for the account's address, written as the office typed it.
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company}, {"code", "QV-7"}, {"email", " DEE@example.com"}});
     configureClient();
     // Left from an earlier sign-up: redeemed again at the bootstrap, it would fail the sign-in.
     PendingAuthOnboardingStore store;
@@ -762,6 +773,15 @@ TEST_F(SupabaseAuthServiceTest, SignInAndAcceptFailuresBecomeOneSentenceWithoutA
     seed(
         QStringLiteral("driver_invites"),
         Json{{"company_id", company}, {"code", "QV-PAST"}, {"expires_at", "2020-01-01T00:00:00Z"}});
+    const QString member = createMember(QStringLiteral("member@example.com"),
+                                        QStringLiteral("secret1"), QStringLiteral("driver"));
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company},
+              {"code", "QV-SPENT"},
+              {"is_active", false},
+              {"accepted_by", member}});
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company}, {"code", "QV-FOR"}, {"email", " Other@Example.com "}});
     configureClient();
     struct Case
     {
@@ -777,6 +797,12 @@ TEST_F(SupabaseAuthServiceTest, SignInAndAcceptFailuresBecomeOneSentenceWithoutA
          QStringLiteral("Invalid or inactive invite code.")},
         {"expired code", QStringLiteral("dee@example.com"), QStringLiteral("QV-PAST"),
          QStringLiteral("This invite has expired.")},
+        {"code already redeemed", QStringLiteral("dee@example.com"), QStringLiteral("QV-SPENT"),
+         QStringLiteral("This invite code cannot be reused.")},
+        {"code made for another address", QStringLiteral("dee@example.com"),
+         QStringLiteral("QV-FOR"), QStringLiteral("This invite is for a different email address.")},
+        {"account already in the workplace", QStringLiteral("member@example.com"),
+         QStringLiteral("QV-7"), QStringLiteral("You are already a member of this company.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -785,8 +811,9 @@ TEST_F(SupabaseAuthServiceTest, SignInAndAcceptFailuresBecomeOneSentenceWithoutA
                           QStringLiteral("Dee"), c.email, c.code, QStringLiteral("secret1")));
                   }),
                   c.expected);
+        awaitTask(service.signOut());
     }
-    EXPECT_TRUE(backend().rows(QStringLiteral("company_memberships")).empty());
+    EXPECT_EQ(backend().rows(QStringLiteral("company_memberships")).size(), 1);
     for (const auto &request : backend().requestLog())
         EXPECT_FALSE(request.path.contains(QLatin1String("preview_driver_invite")));
 }
@@ -943,6 +970,114 @@ TEST_F(SupabaseAuthServiceTest, PendingDriverRecordIsRedeemedAtTheNextBootstrap)
     // Only the driver record is used; a blank display name leaves the profile alone.
     EXPECT_TRUE(awaitTask(store.loadOffice()));
     EXPECT_EQ(backend().rows(QStringLiteral("profiles")).front()["display_name"], Json("Pat"));
+}
+
+TEST_F(SupabaseAuthServiceTest, AnInviteRedemptionCutShortByAKillIsFinishedAtTheNextSignIn)
+{
+    // What the device held when the backend made the membership: all that is left of the
+    // device's state if the app is killed before the answer arrives.
+    auto atTheCall = std::make_shared<std::optional<std::optional<QString>>>();
+    const std::shared_ptr<platform::InMemoryPreferencesStore> device = preferences;
+    backend().addRowTrigger(
+        QStringLiteral("company_memberships"),
+        [atTheCall, device](localbackend::LocalBackend &, const localbackend::RowChange &change) {
+            if (change.type == QLatin1String("INSERT") && !*atTheCall)
+                *atTheCall = device->getString(PendingAuthOnboardingStore::driverKey);
+        });
+    const struct
+    {
+        const char *name;
+        bool confirmFirst; // redeemed at the first sign-in after confirming, else at sign-up
+    } cases[] = {
+        {"redeemed at the first sign-in", true},
+        {"redeemed at sign-up", false},
+    };
+    configureClient();
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString email = QStringLiteral("joiner%1@example.com").arg(++index);
+        const QString code = QStringLiteral("QV-K%1").arg(index);
+        seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", code}});
+        atTheCall->reset();
+        backend().setConfirmEmail(c.confirmFirst);
+        try {
+            awaitTask(service.createDriverAccountFromInvite(QStringLiteral("Dee"), email, code,
+                                                            QStringLiteral("secret1")));
+        } catch (const EmailConfirmationRequiredException &) {
+            const QString id = testsupport::authUserIdForEmail(backend(), email);
+            backend().confirmUser(id);
+            awaitTask(service.signInWithEmailAndPassword(email, QStringLiteral("secret1")));
+        }
+        ASSERT_TRUE(atTheCall->has_value()) << "no membership made";
+        ASSERT_TRUE(atTheCall->value().has_value()) << "taken off the device before its call";
+
+        // The app is killed between the call and its answer: the device is as the call found
+        // it, and the next start of the app signs in again.
+        awaitTask(service.signOut());
+        preferences->setString(PendingAuthOnboardingStore::driverKey, atTheCall->value().value());
+        const qsizetype callsBefore = sentTo(QStringLiteral("accept_driver_invite")).size();
+        SupabaseAuthService restarted;
+        const AppUser user
+            = awaitTask(restarted.signInWithEmailAndPassword(email, QStringLiteral("secret1")));
+
+        EXPECT_EQ(sentTo(QStringLiteral("accept_driver_invite")).size(), callsBefore + 1);
+        EXPECT_EQ(user.companyId, company);
+        EXPECT_EQ(user.role, UserRole::driver);
+        PendingAuthOnboardingStore store;
+        EXPECT_FALSE(awaitTask(store.loadDriver())) << "the spent invite is tried at every sign-in";
+        qsizetype memberships = 0;
+        for (const Json &row : backend().rows(QStringLiteral("company_memberships")))
+            memberships += platform::json::stringAt(row, "user_id") == user.id ? 1 : 0;
+        EXPECT_EQ(memberships, 1);
+        awaitTask(restarted.signOut());
+    }
+}
+
+TEST_F(SupabaseAuthServiceTest, APendingSpentInviteIsStaleOnlyForAnAccountThatJoinedItsCompany)
+{
+    const QString member = createMember(QStringLiteral("member@example.com"),
+                                        QStringLiteral("secret1"), QStringLiteral("driver"));
+    createMember(QStringLiteral("stranger@example.com"), QStringLiteral("secret1"),
+                 QStringLiteral("driver"), false);
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company},
+              {"code", "QV-USED"},
+              {"is_active", false},
+              {"accepted_by", member},
+              {"accepted_at", "2026-12-01T09:00:00Z"}});
+    configureClient();
+    const struct
+    {
+        const char *name;
+        const char *email;
+        const char *failure; // the sign-in's sentence; null when it succeeds
+    } cases[] = {
+        {"redeemed on another device by this account", "member@example.com", nullptr},
+        {"redeemed by someone else", "stranger@example.com", "This invite code cannot be reused."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingAuthOnboardingStore store;
+        const PendingDriverOnboarding record{QLatin1String(c.email), "QV-USED", "Dee"};
+        awaitTask(store.saveDriver(record));
+
+        const QString message = stateErrorMessage([&] {
+            awaitTask(service.signInWithEmailAndPassword(QLatin1String(c.email),
+                                                         QStringLiteral("secret1")));
+        });
+
+        if (c.failure) {
+            EXPECT_EQ(message, QLatin1String(c.failure));
+            EXPECT_EQ(awaitTask(store.loadDriver()), record) << "a refusal forgot the invite";
+        } else {
+            EXPECT_EQ(message, QStringLiteral("no failure"));
+            EXPECT_FALSE(awaitTask(store.loadDriver()));
+            EXPECT_EQ(service.currentAuthUserId(), member);
+        }
+        awaitTask(store.clearDriver());
+        awaitTask(service.signOut());
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "app/startup_failure.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "app/app_bootstrap.h"
+#include "attendance/driver_geofence_controller.h"
+#include "comms/outbox_drains.h"
 #include "platform/errors/errors.h"
 #include "support/await_task.h"
 
@@ -119,4 +122,15 @@ TEST(AppBootstrap, OptionalStepFailuresAreSwallowedAndLaterStepsStillRun)
         testsupport::awaitTask(AppBootstrap::runOptional(step.service, step.run));
     EXPECT_EQ(ran, (QStringList{QStringLiteral("push"), QStringLiteral("geofence")}));
     AppBootstrap::resetForTests();
+}
+
+// The crash reports name an optional step's service in one form, so that they group and filter
+// alike whichever step failed.
+TEST(AppBootstrap, TheOptionalStepsOfTheLibraryNameTheirServiceInSnakeCase)
+{
+    const QRegularExpression snakeCase(QStringLiteral("^[a-z]+(_[a-z]+)*$"));
+    for (const AppBootstrap::OptionalStep &step :
+         {OutboxDrains::startupStep(), DriverGeofenceController::startupStep()})
+        EXPECT_TRUE(snakeCase.match(step.service).hasMatch()) << step.service.toStdString();
+    EXPECT_EQ(OutboxDrains::startupStep().service, QStringLiteral("offline_outboxes"));
 }

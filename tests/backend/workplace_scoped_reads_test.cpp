@@ -180,10 +180,10 @@ const ScopedRead kOfficeReads[] = {
          const IncidentDashboardSummary summary
              = co_await RepositoryFactory::incidents()->getDashboardSummary(std::nullopt,
                                                                             std::nullopt);
-         co_return countsOf({{"open", summary.open},
-                             {"investigating", summary.underInvestigation},
-                             {"resolved", summary.resolved},
-                             {"closed", summary.closed}});
+         co_return countsOf({{"open", summary.openCount},
+                             {"investigating", summary.underInvestigationCount},
+                             {"resolved", summary.resolvedCount},
+                             {"closed", summary.closedCount}});
      }},
     {"list_driver_compliance_records",
      []() -> QCoro::Task<QStringList> {

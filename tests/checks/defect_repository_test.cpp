@@ -135,17 +135,18 @@ TEST_F(DefectRepositoryTest, ARetryOfARegisteredPhotoIsSkippedSoItNeverHitsTheLi
     EXPECT_EQ(backend().object(kBucket, again.storagePath)->data, "jpeg");
 }
 
-TEST_F(DefectRepositoryTest, AnUploadWhoseRegistrationFailedIsRegisteredOnRetryWithoutOverwrite)
+TEST_F(DefectRepositoryTest, ARetryAfterAFailedRegistrationStoresThePhotoAsItIsNow)
 {
     const Defect defect = report();
     const QString path = kCompanyA + "/defects/" + defect.id + "/photo_0.jpg";
+    // Uploaded by an attempt whose registration failed; the driver has since retaken the photo.
     backend().putObject(kBucket, path, "first attempt", "image/jpeg");
 
     const DefectAttachment attachment = attach(defect, "second attempt", "photo_0.jpg");
 
     EXPECT_EQ(attachment.storagePath, path);
     EXPECT_TRUE(attachment.signedUrl.has_value());
-    EXPECT_EQ(backend().object(kBucket, path)->data, "first attempt");
+    EXPECT_EQ(backend().object(kBucket, path)->data, "second attempt");
     EXPECT_EQ(backend().rows(QStringLiteral("defect_attachments")).size(), 1);
 }
 

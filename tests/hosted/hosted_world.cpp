@@ -284,6 +284,9 @@ void HostedWorld::layLocalSeed()
                  QStringLiteral("Gary Former"), false);
     const QString outsider = person({}, "", QStringLiteral("outsider@example.test"),
                                     QStringLiteral("Olive Outsider"), true);
+    // The address the demo's office invite was made for, not yet a member anywhere.
+    const QString invitee = person({}, "", QStringLiteral("planner@example.com"),
+                                   QStringLiteral("Ivy Invitee"), true);
 
     // What the office already took out of its reports, so that doing it again can be tried.
     const auto firstOf = [&](const char *table) {
@@ -310,6 +313,15 @@ void HostedWorld::layLocalSeed()
                                      Json{{"code", "135790"},
                                           {"company_id", company},
                                           {"used_at", "2026-12-01T09:00:00Z"}}}));
+    // An invite the driver has already redeemed.
+    m_local->insertRows(QStringLiteral("driver_invites"),
+                        Json{{"company_id", company},
+                             {"code", "QV-SPENT1"},
+                             {"display_name", "Spent Invite"},
+                             {"membership_role", "driver"},
+                             {"is_active", false},
+                             {"accepted_by", driver},
+                             {"accepted_at", "2026-12-01T09:00:00Z"}});
     // The driver checked in for tomorrow's first shift and not yet out, for the clock-outs.
     const QString tomorrow = today.addDays(1).toString(Qt::ISODate);
     for (const Json &shift : m_local->rows(QStringLiteral("shifts"))) {
@@ -486,7 +498,8 @@ void HostedWorld::layLocalSeed()
                                         {QStringLiteral("former_driver"), formerDriver},
                                         {QStringLiteral("other_office"), otherOffice},
                                         {QStringLiteral("elsewhere_driver"), elsewhereDriver},
-                                        {QStringLiteral("outsider"), outsider}};
+                                        {QStringLiteral("outsider"), outsider},
+                                        {QStringLiteral("invitee"), invitee}};
     for (auto it = users.cbegin(); it != users.cend(); ++it) {
         const Json session = m_local->signIn(it.value());
         m_callers.insert(it.key(),

@@ -58,7 +58,7 @@ TEST_F(IncidentFunctionsTest, ASubmittedReportReachesTheOfficeOfItsOwnWorkplaceO
     const QList<Incident> listed = awaitTask(service->listIncidents());
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed[0].reportedBy, amy);
-    EXPECT_EQ(awaitTask(service->getDashboardSummary()).open, 1);
+    EXPECT_EQ(awaitTask(service->getDashboardSummary()).openCount, 1);
 
     const QString outsider = member("omar@beta.example", "Omar Office", "office");
     backend().clearTable(QStringLiteral("company_memberships"));
@@ -166,7 +166,7 @@ TEST_F(IncidentFunctionsTest, TheSummaryCountsNearMissesByTheirType)
     signInAs(UserRole::office, office);
     const IncidentDashboardSummary summary = awaitTask(service->getDashboardSummary());
     EXPECT_EQ(summary.nearMissCount, 1);
-    EXPECT_EQ(summary.open, 1);
+    EXPECT_EQ(summary.openCount, 1);
 }
 
 } // namespace

@@ -276,19 +276,19 @@ TEST(IncidentRows, DashboardReadsTheEightCountsAndNothingElse)
         "closed": 12, "this_month": 3, "near_miss_count": 2.0, "injury_count": null,
         "average_resolution_hours": 30.5, "by_type": {"near_miss": 2}
     })"));
-    EXPECT_EQ(summary.open, 4);
-    EXPECT_EQ(summary.underInvestigation, 2);
-    EXPECT_EQ(summary.awaitingInformation, 1);
-    EXPECT_EQ(summary.resolved, 7);
-    EXPECT_EQ(summary.closed, 12);
-    EXPECT_EQ(summary.thisMonth, 3);
+    EXPECT_EQ(summary.openCount, 4);
+    EXPECT_EQ(summary.underInvestigationCount, 2);
+    EXPECT_EQ(summary.awaitingInformationCount, 1);
+    EXPECT_EQ(summary.resolvedCount, 7);
+    EXPECT_EQ(summary.closedCount, 12);
+    EXPECT_EQ(summary.thisMonthCount, 3);
     EXPECT_EQ(summary.nearMissCount, 2);
     EXPECT_EQ(summary.injuryCount, 0);
     EXPECT_FALSE(summary.averageResolutionHours.has_value());
     EXPECT_TRUE(summary.byType.isEmpty());
 
     const IncidentDashboardSummary empty = rm::incidentDashboardFromRow(Json::object());
-    EXPECT_EQ(empty.open, 0);
+    EXPECT_EQ(empty.openCount, 0);
     EXPECT_EQ(empty.nearMissCount, 0);
     EXPECT_THROW(rm::incidentDashboardFromRow(Json::parse(R"({"open": "4"})")),
                  platform::TypeError);

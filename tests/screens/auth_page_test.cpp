@@ -1,10 +1,16 @@
 #include "screens/auth/auth_page.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_theme.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
 #include "widgets/office_style.h"
 
 namespace auth_page_test {
@@ -45,6 +51,62 @@ TEST(AuthPage, TheBrandCardsStripeIsCutOffByItsRoundedCornersWithNoArcsAlongTheT
     for (const QPoint &point : {QPoint(w - 2, 1), QPoint(w - 2, h - 2)}) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(point.x()).arg(point.y()).toStdString());
         EXPECT_NE(at(point.x(), point.y()), fill);
+    }
+}
+
+TEST(AuthPage, APhonesSignInFormKeepsToTheCompactMeasureWithTouchSizedButtons)
+{
+    const struct
+    {
+        const char *name;
+        TargetPlatform platform;
+        int width;
+        int columnLimit;
+        int buttonHeight;
+    } cases[] = {
+        {"a phone held upright", TargetPlatform::phone, 412, 480, 48},
+        {"a phone on its side", TargetPlatform::phone, 800, 480, 48},
+        {"the desktop build in a narrow window", TargetPlatform::desktop, 700, 540, 42},
+    };
+    // The buttons as the application draws them.
+    struct AppStyle
+    {
+        QString before = qApp->styleSheet();
+        AppStyle() { qApp->setStyleSheet(AppTheme::lightStyleSheet()); }
+        ~AppStyle() { qApp->setStyleSheet(before); }
+    } appStyle;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *form = new QWidget;
+        auto *rows = new QVBoxLayout(form);
+        auto *filled = new QPushButton(QStringLiteral("Sign in"));
+        auto *outlined = new QPushButton(QStringLiteral("Join a workplace"));
+        outlined->setProperty("variant", QStringLiteral("outlined"));
+        rows->addWidget(filled);
+        rows->addWidget(outlined);
+        AuthPage page(nullptr, form, nullptr, nullptr, c.platform);
+        page.resize(c.width, 800);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        testsupport::drainEvents();
+
+        EXPECT_EQ(AuthPage::contentWidthLimit(
+                      page.isDesktopChrome(),
+                      AuthPage::usesCompactPhoneMeasure(page.isDesktopChrome(), c.platform)),
+                  c.columnLimit);
+        const QWidget *column = page.findChild<QWidget *>(QStringLiteral("authContentColumn"));
+        ASSERT_NE(column, nullptr);
+        EXPECT_LE(column->width(), c.columnLimit);
+        if (!page.isDesktopChrome()) {
+            const QWidget *compact = page.findChild<QWidget *>(QStringLiteral("authCompactColumn"));
+            ASSERT_NE(compact, nullptr);
+            EXPECT_LE(compact->width(), c.columnLimit);
+            if (c.width > c.columnLimit + 40) {
+                EXPECT_EQ(compact->width(), c.columnLimit);
+            }
+        }
+        EXPECT_EQ(filled->height(), c.buttonHeight);
+        EXPECT_EQ(outlined->height(), c.buttonHeight);
     }
 }
 

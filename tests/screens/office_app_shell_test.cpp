@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "app/target_platform.h"
 #include "app/ui/office_route_pages.h"
 #include "platform/registry/platform_services.h"
+#include "screens/office/more/office_more_screen.h"
 #include "support/await_task.h"
 #include "support/backend/configured_backend_fixture.h"
 #include "support/gated_secure_store.h"
@@ -23,6 +25,7 @@
 #include "support/page_checks.h"
 #include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 
 namespace {
 
@@ -332,6 +335,160 @@ TEST_F(OfficeAppShellTest, TheSidebarStaysClosedWhileMovingBetweenOfficePages)
     manual.advance(slide);
     ASSERT_EQ(panel->width(), 248);
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide sidebar"));
+}
+
+TEST_F(OfficeAppShellTest, AfterACompactSpellTheRebuiltHeadersToggleShowsTheClosedSidebar)
+{
+    // On a phone a window crossing 900 wide rebuilds the frame in the other form.
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    struct PlatformReset
+    {
+        ~PlatformReset() { setBuildTargetPlatformForTests(std::nullopt); }
+    } reset;
+    testsupport::ManualTimers manual;
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office"));
+    ASSERT_TRUE(shell->isDesktopChrome());
+    QTest::mouseClick(button(QStringLiteral("officeSidebarToggle")), Qt::LeftButton);
+    manual.advance(std::chrono::milliseconds(220));
+
+    shell->resize(412, 800);
+    ASSERT_FALSE(shell->isDesktopChrome());
+    shell->resize(1200, 800);
+    ASSERT_TRUE(shell->isDesktopChrome());
+
+    QToolButton *toggle = button(QStringLiteral("officeSidebarToggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(shell->isSidebarOpen());
+    EXPECT_EQ(shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel"))->width(), 0);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show sidebar"));
+    const auto drawn = [](const QIcon &icon) { return icon.pixmap(22, 22).toImage(); };
+    EXPECT_EQ(drawn(toggle->icon()),
+              drawn(MaterialIcons::icon(QStringLiteral("menu"), 22, OfficePalette::ink)));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    manual.advance(std::chrono::milliseconds(220));
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide sidebar"));
+    EXPECT_EQ(drawn(toggle->icon()),
+              drawn(MaterialIcons::icon(QStringLiteral("menu_open"), 22, OfficePalette::ink)));
+}
+
+TEST_F(OfficeAppShellTest, CompactOfficePagesLieOnTheBrandBandWithWhiteHeadings)
+{
+    const struct
+    {
+        const char *name;
+        TargetPlatform platform;
+        int width;
+        bool onBrand;
+    } cases[] = {
+        {"a phone", TargetPlatform::phone, 412, true},
+        {"the desktop build", TargetPlatform::desktop, 1200, false},
+    };
+    struct PlatformReset
+    {
+        ~PlatformReset() { setBuildTargetPlatformForTests(std::nullopt); }
+    } reset;
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setBuildTargetPlatformForTests(c.platform);
+        shell = std::make_unique<OfficeAppShell>();
+        // Tall enough for every section to be on screen.
+        shell->resize(c.width, 2400);
+        shell->setCurrentPath(QStringLiteral("/office/more"));
+        // Made before it is placed, as the router makes its pages.
+        auto *page = new OfficeMoreScreen;
+        shell->setPage(page);
+        shell->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
+        testsupport::drainEvents();
+
+        EXPECT_EQ(OfficeShellScope::useOnBrandChrome(page), c.onBrand);
+        EXPECT_EQ(OfficeShellScope::useOnBrandChrome(page),
+                  !OfficeShellScope::useDesktopChrome(page));
+        auto *host = shell->findChild<QWidget *>(QStringLiteral("officeContentHost"));
+        ASSERT_NE(host, nullptr);
+        const QImage shot = host->grab().toImage();
+        // Beside the cards, at the page's bottom edge.
+        const QColor ground = shot.pixelColor(2, shot.height() - 3);
+        EXPECT_EQ(ground.rgb(),
+                  (c.onBrand ? OfficePalette::lightBrandBlue : OfficePalette::workspace).rgb());
+        const QList<QLabel *> titles
+            = page->findChildren<QLabel *>(QStringLiteral("sectionTitleLabel"));
+        ASSERT_FALSE(titles.isEmpty());
+        for (QLabel *title : titles) {
+            const QImage text = title->grab().toImage();
+            bool white = false;
+            for (int y = 0; y < text.height() && !white; ++y) {
+                for (int x = 0; x < text.width() && !white; ++x) {
+                    const QColor pixel = text.pixelColor(x, y);
+                    white = std::min({pixel.red(), pixel.green(), pixel.blue()}) >= 250;
+                }
+            }
+            EXPECT_EQ(white, c.onBrand) << title->text().toStdString();
+        }
+        EXPECT_EQ(testsupport::faintHeadings(shell.get()), QStringList());
+        testsupport::saveShotIfAsked(shell.get(),
+                                     QStringLiteral("more_") + targetPlatformName(c.platform));
+        shell.reset();
+    }
+}
+
+TEST_F(OfficeAppShellTest, AnOfficeScaffoldShownOutsideTheShellBuildsItsOwnFrame)
+{
+    const struct
+    {
+        const char *name;
+        TargetPlatform platform;
+        int width;
+        const char *frameParts[2];
+    } cases[] = {
+        {"desktop chrome",
+         TargetPlatform::desktop,
+         1200,
+         {"officeSidebarPanel", "officeDesktopHeader"}},
+        {"a phone", TargetPlatform::phone, 412, {"officeCompactTopBar", "officeBottomBar"}},
+    };
+    struct PlatformReset
+    {
+        ~PlatformReset() { setBuildTargetPlatformForTests(std::nullopt); }
+    } reset;
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setBuildTargetPlatformForTests(c.platform);
+        OfficeScaffold::Options options;
+        options.title = QStringLiteral("Reports");
+        auto *body = new QLabel(QStringLiteral("body"));
+        options.children = {body};
+        auto *add = new QPushButton(QStringLiteral("Add"));
+        options.floatingAction = add;
+        OfficeScaffold alone(std::move(options));
+        alone.resize(c.width, 800);
+        alone.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
+        testsupport::drainEvents();
+
+        for (const char *part : c.frameParts)
+            EXPECT_NE(alone.findChild<QWidget *>(QLatin1String(part)), nullptr) << part;
+        auto *host = alone.findChild<QWidget *>(QStringLiteral("officeContentHost"));
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(host->isAncestorOf(body));
+        EXPECT_EQ(OfficeShellScope::useDesktopChrome(body), c.platform == TargetPlatform::desktop);
+        const QRect area(host->mapTo(&alone, QPoint(0, 0)), host->size());
+        EXPECT_TRUE(area.contains(add->geometry())) << "the floating action is off the page";
+        EXPECT_TRUE(add->isVisible());
+    }
+
+    // Inside the shell the scaffold draws only its content.
+    setBuildTargetPlatformForTests(std::nullopt);
+    OfficeScaffold::Options options;
+    options.title = QStringLiteral("Reports");
+    openShell(QStringLiteral("/office/reports"));
+    shell->setPage(new OfficeScaffold(std::move(options)));
+    testsupport::drainEvents();
+    EXPECT_EQ(shell->findChildren<QWidget *>(QStringLiteral("officeSidebarPanel")).size(), 1);
 }
 
 TEST_F(OfficeAppShellTest, TheSidebarToggleAndPanelCarryTheirKeys)

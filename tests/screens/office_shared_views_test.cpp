@@ -2,11 +2,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_theme.h"
 #include "rota/operational_timeline_presentation.h"
 #include "time/company_clock.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_hub_links.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
 #include "widgets/operational_timeline.h"
 #include "widgets/status_chips.h"
@@ -97,6 +99,23 @@ TEST(OperationalTimeline, ATapOpensTheBestTargetTheHostOffers)
     EXPECT_EQ(
         OperationalTimelinePresentation::resolveTap(vehicleOnly, {true, true, true, false, true}),
         std::nullopt);
+}
+
+TEST(OperationalTimeline, ASeverityTagTintsTheKindIconInTheThemesColourForIt)
+{
+    TimelineItem critical = item(DateTime::utc(2025, 3, 1, 9, 0), QStringLiteral("Critical"));
+    critical.severity = QStringLiteral("critical");
+    TimelineItem warning = item(DateTime::utc(2025, 3, 1, 8, 0), QStringLiteral("Warning"));
+    warning.severity = QStringLiteral("warning");
+    const TimelineItem plain = item(DateTime::utc(2025, 3, 1, 7, 0), QStringLiteral("Plain"));
+    OperationalTimeline timeline({plain, warning, critical}, {}, QString());
+
+    QList<QColor> colours;
+    for (const QLabel *icon : timeline.findChildren<QLabel *>(QStringLiteral("timelineIconLabel")))
+        colours.append(icon->property("iconColor").value<QColor>());
+
+    EXPECT_EQ(colours,
+              (QList<QColor>{OfficePalette::red, AppTheme::tertiary(), OfficePalette::slate}));
 }
 
 TEST(StatusChips, LabelsAndTonesFollowTheirStatus)

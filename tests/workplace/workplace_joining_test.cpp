@@ -106,7 +106,7 @@ TEST_F(WorkplaceJoiningTest, AnInviteRedeemedOnceIsRefusedToEveryOtherAccount)
     ASSERT_EQ(redeemAs(QStringLiteral("dee@alpha.example")), QStringLiteral("joined"));
 
     EXPECT_EQ(redeemAs(QStringLiteral("eve@alpha.example")),
-              QStringLiteral("Invalid or inactive invite code."));
+              QStringLiteral("This invite code cannot be reused."));
     signInAs(UserRole::office, office);
     EXPECT_EQ(driverNames(), (QStringList{"Amy Driver", "Dee Newcomer"}));
     int eveMemberships = 0;

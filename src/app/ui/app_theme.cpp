@@ -57,6 +57,11 @@ QPalette lightPalette()
     return palette;
 }
 
+QColor tertiary()
+{
+    return P::slate;
+}
+
 QString lightStyleSheet()
 {
     const QString rules[] = {
@@ -114,6 +119,12 @@ QString lightStyleSheet()
         QStringLiteral("QFrame[surface=\"card\"] { background: %1; border-radius: 20px; }")
             .arg(css(P::white)),
         QStringLiteral("QDialog { background: %1; }").arg(css(P::white)),
+        // The brand band the compact office frame lays its pages on; the pages' scrolling
+        // areas let it show through rather than filling themselves with the workspace.
+        QStringLiteral("QWidget[officeGround=\"brand\"] { background: %1; }")
+            .arg(css(P::lightBrandBlue)),
+        QStringLiteral("QWidget[officeGround=\"brand\"] QScrollArea > "
+                       "QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"),
         QStringLiteral("QFrame#snackBar { background: %1; border-radius: 8px; }").arg(css(P::ink)),
         QStringLiteral("QFrame#snackBar QLabel { color: %1; background: transparent; }")
             .arg(css(P::white)),

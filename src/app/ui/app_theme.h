@@ -32,6 +32,10 @@ QFont iconFont(int pixelSize);
 // A label that draws one Material glyph, named by its ligature ("error_outline").
 QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &color);
 
+// The theme's tertiary colour (the slate of secondary text): what marks a warning that is not
+// an error.
+QColor tertiary();
+
 // Sets a dynamic style property and re-polishes, so a change after the first show applies.
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 

@@ -117,10 +117,21 @@ QColor AuthPage::workspace()
     return P::workspace;
 }
 
-int AuthPage::contentWidthLimit(bool desktopChrome)
+int AuthPage::contentWidthLimit(bool desktopChrome, bool compactPhone)
 {
-    // The compact phone measure (480) applies to narrow phone layouts only.
-    return desktopChrome ? 540 : 520;
+    if (desktopChrome)
+        return 540;
+    return compactPhone ? 480 : 520;
+}
+
+bool AuthPage::usesCompactPhoneMeasure(bool desktopChrome, TargetPlatform platform)
+{
+    return platform == TargetPlatform::phone && !desktopChrome;
+}
+
+int AuthPage::buttonMinHeight(bool compactPhone)
+{
+    return compactPhone ? 48 : 42;
 }
 
 AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *parent,
@@ -137,10 +148,6 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
 {
     setObjectName(QStringLiteral("authPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#authPage, QWidget#authCanvas { background: %1; }"
-                                 "QPushButton { min-height: 42px; }"
-                                 "QPushButton[variant=\"outlined\"] { border: 1px solid %2; }")
-                      .arg(P::css(workspace()), P::css(P::borderBlue)));
 
     // The form column: back control, content, trailing element.
     m_column->setObjectName(QStringLiteral("authContentColumn"));
@@ -171,7 +178,7 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
     m_desktopColumnSlot->addStretch();
     m_desktopColumnSlot->addStretch();
     auto *formColumn = new QWidget;
-    formColumn->setMaximumWidth(contentWidthLimit(true));
+    formColumn->setMaximumWidth(contentWidthLimit(true, false));
     formColumn->setLayout(m_desktopColumnSlot);
     formAreaLayout->addWidget(formColumn);
     formScroll->setWidget(formArea);
@@ -185,7 +192,8 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
     compactCanvas->setObjectName(QStringLiteral("authCanvas"));
     auto *compactCentring = new QHBoxLayout(compactCanvas);
     auto *compactColumn = new QWidget;
-    compactColumn->setMaximumWidth(contentWidthLimit(false));
+    compactColumn->setObjectName(QStringLiteral("authCompactColumn"));
+    m_compactColumn = compactColumn;
     auto *compactLayout = new QVBoxLayout(compactColumn);
     compactLayout->setContentsMargins(16, 16, 16, 16);
     compactLayout->addWidget(brandPanel(true));
@@ -212,6 +220,18 @@ void AuthPage::applyChrome(bool desktop)
         return;
     m_chromeSet = true;
     m_desktopChrome = desktop;
+    const bool compactPhone = usesCompactPhoneMeasure(desktop, m_platform);
+    m_compactColumn->setMaximumWidth(contentWidthLimit(false, compactPhone));
+    // Buttons of 48 are the phone's touch size; on a desk the form keeps to 42.
+    // The outline is drawn inside the height, so outlined and filled buttons stand alike.
+    const int buttonHeight = buttonMinHeight(compactPhone);
+    setStyleSheet(QStringLiteral("QWidget#authPage, QWidget#authCanvas { background: %1; }"
+                                 "QPushButton { min-height: %3px; }"
+                                 "QPushButton[variant=\"outlined\"] { border: 1px solid %2; "
+                                 "min-height: %4px; }")
+                      .arg(P::css(workspace()), P::css(P::borderBlue))
+                      .arg(buttonHeight)
+                      .arg(buttonHeight - 2));
     if (desktop) {
         m_desktopColumnSlot->insertWidget(1, m_column);
         m_stack->setCurrentWidget(m_desktopScroll);

@@ -55,8 +55,14 @@ public:
 
     // The page background, the office workspace's tint.
     static QColor workspace();
-    // The form column's width limit for the layout.
-    static int contentWidthLimit(bool desktopChrome);
+    // The form column's width limit for the layout: 540 with desktop chrome, 480 for the
+    // compact phone measure, 520 otherwise.
+    static int contentWidthLimit(bool desktopChrome, bool compactPhone);
+    // The compact phone measure: a phone build's layout without desktop chrome. The desktop
+    // build never uses it.
+    static bool usesCompactPhoneMeasure(bool desktopChrome, TargetPlatform platform);
+    // Filled and outlined buttons are at least this high.
+    static int buttonMinHeight(bool compactPhone);
 
     // The page takes the widgets over; back and trailing may be null.
     AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *parent = nullptr,
@@ -78,6 +84,7 @@ private:
     bool m_chromeSet = false;
     QStackedLayout *m_stack;
     QWidget *m_column;
+    QWidget *m_compactColumn = nullptr;
     QScrollArea *m_desktopScroll;
     QWidget *m_desktopFrame;
     QVBoxLayout *m_desktopColumnSlot;

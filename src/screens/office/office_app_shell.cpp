@@ -456,6 +456,9 @@ QWidget *OfficeAppShell::buildDesktopHeader()
     m_sidebarToggle = iconButton(QStringLiteral("menu_open"), QStringLiteral("Hide sidebar"),
                                  QStringLiteral("officeSidebarToggle"));
     m_sidebarToggle->setProperty("key", QStringLiteral("office_sidebar_toggle"));
+    // A frame rebuilt after the sidebar was closed (a window that went compact and came back)
+    // starts with it closed: the toggle says so.
+    showSidebarToggleState();
     connect(m_sidebarToggle, &QToolButton::clicked, this, &OfficeAppShell::toggleSidebar);
     leftRow->addWidget(m_sidebarToggle);
     m_backButton = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back to checks"),
@@ -563,18 +566,23 @@ void OfficeAppShell::refreshSelection()
         m_backButton->setVisible(checksListShowsBack(m_path));
 }
 
+void OfficeAppShell::showSidebarToggleState()
+{
+    if (!m_sidebarToggle)
+        return;
+    m_sidebarToggle->setIcon(
+        MaterialIcons::icon(m_sidebarOpen ? QStringLiteral("menu_open") : QStringLiteral("menu"),
+                            22, OfficePalette::ink));
+    const QString tooltip
+        = m_sidebarOpen ? QStringLiteral("Hide sidebar") : QStringLiteral("Show sidebar");
+    m_sidebarToggle->setToolTip(tooltip);
+    m_sidebarToggle->setAccessibleName(tooltip);
+}
+
 void OfficeAppShell::toggleSidebar()
 {
     m_sidebarOpen = !m_sidebarOpen;
-    if (m_sidebarToggle) {
-        m_sidebarToggle->setIcon(MaterialIcons::icon(m_sidebarOpen ? QStringLiteral("menu_open")
-                                                                   : QStringLiteral("menu"),
-                                                     22, OfficePalette::ink));
-        const QString tooltip
-            = m_sidebarOpen ? QStringLiteral("Hide sidebar") : QStringLiteral("Show sidebar");
-        m_sidebarToggle->setToolTip(tooltip);
-        m_sidebarToggle->setAccessibleName(tooltip);
-    }
+    showSidebarToggleState();
     if (m_sidebarAnimation && m_sidebarPanel) {
         m_sidebarAnimation->stop();
         m_sidebarAnimation->setStartValue(m_sidebarPanel->width());

@@ -103,6 +103,7 @@ private:
     QWidget *buildDesktopHeader();
     void refreshSelection();
     void toggleSidebar();
+    void showSidebarToggleState();
     void showTransient(const QString &message);
 
     QString m_path;

@@ -7,7 +7,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/office_dashboard_layout.h"
 #include "platform/ui/router_view.h"
+#include "screens/office/office_app_shell.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
@@ -30,6 +32,89 @@ QWidget *column(const QList<QWidget *> &widgets, QMargins margins, int spacing)
     return holder;
 }
 
+constexpr int standAloneCompactMaxWidth = 1180;
+constexpr int floatingMargin = 24;
+
+// The floating action at the bottom right of the page's own area: the whole scaffold, or the
+// content area of the frame a stand-alone scaffold builds.
+void placeFloatingAction(QWidget *scaffold, QWidget *floatingAction)
+{
+    if (!floatingAction)
+        return;
+    QRect area = scaffold->rect();
+    if (const auto *frame
+        = scaffold->findChild<OfficeAppShell *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (const auto *host = frame->findChild<QWidget *>(QStringLiteral("officeContentHost")))
+            area = QRect(host->mapTo(scaffold, QPoint(0, 0)), host->size());
+    }
+    const QSize hint = floatingAction->sizeHint();
+    floatingAction->setGeometry(area.right() + 1 - hint.width() - floatingMargin,
+                                area.bottom() + 1 - hint.height() - floatingMargin, hint.width(),
+                                hint.height());
+    floatingAction->raise();
+}
+
+// A scaffold shown as a window of its own, with no office shell around it, builds the frame
+// itself: the same sidebar and header, or top and bottom bars, as the shell. Pages are made
+// before they are placed, so this is known only when the scaffold is first shown. A scaffold
+// laid inside another view is that view's content and leaves the frame to it.
+class StandAloneOfficeFrame final : public QObject
+{
+public:
+    StandAloneOfficeFrame(QWidget *scaffold, QWidget *body, QWidget *floatingAction)
+        : QObject(scaffold)
+        , m_scaffold(scaffold)
+        , m_body(body)
+        , m_floatingAction(floatingAction)
+    {
+        scaffold->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_scaffold && event->type() == QEvent::Show && !m_decided) {
+            m_decided = true;
+            if (m_scaffold->isWindow() && !OfficeShellScope::maybeOf(m_scaffold))
+                build();
+        }
+        // The frame lays the page out after the scaffold's own resize: the floating action
+        // follows the page.
+        if (watched == m_page && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            placeFloatingAction(m_scaffold, m_floatingAction);
+        return false;
+    }
+
+private:
+    void build()
+    {
+        auto *frame = new OfficeAppShell;
+        frame->setCurrentPath(QString());
+        m_scaffold->layout()->removeWidget(m_body);
+        QWidget *page = m_body;
+        if (!OfficeDashboardLayout::useDesktopChrome(m_scaffold->width())) {
+            // The compact stand-alone content sits at the top centre, at most 1180 wide.
+            page = new QWidget;
+            page->setObjectName(QStringLiteral("standAloneCompactContent"));
+            auto *centring = new QHBoxLayout(page);
+            centring->setContentsMargins(0, 0, 0, 0);
+            m_body->setMaximumWidth(standAloneCompactMaxWidth);
+            centring->addWidget(m_body, 1, Qt::AlignHCenter);
+        }
+        frame->setPage(page);
+        m_scaffold->layout()->addWidget(frame);
+        m_page = page;
+        if (m_floatingAction)
+            page->installEventFilter(this);
+        placeFloatingAction(m_scaffold, m_floatingAction);
+    }
+
+    bool m_decided = false;
+    QWidget *m_page = nullptr;
+    QWidget *m_scaffold;
+    QWidget *m_body;
+    QWidget *m_floatingAction;
+};
+
 QScrollArea *scrolling(QWidget *content)
 {
     auto *area = new QScrollArea;
@@ -40,8 +125,9 @@ QScrollArea *scrolling(QWidget *content)
     // to it rather than cutting its right-hand part off.
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     area->setWidget(content);
+    // After setWidget, which makes the content fill itself: the page's ground is the frame's.
+    content->setAutoFillBackground(false);
     return area;
 }
 } // namespace
@@ -150,9 +236,15 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
         top.append(new OfficeHeader(options.title, options.subtitle, options.actions, desktop,
                                     width < narrowWidth));
     }
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("scaffoldPage"));
+    auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    outer->addWidget(body);
     if (options.fillHeight) {
         auto *holder = new QWidget;
         auto *holderLayout = new QVBoxLayout(holder);
@@ -197,6 +289,7 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
         m_floatingAction->setParent(this);
         m_floatingAction->raise();
     }
+    new StandAloneOfficeFrame(this, body, m_floatingAction);
     if (options.reload)
         platform::ui::onShownAgain(this, std::move(options.reload));
 }
@@ -215,9 +308,5 @@ OfficeScaffold *OfficeScaffold::fill(QWidget *page, Options options, QWidget *sc
 void OfficeScaffold::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_floatingAction) {
-        const QSize hint = m_floatingAction->sizeHint();
-        m_floatingAction->setGeometry(width() - hint.width() - 24, height() - hint.height() - 24,
-                                      hint.width(), hint.height());
-    }
+    placeFloatingAction(this, m_floatingAction);
 }

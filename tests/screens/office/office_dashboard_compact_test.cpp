@@ -160,17 +160,13 @@ TEST(OfficeDashboardCompactContent, SectionsFollowThePreferencesAndTheCompanysAt
     }
 }
 
-TEST(OfficeDashboardCompactContent, ItsHeadingsReadOnTheLightPageOfTheCompactFrame)
+TEST(OfficeDashboardCompactContent, ItsHeadingsReadOnTheBrandBandOfTheCompactFrame)
 {
     for (const bool fill : {false, true}) {
         SCOPED_TRACE(fill ? "fill form" : "scroll form");
-        // As the compact frame lays a page: on the workspace colour, without desktop chrome.
+        // As the compact frame lays a page: on the brand band, without desktop chrome.
         QWidget host;
         new OfficeShellScope(false, &host);
-        host.setAutoFillBackground(true);
-        QPalette ground = host.palette();
-        ground.setColor(QPalette::Window, OfficePalette::workspace);
-        host.setPalette(ground);
         auto *layout = new QVBoxLayout(&host);
         auto *content = new OfficeDashboardCompactContent(record(dayFields()), {}, fill, &host);
         layout->addWidget(content);

@@ -175,13 +175,13 @@ QWidget *OfficeIncidentsDashboardScreen::buildTiles(const IncidentDashboardSumma
         std::optional<IncidentStatus> filter;
     };
     const Tile tiles[] = {
-        {"Open", summary.open, "report", IncidentStatus::submitted},
-        {"Investigation", summary.underInvestigation, "search", IncidentStatus::investigation},
-        {"Awaiting info", summary.awaitingInformation, "hourglass_top",
+        {"Open", summary.openCount, "report", IncidentStatus::submitted},
+        {"Investigation", summary.underInvestigationCount, "search", IncidentStatus::investigation},
+        {"Awaiting info", summary.awaitingInformationCount, "hourglass_top",
          IncidentStatus::awaitingInformation},
-        {"Resolved", summary.resolved, "task_alt", IncidentStatus::resolved},
-        {"Closed", summary.closed, "lock", IncidentStatus::closed},
-        {"This month", summary.thisMonth, "calendar_month", std::nullopt},
+        {"Resolved", summary.resolvedCount, "task_alt", IncidentStatus::resolved},
+        {"Closed", summary.closedCount, "lock", IncidentStatus::closed},
+        {"This month", summary.thisMonthCount, "calendar_month", std::nullopt},
         {"Near miss", summary.nearMissCount, "warning", std::nullopt},
         {"Injuries", summary.injuryCount, "personal_injury", std::nullopt},
     };

@@ -257,12 +257,12 @@ TEST_F(OfficeIncidentsScreensTest, TheEightTilesShowTheSummaryAndTheListLeavesAr
     openDashboard();
     const IncidentDashboardSummary summary = awaitTask(IncidentService().getDashboardSummary());
     const std::pair<const char *, int> expected[] = {
-        {"Open", summary.open},
-        {"Investigation", summary.underInvestigation},
-        {"Awaiting info", summary.awaitingInformation},
-        {"Resolved", summary.resolved},
-        {"Closed", summary.closed},
-        {"This month", summary.thisMonth},
+        {"Open", summary.openCount},
+        {"Investigation", summary.underInvestigationCount},
+        {"Awaiting info", summary.awaitingInformationCount},
+        {"Resolved", summary.resolvedCount},
+        {"Closed", summary.closedCount},
+        {"This month", summary.thisMonthCount},
         {"Near miss", summary.nearMissCount},
         {"Injuries", summary.injuryCount},
     };
@@ -274,7 +274,7 @@ TEST_F(OfficeIncidentsScreensTest, TheEightTilesShowTheSummaryAndTheListLeavesAr
         EXPECT_EQ(tiles[i]->count(), expected[i].second) << expected[i].first;
         EXPECT_EQ(tiles[i]->isTappable(), i < 5) << expected[i].first;
     }
-    EXPECT_EQ(summary.open, 2) << "submitted and under review";
+    EXPECT_EQ(summary.openCount, 2) << "submitted and under review";
     EXPECT_EQ(summary.nearMissCount, 1);
     EXPECT_EQ(rowTitles(dashboard.get()),
               (QStringList{"Near miss 1", "Collision 2", "Collision 3", "Collision 4"}));
