@@ -20,6 +20,8 @@ const QString kAttachments = QStringLiteral("defect_attachments");
 const QString kUsages = QStringLiteral("shift_vehicle_usage");
 const QString kVehicles = QStringLiteral("vehicles");
 
+Json param(const RpcCall &call, const char *name);
+
 struct Caller
 {
     QString userId;
@@ -93,6 +95,57 @@ Json rowOfCompany(const RpcCall &call, const QString &table, const char *param,
     if (!row)
         refuse(missing, "P0002");
     return *row;
+}
+
+// The workplace's row of the id in the column's owner: a driver may name only their own, the
+// office any.
+Json ownRowOfCompany(const RpcCall &call, const QString &table, const QString &id,
+                     const Caller &caller, const char *ownerColumn, const QString &missing,
+                     const QString &notYours)
+{
+    const std::optional<Json> row = findRow(*call.backend, table, [&](const Json &candidate) {
+        return stringAt(candidate, "id") == id
+            && stringAt(candidate, "company_id") == caller.companyId;
+    });
+    if (!row)
+        refuse(missing, "P0002");
+    if (stringAt(*row, ownerColumn) != caller.userId && caller.role == QLatin1String("driver"))
+        refuse(notYours, "42501");
+    return *row;
+}
+
+Json ownCheck(const RpcCall &call, const QString &id, const Caller &caller)
+{
+    return ownRowOfCompany(call, kChecks, id, caller, "driver_id",
+                           QStringLiteral("Check not found."),
+                           QStringLiteral("This check is not yours."));
+}
+
+Json ownShift(const RpcCall &call, const QString &id, const Caller &caller)
+{
+    return ownRowOfCompany(call, QStringLiteral("shifts"), id, caller, "driver_id",
+                           QStringLiteral("Shift not found."),
+                           QStringLiteral("This shift is not yours."));
+}
+
+Json ownUsage(const RpcCall &call, const QString &id, const Caller &caller)
+{
+    return ownRowOfCompany(call, kUsages, id, caller, "driver_id",
+                           QStringLiteral("Vehicle usage not found."),
+                           QStringLiteral("This vehicle usage is not yours."));
+}
+
+// Each id the parameters name, when they name one, is the workplace's and, for a driver, their
+// own.
+void checkNamedRecords(const RpcCall &call, const Caller &caller, const char *checkParam,
+                       const char *shiftParam, const char *usageParam)
+{
+    if (checkParam && !param(call, checkParam).is_null())
+        ownCheck(call, stringAt(call.params, checkParam), caller);
+    if (shiftParam && !param(call, shiftParam).is_null())
+        ownShift(call, stringAt(call.params, shiftParam), caller);
+    if (usageParam && !param(call, usageParam).is_null())
+        ownUsage(call, stringAt(call.params, usageParam), caller);
 }
 
 // The row an earlier call with the same client operation id stored in the caller's workplace.
@@ -228,6 +281,7 @@ Json submitWalkaround(const RpcCall &call)
         return (*earlier)["id"];
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
+    checkNamedRecords(call, caller, nullptr, "p_shift_id", "p_shift_vehicle_usage_id");
     const Json &snapshot = param(call, "p_checklist_snapshot");
     Json treads = Json::array();
     if (snapshot.is_object() && snapshot.contains("tyreTreadDepths"))
@@ -278,8 +332,7 @@ Json updateCheckOfficeNote(const RpcCall &call)
 Json attachEndOfUseReadings(const RpcCall &call)
 {
     const Caller caller = callerOf(call);
-    const Json usage = rowOfCompany(call, kUsages, "p_usage_id", caller,
-                                    QStringLiteral("Vehicle usage not found."));
+    const Json usage = ownUsage(call, stringAt(call.params, "p_usage_id"), caller);
     const QString usageId = stringAt(usage, "id");
     const QString now = nowText(*call.backend);
     const Json readings{{"end_mileage", param(call, "p_end_mileage")},
@@ -341,6 +394,7 @@ Json reportDefect(const RpcCall &call)
         return (*earlier)["id"];
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
+    checkNamedRecords(call, caller, "p_check_id", "p_shift_id", "p_shift_vehicle_usage_id");
     const QString now = nowText(*call.backend);
     Json row{{"company_id", caller.companyId},
              {"vehicle_id", vehicle["id"]},
@@ -375,6 +429,7 @@ Json registerDefectAttachment(const RpcCall &call)
     if (!path.startsWith(caller.companyId + QStringLiteral("/defects/") + stringAt(defect, "id")
                          + QLatin1Char('/')))
         refuse(QStringLiteral("Storage path does not belong to this defect."), "42501");
+    checkNamedRecords(call, caller, "p_check_id", nullptr, nullptr);
     const Json stored = call.backend
                             ->insertRows(kAttachments,
                                          Json{{"company_id", caller.companyId},
@@ -517,11 +572,7 @@ Json startVehicleUsage(const RpcCall &call)
 
 Json ownActiveUsage(const RpcCall &call, const Caller &caller)
 {
-    const Json usage = rowOfCompany(call, kUsages, "p_usage_id", caller,
-                                    QStringLiteral("Vehicle usage not found."));
-    if (stringAt(usage, "driver_id") != caller.userId && caller.role == QLatin1String("driver"))
-        refuse(QStringLiteral("This vehicle usage is not yours."), "42501");
-    return usage;
+    return ownUsage(call, stringAt(call.params, "p_usage_id"), caller);
 }
 
 Json endVehicleUsage(const RpcCall &call)
@@ -543,8 +594,7 @@ Json linkWalkaroundToUsage(const RpcCall &call)
 {
     const Caller caller = callerOf(call);
     const Json usage = ownActiveUsage(call, caller);
-    const Json check
-        = rowOfCompany(call, kChecks, "p_check_id", caller, QStringLiteral("Check not found."));
+    const Json check = ownCheck(call, stringAt(call.params, "p_check_id"), caller);
     appendId(*call.backend, kUsages, stringAt(usage, "id"), "walkaround_check_ids",
              stringAt(check, "id"));
     updateRow(*call.backend, kChecks, stringAt(check, "id"),

@@ -283,6 +283,18 @@ void registerFleetUsage(LocalBackend &backend)
         const QString companyId = callerCompanyId(call);
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("walkaround_checks"),
+                                       "p_walkaround_check_id", "driver_id",
+                                       QStringLiteral("Check not found."),
+                                       QStringLiteral("This check is not yours."));
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("shift_vehicle_usage"),
+                                       "p_shift_vehicle_usage_id", "driver_id",
+                                       QStringLiteral("Vehicle usage not found."),
+                                       QStringLiteral("This vehicle usage is not yours."));
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("fleet_usage_events"),
+                                       "p_fleet_usage_event_id", "driver_id",
+                                       QStringLiteral("Fleet usage event not found."),
+                                       QStringLiteral("This fleet usage event is not yours."));
         const std::optional<double> previous = latestMileage(call, companyId, vehicleId);
         const double mileage = call.params.value("p_mileage", 0.0);
         const bool confirmed = call.params.value("p_override_confirmed", false);

@@ -1,5 +1,7 @@
 #include "localbackend/functions/incidents.h"
 
+#include <algorithm>
+
 #include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -159,6 +161,13 @@ void registerIncidentFunctions(LocalBackend &backend)
         if (!call.params.value("p_incident_type_id", Json()).is_string())
             throw platform::RestError(QStringLiteral("An incident type is required."),
                                       QStringLiteral("23502"));
+        const QString typeId = textParam(call, "p_incident_type_id");
+        const QList<Json> types = companyRows(*call.backend, kTypes, companyId);
+        if (std::none_of(types.cbegin(), types.cend(), [&](const Json &type) {
+                return platform::json::stringAt(type, "id") == typeId;
+            }))
+            throw platform::RestError(QStringLiteral("Incident type not found."),
+                                      QStringLiteral("P0002"));
         static const char *const fields[][2] = {
             {"incident_type_id", "p_incident_type_id"},
             {"occurred_at", "p_occurred_at"},

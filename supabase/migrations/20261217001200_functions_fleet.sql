@@ -212,6 +212,16 @@ declare
   v_reading public.vehicle_mileage_history;
 begin
   perform private.fleet_require_vehicle(v_company, p_vehicle_id);
+  perform private.require_caller_record(v_company, 'walkaround_checks', p_walkaround_check_id,
+                                        'driver_id', 'Check not found.',
+                                        'This check is not yours.');
+  perform private.require_caller_record(v_company, 'shift_vehicle_usage',
+                                        p_shift_vehicle_usage_id, 'driver_id',
+                                        'Vehicle usage not found.',
+                                        'This vehicle usage is not yours.');
+  perform private.require_caller_record(v_company, 'fleet_usage_events', p_fleet_usage_event_id,
+                                        'driver_id', 'Fleet usage event not found.',
+                                        'This fleet usage event is not yours.');
   v_previous := private.fleet_latest_mileage(v_company, p_vehicle_id);
   v_below := v_previous is not null and v_mileage < v_previous;
   if v_below and not coalesce(p_override_confirmed, false) then

@@ -75,6 +75,68 @@ as $$
           p_new, p_notes);
 $$;
 
+-- The check of the workplace named by the call; a driver may touch only their own, the office any.
+create function private.checks_own_check(p_check uuid, p_caller_user uuid, p_company uuid,
+                                         p_role text)
+  returns public.walkaround_checks
+  language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  v_check public.walkaround_checks;
+begin
+  select * into v_check from public.walkaround_checks c
+  where c.id = p_check and c.company_id = p_company;
+  if v_check.id is null then
+    perform private.refuse('Check not found.', 'P0002');
+  end if;
+  if v_check.driver_id is distinct from p_caller_user and p_role = 'driver' then
+    perform private.refuse('This check is not yours.', '42501');
+  end if;
+  return v_check;
+end;
+$$;
+
+-- The shift of the workplace named by the call; a driver may name only their own, the office any.
+create function private.checks_own_shift(p_shift uuid, p_caller_user uuid, p_company uuid,
+                                         p_role text)
+  returns public.shifts
+  language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  v_shift public.shifts;
+begin
+  select * into v_shift from public.shifts s where s.id = p_shift and s.company_id = p_company;
+  if v_shift.id is null then
+    perform private.refuse('Shift not found.', 'P0002');
+  end if;
+  if v_shift.driver_id is distinct from p_caller_user and p_role = 'driver' then
+    perform private.refuse('This shift is not yours.', '42501');
+  end if;
+  return v_shift;
+end;
+$$;
+
+-- The use of the workplace named by the call; a driver may touch only their own, the office any.
+create function private.checks_own_usage(p_usage uuid, p_caller_user uuid, p_company uuid,
+                                         p_role text)
+  returns public.shift_vehicle_usage
+  language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  v_usage public.shift_vehicle_usage;
+begin
+  select * into v_usage from public.shift_vehicle_usage u
+  where u.id = p_usage and u.company_id = p_company;
+  if v_usage.id is null then
+    perform private.refuse('Vehicle usage not found.', 'P0002');
+  end if;
+  if v_usage.driver_id is distinct from p_caller_user and p_role = 'driver' then
+    perform private.refuse('This vehicle usage is not yours.', '42501');
+  end if;
+  return v_usage;
+end;
+$$;
+
 -- ---- walkaround checks
 
 create function public.submit_walkaround(
@@ -128,6 +190,14 @@ begin
   where v.id = p_vehicle_id and v.company_id = v_caller.company_id;
   if v_vehicle.id is null then
     perform private.refuse('Vehicle not found.', 'P0002');
+  end if;
+  if p_shift_id is not null then
+    perform private.checks_own_shift(p_shift_id, v_caller.user_id, v_caller.company_id,
+                                     v_caller.role);
+  end if;
+  if p_shift_vehicle_usage_id is not null then
+    perform private.checks_own_usage(p_shift_vehicle_usage_id, v_caller.user_id,
+                                     v_caller.company_id, v_caller.role);
   end if;
 
   insert into public.walkaround_checks (
@@ -249,11 +319,8 @@ declare
   v_id uuid;
 begin
   select * into v_caller from private.checks_caller(p_company_id);
-  select * into v_usage from public.shift_vehicle_usage u
-  where u.id = p_usage_id and u.company_id = v_caller.company_id;
-  if v_usage.id is null then
-    perform private.refuse('Vehicle usage not found.', 'P0002');
-  end if;
+  v_usage := private.checks_own_usage(p_usage_id, v_caller.user_id, v_caller.company_id,
+                                      v_caller.role);
   select c.id into v_id from public.walkaround_checks c
   where c.company_id = v_caller.company_id and c.shift_vehicle_usage_id = v_usage.id
     and c.status is distinct from 'draft'
@@ -319,6 +386,18 @@ begin
   if v_vehicle.id is null then
     perform private.refuse('Vehicle not found.', 'P0002');
   end if;
+  if p_check_id is not null then
+    perform private.checks_own_check(p_check_id, v_caller.user_id, v_caller.company_id,
+                                     v_caller.role);
+  end if;
+  if p_shift_id is not null then
+    perform private.checks_own_shift(p_shift_id, v_caller.user_id, v_caller.company_id,
+                                     v_caller.role);
+  end if;
+  if p_shift_vehicle_usage_id is not null then
+    perform private.checks_own_usage(p_shift_vehicle_usage_id, v_caller.user_id,
+                                     v_caller.company_id, v_caller.role);
+  end if;
   insert into public.defects (
     company_id, vehicle_id, vehicle_registration_snapshot, check_id, checklist_item_id, shift_id,
     reported_by_driver_id, reported_by_name_snapshot, category, description, driver_notes,
@@ -368,6 +447,10 @@ begin
   v_prefix := v_caller.company_id::text || '/defects/' || v_defect.id::text || '/';
   if p_storage_path is null or left(p_storage_path, length(v_prefix)) <> v_prefix then
     perform private.refuse('Storage path does not belong to this defect.', '42501');
+  end if;
+  if p_check_id is not null then
+    perform private.checks_own_check(p_check_id, v_caller.user_id, v_caller.company_id,
+                                     v_caller.role);
   end if;
   insert into public.defect_attachments (company_id, defect_id, check_id, storage_path, file_name,
                                          content_type, uploaded_by, uploaded_at)
@@ -618,27 +701,6 @@ begin
 end;
 $$;
 
--- The use of the workplace named by the call; a driver may touch only their own, the office any.
-create function private.checks_own_usage(p_usage uuid, p_caller_user uuid, p_company uuid,
-                                         p_role text)
-  returns public.shift_vehicle_usage
-  language plpgsql stable security definer set search_path = ''
-as $$
-declare
-  v_usage public.shift_vehicle_usage;
-begin
-  select * into v_usage from public.shift_vehicle_usage u
-  where u.id = p_usage and u.company_id = p_company;
-  if v_usage.id is null then
-    perform private.refuse('Vehicle usage not found.', 'P0002');
-  end if;
-  if v_usage.driver_id is distinct from p_caller_user and p_role = 'driver' then
-    perform private.refuse('This vehicle usage is not yours.', '42501');
-  end if;
-  return v_usage;
-end;
-$$;
-
 -- Ending a use that already ended answers it again and changes nothing.
 create function public.end_vehicle_usage(
   p_usage_id uuid default null,
@@ -680,11 +742,8 @@ begin
   select * into v_caller from private.checks_caller(p_company_id);
   v_usage := private.checks_own_usage(p_usage_id, v_caller.user_id, v_caller.company_id,
                                       v_caller.role);
-  select c.id into v_check from public.walkaround_checks c
-  where c.id = p_check_id and c.company_id = v_caller.company_id;
-  if v_check is null then
-    perform private.refuse('Check not found.', 'P0002');
-  end if;
+  v_check := (private.checks_own_check(p_check_id, v_caller.user_id, v_caller.company_id,
+                                       v_caller.role)).id;
   update public.shift_vehicle_usage u
   set walkaround_check_ids = coalesce(u.walkaround_check_ids, '{}') || v_check
   where u.id = v_usage.id and not (v_check = any (coalesce(u.walkaround_check_ids, '{}')));
@@ -756,6 +815,8 @@ revoke all on function private.checks_defect_event(uuid, uuid, text, uuid, text,
   from public;
 revoke all on function private.checks_office_defect(uuid, uuid) from public;
 revoke all on function private.checks_own_usage(uuid, uuid, uuid, text) from public;
+revoke all on function private.checks_own_check(uuid, uuid, uuid, text) from public;
+revoke all on function private.checks_own_shift(uuid, uuid, uuid, text) from public;
 
 revoke all on function public.submit_walkaround(uuid, numeric, text, jsonb, timestamptz,
   timestamptz, integer, text, uuid, uuid, text, boolean, jsonb, text, text, text, text, integer,

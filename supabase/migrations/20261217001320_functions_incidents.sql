@@ -124,6 +124,10 @@ begin
   if p_incident_type_id is null then
     perform private.refuse('An incident type is required.', '23502');
   end if;
+  if not exists (select 1 from public.incident_types t
+                 where t.id = p_incident_type_id and t.company_id = v_company) then
+    perform private.refuse('Incident type not found.', 'P0002');
+  end if;
   if p_id is null then
     insert into public.incidents (
       company_id, reported_by, status, incident_type_id, occurred_at, location_description,

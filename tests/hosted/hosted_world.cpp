@@ -279,6 +279,19 @@ void HostedWorld::layLocalSeed()
     const QString elsewhereDriver
         = person(otherCompany, "driver", QStringLiteral("driver@hamble-couriers.test"),
                  QStringLiteral("Tom Ellis"), true);
+    // A vehicle and a type of incident of its own, so that its members' calls reach the point
+    // where they name workplace A's records.
+    m_local->insertRows(QStringLiteral("vehicles"),
+                        Json{{"company_id", otherCompany},
+                             {"registration", "HC24 ELS"},
+                             {"operational_status", "available"},
+                             {"latest_mileage", 1000}});
+    m_local->insertRows(QStringLiteral("incident_types"),
+                        Json{{"company_id", otherCompany},
+                             {"type_key", "collision"},
+                             {"name", "Collision"},
+                             {"is_builtin", true},
+                             {"display_order", 0}});
     const QString formerDriver
         = person(company, "driver", QStringLiteral("former.driver@solent-freight.test"),
                  QStringLiteral("Gary Former"), false);
