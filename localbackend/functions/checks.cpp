@@ -99,9 +99,9 @@ Json rowOfCompany(const RpcCall &call, const QString &table, const char *param,
 
 // The workplace's row of the id in the column's owner: a driver may name only their own, the
 // office any.
-Json ownRowOfCompany(const RpcCall &call, const QString &table, const QString &id,
-                     const Caller &caller, const char *ownerColumn, const QString &missing,
-                     const QString &notYours)
+Json checksOwnRow(const RpcCall &call, const QString &table, const QString &id,
+                  const Caller &caller, const char *ownerColumn, const QString &missing,
+                  const QString &notYours)
 {
     const std::optional<Json> row = findRow(*call.backend, table, [&](const Json &candidate) {
         return stringAt(candidate, "id") == id
@@ -114,38 +114,37 @@ Json ownRowOfCompany(const RpcCall &call, const QString &table, const QString &i
     return *row;
 }
 
-Json ownCheck(const RpcCall &call, const QString &id, const Caller &caller)
+Json checksOwnCheck(const RpcCall &call, const QString &id, const Caller &caller)
 {
-    return ownRowOfCompany(call, kChecks, id, caller, "driver_id",
-                           QStringLiteral("Check not found."),
-                           QStringLiteral("This check is not yours."));
+    return checksOwnRow(call, kChecks, id, caller, "driver_id", QStringLiteral("Check not found."),
+                        QStringLiteral("This check is not yours."));
 }
 
-Json ownShift(const RpcCall &call, const QString &id, const Caller &caller)
+Json checksOwnShift(const RpcCall &call, const QString &id, const Caller &caller)
 {
-    return ownRowOfCompany(call, QStringLiteral("shifts"), id, caller, "driver_id",
-                           QStringLiteral("Shift not found."),
-                           QStringLiteral("This shift is not yours."));
+    return checksOwnRow(call, QStringLiteral("shifts"), id, caller, "driver_id",
+                        QStringLiteral("Shift not found."),
+                        QStringLiteral("This shift is not yours."));
 }
 
-Json ownUsage(const RpcCall &call, const QString &id, const Caller &caller)
+Json checksOwnUsage(const RpcCall &call, const QString &id, const Caller &caller)
 {
-    return ownRowOfCompany(call, kUsages, id, caller, "driver_id",
-                           QStringLiteral("Vehicle usage not found."),
-                           QStringLiteral("This vehicle usage is not yours."));
+    return checksOwnRow(call, kUsages, id, caller, "driver_id",
+                        QStringLiteral("Vehicle usage not found."),
+                        QStringLiteral("This vehicle usage is not yours."));
 }
 
 // Each id the parameters name, when they name one, is the workplace's and, for a driver, their
 // own.
-void checkNamedRecords(const RpcCall &call, const Caller &caller, const char *checkParam,
-                       const char *shiftParam, const char *usageParam)
+void checksNamedRecords(const RpcCall &call, const Caller &caller, const char *checkParam,
+                        const char *shiftParam, const char *usageParam)
 {
     if (checkParam && !param(call, checkParam).is_null())
-        ownCheck(call, stringAt(call.params, checkParam), caller);
+        checksOwnCheck(call, stringAt(call.params, checkParam), caller);
     if (shiftParam && !param(call, shiftParam).is_null())
-        ownShift(call, stringAt(call.params, shiftParam), caller);
+        checksOwnShift(call, stringAt(call.params, shiftParam), caller);
     if (usageParam && !param(call, usageParam).is_null())
-        ownUsage(call, stringAt(call.params, usageParam), caller);
+        checksOwnUsage(call, stringAt(call.params, usageParam), caller);
 }
 
 // The row an earlier call with the same client operation id stored in the caller's workplace.
@@ -281,7 +280,7 @@ Json submitWalkaround(const RpcCall &call)
         return (*earlier)["id"];
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
-    checkNamedRecords(call, caller, nullptr, "p_shift_id", "p_shift_vehicle_usage_id");
+    checksNamedRecords(call, caller, nullptr, "p_shift_id", "p_shift_vehicle_usage_id");
     const Json &snapshot = param(call, "p_checklist_snapshot");
     Json treads = Json::array();
     if (snapshot.is_object() && snapshot.contains("tyreTreadDepths"))
@@ -332,7 +331,7 @@ Json updateCheckOfficeNote(const RpcCall &call)
 Json attachEndOfUseReadings(const RpcCall &call)
 {
     const Caller caller = callerOf(call);
-    const Json usage = ownUsage(call, stringAt(call.params, "p_usage_id"), caller);
+    const Json usage = checksOwnUsage(call, stringAt(call.params, "p_usage_id"), caller);
     const QString usageId = stringAt(usage, "id");
     const QString now = nowText(*call.backend);
     const Json readings{{"end_mileage", param(call, "p_end_mileage")},
@@ -394,7 +393,7 @@ Json reportDefect(const RpcCall &call)
         return (*earlier)["id"];
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
-    checkNamedRecords(call, caller, "p_check_id", "p_shift_id", "p_shift_vehicle_usage_id");
+    checksNamedRecords(call, caller, "p_check_id", "p_shift_id", "p_shift_vehicle_usage_id");
     const QString now = nowText(*call.backend);
     Json row{{"company_id", caller.companyId},
              {"vehicle_id", vehicle["id"]},
@@ -429,7 +428,7 @@ Json registerDefectAttachment(const RpcCall &call)
     if (!path.startsWith(caller.companyId + QStringLiteral("/defects/") + stringAt(defect, "id")
                          + QLatin1Char('/')))
         refuse(QStringLiteral("Storage path does not belong to this defect."), "42501");
-    checkNamedRecords(call, caller, "p_check_id", nullptr, nullptr);
+    checksNamedRecords(call, caller, "p_check_id", nullptr, nullptr);
     const Json stored = call.backend
                             ->insertRows(kAttachments,
                                          Json{{"company_id", caller.companyId},
@@ -572,7 +571,7 @@ Json startVehicleUsage(const RpcCall &call)
 
 Json ownActiveUsage(const RpcCall &call, const Caller &caller)
 {
-    return ownUsage(call, stringAt(call.params, "p_usage_id"), caller);
+    return checksOwnUsage(call, stringAt(call.params, "p_usage_id"), caller);
 }
 
 Json endVehicleUsage(const RpcCall &call)
@@ -594,7 +593,7 @@ Json linkWalkaroundToUsage(const RpcCall &call)
 {
     const Caller caller = callerOf(call);
     const Json usage = ownActiveUsage(call, caller);
-    const Json check = ownCheck(call, stringAt(call.params, "p_check_id"), caller);
+    const Json check = checksOwnCheck(call, stringAt(call.params, "p_check_id"), caller);
     appendId(*call.backend, kUsages, stringAt(usage, "id"), "walkaround_check_ids",
              stringAt(check, "id"));
     updateRow(*call.backend, kChecks, stringAt(check, "id"),

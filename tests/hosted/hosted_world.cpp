@@ -317,6 +317,14 @@ void HostedWorld::layLocalSeed()
                              {"shift_id", firstOf("shifts")},
                              {"reason", "Entered twice"},
                              {"deleted_by", office}});
+    // A colleague's phone already told of being at the depot, under an event id of its own.
+    m_local->insertRows(QStringLiteral("presence_evidence"),
+                        Json{{"company_id", company},
+                             {"driver_id", otherDriver},
+                             {"depot_id", firstOf("depots")},
+                             {"method", "geofence"},
+                             {"detected_at", "2026-12-01T06:00:00Z"},
+                             {"source_event_id", "android-region-0042"}});
     // One setup code still open and one spent, for the shared devices' registration.
     m_local->insertRows(QStringLiteral("device_setup_codes"),
                         Json::array({Json{{"code", "246810"}, {"company_id", company}},
