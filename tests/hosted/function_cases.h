@@ -31,6 +31,9 @@ struct FunctionCase
     QStringList normalise;
     // The result is a list whose order the function does not promise.
     bool unordered = false;
+    // Columns the answer (an object) must hold with these values, placeholders unresolved: what
+    // a case asks of the function itself, beyond both sides agreeing.
+    Json answerHas = Json::object();
     // The file's named rows: placeholder name → a query over the seed.
     QHash<QString, QString> rows;
 

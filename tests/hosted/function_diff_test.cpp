@@ -50,6 +50,11 @@ TEST_P(ServerFunctionDiff, AnswersAndChangesAsTheLocalBackendDoes)
     EXPECT_EQ(run.localOutcome.toStdString(), call.expect.toStdString())
         << where << ": the local backend's answer is not the one the case is about\n"
         << pretty(run.local);
+    const Json &result = run.local["answer"].value("result", Json());
+    for (const auto &[column, value] : run.answerHas.items()) {
+        const Json held = result.is_object() ? result.value(column, Json()) : Json();
+        EXPECT_EQ(held, value) << where << ": the answer's " << column << " is not the one asked";
+    }
     // For writing a case: what both sides answered, even when they agree.
     if (!qEnvironmentVariableIsEmpty("PLIMSORRA_HOSTED_SHOW"))
         std::cout << where << "\n" << pretty(run.local) << "\n";

@@ -846,6 +846,8 @@ CaseRun HostedWorld::run(const FunctionCase &call)
     normalising.nowFromMicros = m_now->toMSecsSinceEpoch() * 1000 - 1000000;
 
     CaseRun run;
+    run.answerHas = resolvePlaceholders(
+        call.answerHas, [&](const QString &name) { return placeholder(call, name); });
     Json localAnswer = callLocal(call, params, run.localOutcome);
     QStringList hostedChanged;
     // The hosted side's rows after the call are read inside its transaction, before it is rolled
