@@ -200,6 +200,43 @@ Json orNullIfEmpty(const Json &value)
 void addEvent(const RpcCall &call, const Caller &caller, const Json &defect, const char *type,
               Json previousValue = Json(), Json newValue = Json(), Json notes = Json());
 
+// The severity the submission names for the item by its id; minor when it names none.
+QString severityOf(const RpcCall &call, const Json &item)
+{
+    const Json &severities = param(call, "p_severity_by_item");
+    const Json &id = item.value("id", Json());
+    if (!severities.is_object() || !id.is_string())
+        return QStringLiteral("minor");
+    const QString named = stringAt(severities, id.get<std::string>().c_str());
+    return named.isEmpty() ? QStringLiteral("minor") : named;
+}
+
+// The driver confirms what they submit; a failed item's notes travel on the item, and the
+// severities named by item id set those of the defects raised.
+void checkSubmissionTerms(const RpcCall &call)
+{
+    if (param(call, "p_driver_confirmation") == Json(false))
+        refuse(QStringLiteral("A check is submitted only with the driver's confirmation."),
+               "22023");
+    if (!param(call, "p_defect_notes").is_null())
+        refuse(QStringLiteral("Defect notes travel with each failed item."), "22023");
+    const Json &severities = param(call, "p_severity_by_item");
+    if (severities.is_null())
+        return;
+    bool known = severities.is_object();
+    if (known) {
+        for (const auto &[item, severity] : severities.items()) {
+            const QString name
+                = severity.is_string() ? platform::json::string(severity) : QString();
+            known = known
+                && (name == QLatin1String("minor") || name == QLatin1String("major")
+                    || name == QLatin1String("critical"));
+        }
+    }
+    if (!known)
+        refuse(QStringLiteral("A defect's severity is minor, major or critical."), "22023");
+}
+
 // As the hosted function does: every failed item of the snapshot becomes an open defect of the
 // check, which is where the check's photos are then attached.
 void raiseCheckDefects(const RpcCall &call, const Caller &caller, const Json &vehicle,
@@ -227,7 +264,7 @@ void raiseCheckDefects(const RpcCall &call, const Caller &caller, const Json &ve
                     {"category", item.value("section", Json())},
                     {"description", item.value("title", Json())},
                     {"driver_notes", notes.isEmpty() ? Json() : Json(notes)},
-                    {"severity", "minor"},
+                    {"severity", severityOf(call, item)},
                     {"status", "open"},
                     {"vehicle_status", vehicle.value("operational_status", Json("available"))},
                     {"reported_at", nowText(*call.backend)}};
@@ -281,6 +318,7 @@ Json submitWalkaround(const RpcCall &call)
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
     checksNamedRecords(call, caller, nullptr, "p_shift_id", "p_shift_vehicle_usage_id");
+    checkSubmissionTerms(call);
     const Json &snapshot = param(call, "p_checklist_snapshot");
     Json treads = Json::array();
     if (snapshot.is_object() && snapshot.contains("tyreTreadDepths"))

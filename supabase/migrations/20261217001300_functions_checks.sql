@@ -199,6 +199,21 @@ begin
     perform private.checks_own_usage(p_shift_vehicle_usage_id, v_caller.user_id,
                                      v_caller.company_id, v_caller.role);
   end if;
+  -- The driver confirms what they submit; a failed item's notes travel on the item, and the
+  -- severities named by item id set those of the defects raised.
+  if p_driver_confirmation is false then
+    perform private.refuse('A check is submitted only with the driver''s confirmation.', '22023');
+  end if;
+  if p_defect_notes is not null then
+    perform private.refuse('Defect notes travel with each failed item.', '22023');
+  end if;
+  if p_severity_by_item is not null
+     and (jsonb_typeof(p_severity_by_item) <> 'object'
+          or exists (select 1 from jsonb_each(p_severity_by_item) e
+                     where jsonb_typeof(e.value) <> 'string'
+                        or e.value #>> '{}' not in ('minor', 'major', 'critical'))) then
+    perform private.refuse('A defect''s severity is minor, major or critical.', '22023');
+  end if;
 
   insert into public.walkaround_checks (
     company_id, vehicle_id, registration_snapshot, vehicle_snapshot, driver_id,
@@ -241,7 +256,9 @@ begin
       v_item ->> 'title',
       nullif(btrim(case when jsonb_typeof(v_item -> 'defectNotes') = 'string'
                         then v_item ->> 'defectNotes' end, E' \t\n\r\f\v'), ''),
-      'minor', 'open', v_vehicle.operational_status, v_now)
+      coalesce(case when jsonb_typeof(v_item -> 'id') = 'string'
+                    then p_severity_by_item ->> (v_item ->> 'id') end, 'minor'),
+      'open', v_vehicle.operational_status, v_now)
     returning id into v_defect;
     perform private.checks_defect_event(v_caller.company_id, v_defect, 'created',
                                         v_caller.user_id, v_caller.name);
