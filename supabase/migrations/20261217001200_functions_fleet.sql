@@ -155,13 +155,30 @@ as $$
 declare
   v_company uuid := private.caller_company(p_company_id);
 begin
+  -- An event keeps no depot and no receipt, so neither can be filtered on.
+  if p_depot_id is not null then
+    perform private.refuse('Fleet usage events are not kept by depot.', '22023');
+  end if;
+  if p_has_receipt is not null then
+    perform private.refuse('Fleet usage events keep no receipts.', '22023');
+  end if;
+  -- The period takes its start and not its end; an event's cost is that of its kind.
   return coalesce((
     select jsonb_agg(private.fleet_usage_named(v_company, to_jsonb(e))
                      order by e.created_at desc, e.event_date desc, e.id desc)
     from public.fleet_usage_events e
     where e.company_id = v_company
       and (p_vehicle_id is null or e.vehicle_id = p_vehicle_id)
-      and (not coalesce(p_own_events_only, false) or e.driver_id = auth.uid())), '[]');
+      and (not coalesce(p_own_events_only, false) or e.driver_id = auth.uid())
+      and (p_driver_id is null or e.driver_id = p_driver_id)
+      and (p_event_type is null or e.event_type = p_event_type)
+      and (p_from is null or e.event_date >= p_from)
+      and (p_to is null or e.event_date < p_to)
+      and (p_min_cost is null
+           or coalesce(e.fuel_total_cost, e.adblue_cost, e.ev_cost, e.other_cost) >= p_min_cost)
+      and (p_max_cost is null
+           or coalesce(e.fuel_total_cost, e.adblue_cost, e.ev_cost, e.other_cost) <= p_max_cost)),
+    '[]');
 end;
 $$;
 

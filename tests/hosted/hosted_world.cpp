@@ -848,6 +848,8 @@ CaseRun HostedWorld::run(const FunctionCase &call)
     CaseRun run;
     run.answerHas = resolvePlaceholders(
         call.answerHas, [&](const QString &name) { return placeholder(call, name); });
+    run.rowsHave = resolvePlaceholders(
+        call.rowsHave, [&](const QString &name) { return placeholder(call, name); });
     Json localAnswer = callLocal(call, params, run.localOutcome);
     QStringList hostedChanged;
     // The hosted side's rows after the call are read inside its transaction, before it is rolled

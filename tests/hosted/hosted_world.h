@@ -30,6 +30,8 @@ struct CaseRun
     QString localOutcome;
     // The case's answer_has with its placeholders resolved.
     Json answerHas = Json::object();
+    // The case's rows_have with its placeholders resolved.
+    Json rowsHave = Json::object();
 };
 
 // A server function as the migrated catalog declares it.
