@@ -18,6 +18,7 @@
 #endif
 
 #include "localbackend/crypto.h"
+#include "localbackend/function_signatures.h"
 #include "localbackend/percent_encoding.h"
 #include "platform/errors/errors.h"
 
@@ -846,10 +847,16 @@ HttpResponse LocalBackend::callRpc(const QString &name, const HttpRequest &reque
                           QStringLiteral("Only GET, HEAD and POST are allowed on functions"));
     }
     const auto handler = m_rpcs.constFind(name);
-    if (!isIdentifier(name) || handler == m_rpcs.constEnd()) {
-        QStringList names;
-        for (const auto &[key, value] : params.items())
-            names.append(QString::fromStdString(key));
+    QStringList names;
+    for (const auto &[key, value] : params.items())
+        names.append(QString::fromStdString(key));
+    // As the hosted API, a call is matched to a function by its argument names: one the function
+    // does not take is never ignored, and only those with defaults may be left out. A handler a
+    // test adds under a name of its own has no declared inputs to hold the call to.
+    const auto signature = functionSignatures().constFind(name);
+    const bool matches
+        = signature == functionSignatures().constEnd() || signatureAccepts(*signature, names);
+    if (!isIdentifier(name) || handler == m_rpcs.constEnd() || !matches) {
         const QString signature = names.isEmpty()
             ? QStringLiteral("public.%1 without parameters").arg(name)
             : QStringLiteral("public.%1(%2)").arg(name, names.join(QStringLiteral(", ")));

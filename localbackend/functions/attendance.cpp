@@ -383,8 +383,13 @@ Json submitPresenceEvidence(const RpcCall &call)
                                   QStringLiteral("42501"));
     const QString eventId = stringAt(call.params, "p_source_event_id");
     for (const Json &row : backend.rows(QStringLiteral("presence_evidence"))) {
-        if (stringAt(row, "company_id") == companyId && stringAt(row, "source_event_id") == eventId)
-            return row;
+        if (stringAt(row, "company_id") != companyId || stringAt(row, "source_event_id") != eventId)
+            continue;
+        // The event is kept once: a colleague's is neither answered nor taken over.
+        if (stringAt(row, "driver_id") != call.caller.userId)
+            throw platform::RestError(QStringLiteral("This presence event is not yours."),
+                                      QStringLiteral("42501"));
+        return row;
     }
     return insertRow(backend, QStringLiteral("presence_evidence"),
                      Json{{"company_id", companyId},

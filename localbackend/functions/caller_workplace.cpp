@@ -73,6 +73,25 @@ QString callerCompanyId(const RpcCall &call, const char *role)
         QStringLiteral("42501"));
 }
 
+void requireCallerRecord(const RpcCall &call, const QString &companyId, const QString &table,
+                         const char *param, const char *ownerColumn, const QString &missing,
+                         const QString &notYours)
+{
+    if (platform::json::valueAt(call.params, param).is_null())
+        return;
+    const QString id = textParam(call, param);
+    for (const Json &row : call.backend->rows(table)) {
+        if (platform::json::stringAt(row, "id") != id
+            || platform::json::stringAt(row, "company_id") != companyId)
+            continue;
+        if (ownerColumn && platform::json::stringAt(row, ownerColumn) != call.caller.userId
+            && !activeMembership(*call.backend, call.caller.userId, companyId, "office"))
+            refuse(notYours, "42501");
+        return;
+    }
+    refuse(missing, "P0002");
+}
+
 QString nowText(const LocalBackend &backend)
 {
     return platform::DateTime::fromQDateTime(backend.now()).toUtcIsoString();

@@ -46,6 +46,14 @@ QString textParam(const RpcCall &call, const char *name);
 std::optional<platform::DateTime> instantParam(const RpcCall &call, const char *name);
 // The flag parameter, none when it is null or missing; anything but a boolean is refused (22P02).
 std::optional<bool> flagParam(const RpcCall &call, const char *name);
+// That the workplace holds the table's row of the id the parameter names and, for a caller
+// without the office role there, that the row's owner column names them: a driver names only their
+// own records, the office any of the workplace's. Refuses with `missing` (P0002) or `notYours`
+// (42501); a null or missing parameter names nothing and passes, and no owner column asks only
+// the workplace.
+void requireCallerRecord(const RpcCall &call, const QString &companyId, const QString &table,
+                         const char *param, const char *ownerColumn, const QString &missing,
+                         const QString &notYours = {});
 // Refuses the call as the hosted function would, with the message and SQLSTATE code.
 [[noreturn]] void refuse(const QString &message, const char *code);
 

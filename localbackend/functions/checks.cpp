@@ -21,6 +21,8 @@ const QString kAttachments = QStringLiteral("defect_attachments");
 const QString kUsages = QStringLiteral("shift_vehicle_usage");
 const QString kVehicles = QStringLiteral("vehicles");
 
+Json param(const RpcCall &call, const char *name);
+
 struct Caller
 {
     QString userId;
@@ -96,6 +98,56 @@ Json rowOfCompany(const RpcCall &call, const QString &table, const char *param,
     return *row;
 }
 
+// The workplace's row of the id in the column's owner: a driver may name only their own, the
+// office any.
+Json checksOwnRow(const RpcCall &call, const QString &table, const QString &id,
+                  const Caller &caller, const char *ownerColumn, const QString &missing,
+                  const QString &notYours)
+{
+    const std::optional<Json> row = findRow(*call.backend, table, [&](const Json &candidate) {
+        return stringAt(candidate, "id") == id
+            && stringAt(candidate, "company_id") == caller.companyId;
+    });
+    if (!row)
+        refuse(missing, "P0002");
+    if (stringAt(*row, ownerColumn) != caller.userId && caller.role == QLatin1String("driver"))
+        refuse(notYours, "42501");
+    return *row;
+}
+
+Json checksOwnCheck(const RpcCall &call, const QString &id, const Caller &caller)
+{
+    return checksOwnRow(call, kChecks, id, caller, "driver_id", QStringLiteral("Check not found."),
+                        QStringLiteral("This check is not yours."));
+}
+
+Json checksOwnShift(const RpcCall &call, const QString &id, const Caller &caller)
+{
+    return checksOwnRow(call, QStringLiteral("shifts"), id, caller, "driver_id",
+                        QStringLiteral("Shift not found."),
+                        QStringLiteral("This shift is not yours."));
+}
+
+Json checksOwnUsage(const RpcCall &call, const QString &id, const Caller &caller)
+{
+    return checksOwnRow(call, kUsages, id, caller, "driver_id",
+                        QStringLiteral("Vehicle usage not found."),
+                        QStringLiteral("This vehicle usage is not yours."));
+}
+
+// Each id the parameters name, when they name one, is the workplace's and, for a driver, their
+// own.
+void checksNamedRecords(const RpcCall &call, const Caller &caller, const char *checkParam,
+                        const char *shiftParam, const char *usageParam)
+{
+    if (checkParam && !param(call, checkParam).is_null())
+        checksOwnCheck(call, stringAt(call.params, checkParam), caller);
+    if (shiftParam && !param(call, shiftParam).is_null())
+        checksOwnShift(call, stringAt(call.params, shiftParam), caller);
+    if (usageParam && !param(call, usageParam).is_null())
+        checksOwnUsage(call, stringAt(call.params, usageParam), caller);
+}
+
 // The row an earlier call with the same client operation id stored in the caller's workplace.
 std::optional<Json> earlierOperation(const RpcCall &call, const QString &table,
                                      const Caller &caller)
@@ -149,6 +201,43 @@ Json orNullIfEmpty(const Json &value)
 void addEvent(const RpcCall &call, const Caller &caller, const Json &defect, const char *type,
               Json previousValue = Json(), Json newValue = Json(), Json notes = Json());
 
+// The severity the submission names for the item by its id; minor when it names none.
+QString severityOf(const RpcCall &call, const Json &item)
+{
+    const Json &severities = param(call, "p_severity_by_item");
+    const Json &id = item.value("id", Json());
+    if (!severities.is_object() || !id.is_string())
+        return QStringLiteral("minor");
+    const QString named = stringAt(severities, id.get<std::string>().c_str());
+    return named.isEmpty() ? QStringLiteral("minor") : named;
+}
+
+// The driver confirms what they submit; a failed item's notes travel on the item, and the
+// severities named by item id set those of the defects raised.
+void checkSubmissionTerms(const RpcCall &call)
+{
+    if (param(call, "p_driver_confirmation") == Json(false))
+        refuse(QStringLiteral("A check is submitted only with the driver's confirmation."),
+               "22023");
+    if (!param(call, "p_defect_notes").is_null())
+        refuse(QStringLiteral("Defect notes travel with each failed item."), "22023");
+    const Json &severities = param(call, "p_severity_by_item");
+    if (severities.is_null())
+        return;
+    bool known = severities.is_object();
+    if (known) {
+        for (const auto &[item, severity] : severities.items()) {
+            const QString name
+                = severity.is_string() ? platform::json::string(severity) : QString();
+            known = known
+                && (name == QLatin1String("minor") || name == QLatin1String("major")
+                    || name == QLatin1String("critical"));
+        }
+    }
+    if (!known)
+        refuse(QStringLiteral("A defect's severity is minor, major or critical."), "22023");
+}
+
 // As the hosted function does: every failed item of the snapshot becomes an open defect of the
 // check, which is where the check's photos are then attached.
 void raiseCheckDefects(const RpcCall &call, const Caller &caller, const Json &vehicle,
@@ -176,7 +265,7 @@ void raiseCheckDefects(const RpcCall &call, const Caller &caller, const Json &ve
                     {"category", item.value("section", Json())},
                     {"description", item.value("title", Json())},
                     {"driver_notes", notes.isEmpty() ? Json() : Json(notes)},
-                    {"severity", "minor"},
+                    {"severity", severityOf(call, item)},
                     {"status", "open"},
                     {"vehicle_status", vehicle.value("operational_status", Json("available"))},
                     {"reported_at", nowText(*call.backend)}};
@@ -229,6 +318,8 @@ Json submitWalkaround(const RpcCall &call)
         return (*earlier)["id"];
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
+    checksNamedRecords(call, caller, nullptr, "p_shift_id", "p_shift_vehicle_usage_id");
+    checkSubmissionTerms(call);
     const Json &snapshot = param(call, "p_checklist_snapshot");
     Json treads = Json::array();
     if (snapshot.is_object() && snapshot.contains("tyreTreadDepths"))
@@ -279,8 +370,7 @@ Json updateCheckOfficeNote(const RpcCall &call)
 Json attachEndOfUseReadings(const RpcCall &call)
 {
     const Caller caller = callerOf(call);
-    const Json usage = rowOfCompany(call, kUsages, "p_usage_id", caller,
-                                    QStringLiteral("Vehicle usage not found."));
+    const Json usage = checksOwnUsage(call, stringAt(call.params, "p_usage_id"), caller);
     const QString usageId = stringAt(usage, "id");
     const QString now = nowText(*call.backend);
     const Json readings{{"end_mileage", param(call, "p_end_mileage")},
@@ -344,6 +434,7 @@ Json reportDefect(const RpcCall &call)
         return (*earlier)["id"];
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
+    checksNamedRecords(call, caller, "p_check_id", "p_shift_id", "p_shift_vehicle_usage_id");
     const QString now = nowText(*call.backend);
     Json row{{"company_id", caller.companyId},
              {"vehicle_id", vehicle["id"]},
@@ -378,6 +469,7 @@ Json registerDefectAttachment(const RpcCall &call)
     if (!path.startsWith(caller.companyId + QStringLiteral("/defects/") + stringAt(defect, "id")
                          + QLatin1Char('/')))
         refuse(QStringLiteral("Storage path does not belong to this defect."), "42501");
+    checksNamedRecords(call, caller, "p_check_id", nullptr, nullptr);
     const Json stored = call.backend
                             ->insertRows(kAttachments,
                                          Json{{"company_id", caller.companyId},
@@ -522,11 +614,7 @@ Json startVehicleUsage(const RpcCall &call)
 
 Json ownActiveUsage(const RpcCall &call, const Caller &caller)
 {
-    const Json usage = rowOfCompany(call, kUsages, "p_usage_id", caller,
-                                    QStringLiteral("Vehicle usage not found."));
-    if (stringAt(usage, "driver_id") != caller.userId && caller.role == QLatin1String("driver"))
-        refuse(QStringLiteral("This vehicle usage is not yours."), "42501");
-    return usage;
+    return checksOwnUsage(call, stringAt(call.params, "p_usage_id"), caller);
 }
 
 Json endVehicleUsage(const RpcCall &call)
@@ -550,8 +638,7 @@ Json linkWalkaroundToUsage(const RpcCall &call)
 {
     const Caller caller = callerOf(call);
     const Json usage = ownActiveUsage(call, caller);
-    const Json check
-        = rowOfCompany(call, kChecks, "p_check_id", caller, QStringLiteral("Check not found."));
+    const Json check = checksOwnCheck(call, stringAt(call.params, "p_check_id"), caller);
     appendId(*call.backend, kUsages, stringAt(usage, "id"), "walkaround_check_ids",
              stringAt(check, "id"));
     updateRow(*call.backend, kChecks, stringAt(check, "id"),

@@ -163,9 +163,12 @@ Json testNotificationStatus(const RpcCall &call)
 {
     const QString companyId = workplace::callerCompanyId(call, "office");
     const QString outboxId = stringAt(call.params, "p_outbox_id");
+    // The status is of the channel asked about: another channel's entry is not the one meant.
+    const Json &channel = platform::json::valueAt(call.params, "p_channel");
     const std::optional<Json> entry
         = commsFindRow(*call.backend, QStringLiteral("notification_outbox"), [&](const Json &row) {
-              return stringAt(row, "id") == outboxId && stringAt(row, "company_id") == companyId;
+              return stringAt(row, "id") == outboxId && stringAt(row, "company_id") == companyId
+                  && (channel.is_null() || row.value("channel", Json()) == channel);
           });
     if (!entry)
         refuse(QStringLiteral("Test notification not found."), "P0002");

@@ -221,14 +221,49 @@ void registerFleetUsage(LocalBackend &backend)
     });
     backend.registerRpc(QStringLiteral("list_fleet_usage_events"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
+        // An event keeps no depot and no receipt, so neither can be filtered on.
+        if (!call.params.value("p_depot_id", Json()).is_null())
+            throw platform::RestError(QStringLiteral("Fleet usage events are not kept by depot."),
+                                      QStringLiteral("22023"));
+        if (!call.params.value("p_has_receipt", Json()).is_null())
+            throw platform::RestError(QStringLiteral("Fleet usage events keep no receipts."),
+                                      QStringLiteral("22023"));
         const Json vehicleId = call.params.value("p_vehicle_id", Json());
         const bool own = call.params.value("p_own_events_only", false);
+        const Json driverId = call.params.value("p_driver_id", Json());
+        const Json eventType = call.params.value("p_event_type", Json());
+        const std::optional<platform::DateTime> from = workplace::instantParam(call, "p_from");
+        const std::optional<platform::DateTime> to = workplace::instantParam(call, "p_to");
+        const Json minCost = call.params.value("p_min_cost", Json());
+        const Json maxCost = call.params.value("p_max_cost", Json());
+        // The period takes its start and not its end; an event's cost is that of its kind.
+        const auto inPeriod = [&](const Json &row) {
+            const std::optional<platform::DateTime> date
+                = workplace::storedInstant(row, "event_date");
+            return (!from || (date && !(*date < *from))) && (!to || (date && *date < *to));
+        };
+        const auto inCostRange = [&](const Json &row) {
+            if (minCost.is_null() && maxCost.is_null())
+                return true;
+            std::optional<double> cost;
+            for (const char *column : {"fuel_total_cost", "adblue_cost", "ev_cost", "other_cost"}) {
+                const Json &value = row.value(column, Json());
+                if (!cost && value.is_number())
+                    cost = value.get<double>();
+            }
+            return cost && (!minCost.is_number() || *cost >= minCost.get<double>())
+                && (!maxCost.is_number() || *cost <= maxCost.get<double>());
+        };
         Json events = Json::array();
         const QList<Json> rows = companyRows(*call.backend, kFleetEvents, companyId);
         for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
             if (!vehicleId.is_null() && row->value("vehicle_id", Json()) != vehicleId)
                 continue;
             if (own && platform::json::stringAt(*row, "driver_id") != call.caller.userId)
+                continue;
+            if ((!driverId.is_null() && row->value("driver_id", Json()) != driverId)
+                || (!eventType.is_null() && row->value("event_type", Json()) != eventType)
+                || !inPeriod(*row) || !inCostRange(*row))
                 continue;
             Json event = *row;
             withUsageNames(call, companyId, event);
@@ -256,6 +291,18 @@ void registerFleetUsage(LocalBackend &backend)
         const QString companyId = callerCompanyId(call);
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("walkaround_checks"),
+                                       "p_walkaround_check_id", "driver_id",
+                                       QStringLiteral("Check not found."),
+                                       QStringLiteral("This check is not yours."));
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("shift_vehicle_usage"),
+                                       "p_shift_vehicle_usage_id", "driver_id",
+                                       QStringLiteral("Vehicle usage not found."),
+                                       QStringLiteral("This vehicle usage is not yours."));
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("fleet_usage_events"),
+                                       "p_fleet_usage_event_id", "driver_id",
+                                       QStringLiteral("Fleet usage event not found."),
+                                       QStringLiteral("This fleet usage event is not yours."));
         const std::optional<double> previous
             = vehicleLatestMileage(*call.backend, companyId, vehicleId);
         const double mileage = call.params.value("p_mileage", 0.0);

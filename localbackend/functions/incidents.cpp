@@ -1,5 +1,7 @@
 #include "localbackend/functions/incidents.h"
 
+#include <algorithm>
+
 #include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -159,9 +161,40 @@ void registerIncidentFunctions(LocalBackend &backend)
         if (!call.params.value("p_incident_type_id", Json()).is_string())
             throw platform::RestError(QStringLiteral("An incident type is required."),
                                       QStringLiteral("23502"));
+        const QString typeId = textParam(call, "p_incident_type_id");
+        const QList<Json> types = companyRows(*call.backend, kTypes, companyId);
+        if (std::none_of(types.cbegin(), types.cend(), [&](const Json &type) {
+                return platform::json::stringAt(type, "id") == typeId;
+            }))
+            throw platform::RestError(QStringLiteral("Incident type not found."),
+                                      QStringLiteral("P0002"));
+        // A report is written as a draft and sent by submit_incident; it keeps no position or
+        // speed, and its office notes are the office's to write.
+        const QString status = textParam(call, "p_status");
+        if (!call.params.value("p_status", Json()).is_null() && status != QLatin1String("draft"))
+            throw platform::RestError(
+                QStringLiteral("An incident is saved as a draft; submit it to send it."),
+                QStringLiteral("22023"));
+        for (const char *unkept : {"p_latitude", "p_longitude", "p_location_accuracy",
+                                   "p_location_captured_at", "p_speed_kmh"}) {
+            if (!call.params.value(unkept, Json()).is_null())
+                throw platform::RestError(
+                    QStringLiteral("An incident report keeps no position or speed."),
+                    QStringLiteral("22023"));
+        }
+        if (!call.params.value("p_office_notes", Json()).is_null())
+            throw platform::RestError(QStringLiteral("Office notes are written by the office."),
+                                      QStringLiteral("22023"));
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("vehicles"), "p_vehicle_id",
+                                       nullptr, QStringLiteral("Vehicle not found."));
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("shifts"), "p_shift_id",
+                                       "driver_id", QStringLiteral("Shift not found."),
+                                       QStringLiteral("This shift is not yours."));
         static const char *const fields[][2] = {
             {"incident_type_id", "p_incident_type_id"},
             {"occurred_at", "p_occurred_at"},
+            {"vehicle_id", "p_vehicle_id"},
+            {"shift_id", "p_shift_id"},
             {"location_description", "p_location_description"},
             {"description", "p_description"},
             {"weather", "p_weather"},

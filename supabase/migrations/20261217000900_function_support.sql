@@ -81,7 +81,41 @@ as $$
       and coalesce(m.is_active, true))
 $$;
 
+-- That the workplace holds the table's row of the id and, for a caller without the office role
+-- there, that the row's owner column names them: a driver names only their own records, the office
+-- any of the workplace's. Refuses with p_missing (P0002) or p_not_yours (42501); a null id names
+-- nothing and passes, and a null owner column asks only the workplace.
+create function private.require_caller_record(
+  p_company uuid, p_table text, p_id uuid, p_owner_column text, p_missing text,
+  p_not_yours text default null)
+  returns void
+  language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  v_found boolean;
+  v_owner uuid;
+begin
+  if p_id is null then
+    return;
+  end if;
+  execute format('select true, %s from public.%I r where r.id = $1 and r.company_id = $2',
+                 case when p_owner_column is null then 'null::uuid'
+                      else format('r.%I', p_owner_column) end,
+                 p_table)
+    into v_found, v_owner using p_id, p_company;
+  if not coalesce(v_found, false) then
+    perform private.refuse(p_missing, 'P0002');
+  end if;
+  if p_owner_column is not null and v_owner is distinct from auth.uid()
+     and not private.caller_holds_office_role(p_company) then
+    perform private.refuse(p_not_yours, '42501');
+  end if;
+end;
+$$;
+
 revoke all on function private.clock_now() from public;
+revoke all on function private.require_caller_record(uuid, text, uuid, text, text, text)
+  from public;
 revoke all on function private.caller_holds_office_role(uuid) from public;
 revoke all on function private.refuse(text, text) from public;
 revoke all on function private.caller_membership(uuid, text) from public;
@@ -90,3 +124,5 @@ grant execute on function private.clock_now() to anon, authenticated, service_ro
 grant execute on function private.refuse(text, text) to anon, authenticated, service_role;
 grant execute on function private.caller_membership(uuid, text) to authenticated, service_role;
 grant execute on function private.caller_company(uuid, text) to authenticated, service_role;
+grant execute on function private.require_caller_record(uuid, text, uuid, text, text, text)
+  to authenticated, service_role;

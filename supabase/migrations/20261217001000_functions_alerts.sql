@@ -81,7 +81,7 @@ begin
 end;
 $$;
 
-revoke all on function public.acknowledge_alert(uuid) from public;
-revoke all on function public.resolve_alert(uuid, text) from public;
+revoke all on function public.acknowledge_alert(uuid) from public, anon;
+revoke all on function public.resolve_alert(uuid, text) from public, anon;
 grant execute on function public.acknowledge_alert(uuid) to authenticated;
 grant execute on function public.resolve_alert(uuid, text) to authenticated;

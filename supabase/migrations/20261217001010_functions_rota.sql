@@ -94,9 +94,9 @@ begin
 end;
 $$;
 
-revoke all on function public.delete_office_cancelled_shift(uuid, text) from public;
-revoke all on function public.list_depot_co_shifts(uuid) from public;
-revoke all on function public.republish_rota_week(uuid) from public;
+revoke all on function public.delete_office_cancelled_shift(uuid, text) from public, anon;
+revoke all on function public.list_depot_co_shifts(uuid) from public, anon;
+revoke all on function public.republish_rota_week(uuid) from public, anon;
 grant execute on function public.delete_office_cancelled_shift(uuid, text) to authenticated;
 grant execute on function public.list_depot_co_shifts(uuid) to authenticated;
 grant execute on function public.republish_rota_week(uuid) to authenticated;

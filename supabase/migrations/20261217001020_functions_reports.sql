@@ -132,10 +132,10 @@ begin
 end;
 $$;
 
-revoke all on function public.list_report_entry_hides(uuid, text) from public;
-revoke all on function public.hide_report_entry(uuid, text, text, text) from public;
-revoke all on function public.list_attendance_office_deletes(uuid) from public;
-revoke all on function public.delete_office_attendance(uuid, text, text) from public;
+revoke all on function public.list_report_entry_hides(uuid, text) from public, anon;
+revoke all on function public.hide_report_entry(uuid, text, text, text) from public, anon;
+revoke all on function public.list_attendance_office_deletes(uuid) from public, anon;
+revoke all on function public.delete_office_attendance(uuid, text, text) from public, anon;
 grant execute on function public.list_report_entry_hides(uuid, text) to authenticated;
 grant execute on function public.hide_report_entry(uuid, text, text, text) to authenticated;
 grant execute on function public.list_attendance_office_deletes(uuid) to authenticated;

@@ -464,6 +464,10 @@ begin
   order by e.created_at, e.id
   limit 1;
   if found then
+    -- The event is kept once: a colleague's is neither answered nor taken over.
+    if v_evidence.driver_id is distinct from auth.uid() then
+      perform private.refuse('This presence event is not yours.', '42501');
+    end if;
     return v_evidence;
   end if;
   insert into public.presence_evidence (

@@ -177,13 +177,30 @@ as $$
 declare
   v_company uuid := private.caller_company(p_company_id);
 begin
+  -- An event keeps no depot and no receipt, so neither can be filtered on.
+  if p_depot_id is not null then
+    perform private.refuse('Fleet usage events are not kept by depot.', '22023');
+  end if;
+  if p_has_receipt is not null then
+    perform private.refuse('Fleet usage events keep no receipts.', '22023');
+  end if;
+  -- The period takes its start and not its end; an event's cost is that of its kind.
   return coalesce((
     select jsonb_agg(private.fleet_usage_named(v_company, to_jsonb(e))
                      order by e.created_at desc, e.event_date desc, e.id desc)
     from public.fleet_usage_events e
     where e.company_id = v_company
       and (p_vehicle_id is null or e.vehicle_id = p_vehicle_id)
-      and (not coalesce(p_own_events_only, false) or e.driver_id = auth.uid())), '[]');
+      and (not coalesce(p_own_events_only, false) or e.driver_id = auth.uid())
+      and (p_driver_id is null or e.driver_id = p_driver_id)
+      and (p_event_type is null or e.event_type = p_event_type)
+      and (p_from is null or e.event_date >= p_from)
+      and (p_to is null or e.event_date < p_to)
+      and (p_min_cost is null
+           or coalesce(e.fuel_total_cost, e.adblue_cost, e.ev_cost, e.other_cost) >= p_min_cost)
+      and (p_max_cost is null
+           or coalesce(e.fuel_total_cost, e.adblue_cost, e.ev_cost, e.other_cost) <= p_max_cost)),
+    '[]');
 end;
 $$;
 
@@ -234,6 +251,16 @@ declare
   v_reading public.vehicle_mileage_history;
 begin
   perform private.fleet_require_vehicle(v_company, p_vehicle_id);
+  perform private.require_caller_record(v_company, 'walkaround_checks', p_walkaround_check_id,
+                                        'driver_id', 'Check not found.',
+                                        'This check is not yours.');
+  perform private.require_caller_record(v_company, 'shift_vehicle_usage',
+                                        p_shift_vehicle_usage_id, 'driver_id',
+                                        'Vehicle usage not found.',
+                                        'This vehicle usage is not yours.');
+  perform private.require_caller_record(v_company, 'fleet_usage_events', p_fleet_usage_event_id,
+                                        'driver_id', 'Fleet usage event not found.',
+                                        'This fleet usage event is not yours.');
   v_previous := private.fleet_latest_mileage(v_company, p_vehicle_id);
   v_below := v_previous is not null and v_mileage < v_previous;
   if v_below and not coalesce(p_override_confirmed, false) then

@@ -75,6 +75,68 @@ as $$
           p_new, p_notes);
 $$;
 
+-- The check of the workplace named by the call; a driver may touch only their own, the office any.
+create function private.checks_own_check(p_check uuid, p_caller_user uuid, p_company uuid,
+                                         p_role text)
+  returns public.walkaround_checks
+  language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  v_check public.walkaround_checks;
+begin
+  select * into v_check from public.walkaround_checks c
+  where c.id = p_check and c.company_id = p_company;
+  if v_check.id is null then
+    perform private.refuse('Check not found.', 'P0002');
+  end if;
+  if v_check.driver_id is distinct from p_caller_user and p_role = 'driver' then
+    perform private.refuse('This check is not yours.', '42501');
+  end if;
+  return v_check;
+end;
+$$;
+
+-- The shift of the workplace named by the call; a driver may name only their own, the office any.
+create function private.checks_own_shift(p_shift uuid, p_caller_user uuid, p_company uuid,
+                                         p_role text)
+  returns public.shifts
+  language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  v_shift public.shifts;
+begin
+  select * into v_shift from public.shifts s where s.id = p_shift and s.company_id = p_company;
+  if v_shift.id is null then
+    perform private.refuse('Shift not found.', 'P0002');
+  end if;
+  if v_shift.driver_id is distinct from p_caller_user and p_role = 'driver' then
+    perform private.refuse('This shift is not yours.', '42501');
+  end if;
+  return v_shift;
+end;
+$$;
+
+-- The use of the workplace named by the call; a driver may touch only their own, the office any.
+create function private.checks_own_usage(p_usage uuid, p_caller_user uuid, p_company uuid,
+                                         p_role text)
+  returns public.shift_vehicle_usage
+  language plpgsql stable security definer set search_path = ''
+as $$
+declare
+  v_usage public.shift_vehicle_usage;
+begin
+  select * into v_usage from public.shift_vehicle_usage u
+  where u.id = p_usage and u.company_id = p_company;
+  if v_usage.id is null then
+    perform private.refuse('Vehicle usage not found.', 'P0002');
+  end if;
+  if v_usage.driver_id is distinct from p_caller_user and p_role = 'driver' then
+    perform private.refuse('This vehicle usage is not yours.', '42501');
+  end if;
+  return v_usage;
+end;
+$$;
+
 -- ---- walkaround checks
 
 create function public.submit_walkaround(
@@ -129,6 +191,29 @@ begin
   if v_vehicle.id is null then
     perform private.refuse('Vehicle not found.', 'P0002');
   end if;
+  if p_shift_id is not null then
+    perform private.checks_own_shift(p_shift_id, v_caller.user_id, v_caller.company_id,
+                                     v_caller.role);
+  end if;
+  if p_shift_vehicle_usage_id is not null then
+    perform private.checks_own_usage(p_shift_vehicle_usage_id, v_caller.user_id,
+                                     v_caller.company_id, v_caller.role);
+  end if;
+  -- The driver confirms what they submit; a failed item's notes travel on the item, and the
+  -- severities named by item id set those of the defects raised.
+  if p_driver_confirmation is false then
+    perform private.refuse('A check is submitted only with the driver''s confirmation.', '22023');
+  end if;
+  if p_defect_notes is not null then
+    perform private.refuse('Defect notes travel with each failed item.', '22023');
+  end if;
+  if p_severity_by_item is not null
+     and (jsonb_typeof(p_severity_by_item) <> 'object'
+          or exists (select 1 from jsonb_each(p_severity_by_item) e
+                     where jsonb_typeof(e.value) <> 'string'
+                        or e.value #>> '{}' not in ('minor', 'major', 'critical'))) then
+    perform private.refuse('A defect''s severity is minor, major or critical.', '22023');
+  end if;
 
   insert into public.walkaround_checks (
     company_id, vehicle_id, registration_snapshot, vehicle_snapshot, driver_id,
@@ -171,7 +256,9 @@ begin
       v_item ->> 'title',
       nullif(btrim(case when jsonb_typeof(v_item -> 'defectNotes') = 'string'
                         then v_item ->> 'defectNotes' end, E' \t\n\r\f\v'), ''),
-      'minor', 'open', v_vehicle.operational_status, v_now)
+      coalesce(case when jsonb_typeof(v_item -> 'id') = 'string'
+                    then p_severity_by_item ->> (v_item ->> 'id') end, 'minor'),
+      'open', v_vehicle.operational_status, v_now)
     returning id into v_defect;
     perform private.checks_defect_event(v_caller.company_id, v_defect, 'created',
                                         v_caller.user_id, v_caller.name);
@@ -249,11 +336,8 @@ declare
   v_id uuid;
 begin
   select * into v_caller from private.checks_caller(p_company_id);
-  select * into v_usage from public.shift_vehicle_usage u
-  where u.id = p_usage_id and u.company_id = v_caller.company_id;
-  if v_usage.id is null then
-    perform private.refuse('Vehicle usage not found.', 'P0002');
-  end if;
+  v_usage := private.checks_own_usage(p_usage_id, v_caller.user_id, v_caller.company_id,
+                                      v_caller.role);
   perform private.fleet_raise_latest_mileage(v_caller.company_id, v_usage.vehicle_id,
                                              p_end_mileage);
   select c.id into v_id from public.walkaround_checks c
@@ -321,6 +405,18 @@ begin
   if v_vehicle.id is null then
     perform private.refuse('Vehicle not found.', 'P0002');
   end if;
+  if p_check_id is not null then
+    perform private.checks_own_check(p_check_id, v_caller.user_id, v_caller.company_id,
+                                     v_caller.role);
+  end if;
+  if p_shift_id is not null then
+    perform private.checks_own_shift(p_shift_id, v_caller.user_id, v_caller.company_id,
+                                     v_caller.role);
+  end if;
+  if p_shift_vehicle_usage_id is not null then
+    perform private.checks_own_usage(p_shift_vehicle_usage_id, v_caller.user_id,
+                                     v_caller.company_id, v_caller.role);
+  end if;
   insert into public.defects (
     company_id, vehicle_id, vehicle_registration_snapshot, check_id, checklist_item_id, shift_id,
     reported_by_driver_id, reported_by_name_snapshot, category, description, driver_notes,
@@ -370,6 +466,10 @@ begin
   v_prefix := v_caller.company_id::text || '/defects/' || v_defect.id::text || '/';
   if p_storage_path is null or left(p_storage_path, length(v_prefix)) <> v_prefix then
     perform private.refuse('Storage path does not belong to this defect.', '42501');
+  end if;
+  if p_check_id is not null then
+    perform private.checks_own_check(p_check_id, v_caller.user_id, v_caller.company_id,
+                                     v_caller.role);
   end if;
   insert into public.defect_attachments (company_id, defect_id, check_id, storage_path, file_name,
                                          content_type, uploaded_by, uploaded_at)
@@ -621,27 +721,6 @@ begin
 end;
 $$;
 
--- The use of the workplace named by the call; a driver may touch only their own, the office any.
-create function private.checks_own_usage(p_usage uuid, p_caller_user uuid, p_company uuid,
-                                         p_role text)
-  returns public.shift_vehicle_usage
-  language plpgsql stable security definer set search_path = ''
-as $$
-declare
-  v_usage public.shift_vehicle_usage;
-begin
-  select * into v_usage from public.shift_vehicle_usage u
-  where u.id = p_usage and u.company_id = p_company;
-  if v_usage.id is null then
-    perform private.refuse('Vehicle usage not found.', 'P0002');
-  end if;
-  if v_usage.driver_id is distinct from p_caller_user and p_role = 'driver' then
-    perform private.refuse('This vehicle usage is not yours.', '42501');
-  end if;
-  return v_usage;
-end;
-$$;
-
 -- Ending a use that already ended answers it again and changes nothing.
 create function public.end_vehicle_usage(
   p_usage_id uuid default null,
@@ -685,11 +764,8 @@ begin
   select * into v_caller from private.checks_caller(p_company_id);
   v_usage := private.checks_own_usage(p_usage_id, v_caller.user_id, v_caller.company_id,
                                       v_caller.role);
-  select c.id into v_check from public.walkaround_checks c
-  where c.id = p_check_id and c.company_id = v_caller.company_id;
-  if v_check is null then
-    perform private.refuse('Check not found.', 'P0002');
-  end if;
+  v_check := (private.checks_own_check(p_check_id, v_caller.user_id, v_caller.company_id,
+                                       v_caller.role)).id;
   update public.shift_vehicle_usage u
   set walkaround_check_ids = coalesce(u.walkaround_check_ids, '{}') || v_check
   where u.id = v_usage.id and not (v_check = any (coalesce(u.walkaround_check_ids, '{}')));
@@ -764,6 +840,8 @@ revoke all on function private.checks_defect_event(uuid, uuid, text, uuid, text,
   from public;
 revoke all on function private.checks_office_defect(uuid, uuid) from public;
 revoke all on function private.checks_own_usage(uuid, uuid, uuid, text) from public;
+revoke all on function private.checks_own_check(uuid, uuid, uuid, text) from public;
+revoke all on function private.checks_own_shift(uuid, uuid, uuid, text) from public;
 
 revoke all on function public.submit_walkaround(uuid, numeric, text, jsonb, timestamptz,
   timestamptz, integer, text, uuid, uuid, text, boolean, jsonb, text, text, text, text, integer,

@@ -124,15 +124,36 @@ begin
   if p_incident_type_id is null then
     perform private.refuse('An incident type is required.', '23502');
   end if;
+  if not exists (select 1 from public.incident_types t
+                 where t.id = p_incident_type_id and t.company_id = v_company) then
+    perform private.refuse('Incident type not found.', 'P0002');
+  end if;
+  -- A report is written as a draft and sent by submit_incident; it keeps no position or speed, and
+  -- its office notes are the office's to write.
+  if p_status is not null and p_status <> 'draft' then
+    perform private.refuse('An incident is saved as a draft; submit it to send it.', '22023');
+  end if;
+  if p_latitude is not null or p_longitude is not null or p_location_accuracy is not null
+     or p_location_captured_at is not null or p_speed_kmh is not null then
+    perform private.refuse('An incident report keeps no position or speed.', '22023');
+  end if;
+  if p_office_notes is not null then
+    perform private.refuse('Office notes are written by the office.', '22023');
+  end if;
+  perform private.require_caller_record(v_company, 'vehicles', p_vehicle_id, null,
+                                        'Vehicle not found.');
+  perform private.require_caller_record(v_company, 'shifts', p_shift_id, 'driver_id',
+                                        'Shift not found.', 'This shift is not yours.');
   if p_id is null then
     insert into public.incidents (
-      company_id, reported_by, status, incident_type_id, occurred_at, location_description,
-      description, weather, road_conditions, emergency_services_attended, passengers_involved,
-      injuries_description, immediate_actions)
+      company_id, reported_by, status, incident_type_id, occurred_at, vehicle_id, shift_id,
+      location_description, description, weather, road_conditions, emergency_services_attended,
+      passengers_involved, injuries_description, immediate_actions)
     values (
-      v_company, auth.uid(), 'draft', p_incident_type_id, p_occurred_at, p_location_description,
-      p_description, p_weather, p_road_conditions, p_emergency_services_attended,
-      p_passengers_involved, p_injuries_description, p_immediate_actions)
+      v_company, auth.uid(), 'draft', p_incident_type_id, p_occurred_at, p_vehicle_id, p_shift_id,
+      p_location_description, p_description, p_weather, p_road_conditions,
+      p_emergency_services_attended, p_passengers_involved, p_injuries_description,
+      p_immediate_actions)
     returning * into v_incident;
     return v_incident;
   end if;
@@ -143,7 +164,7 @@ begin
   end if;
   update public.incidents i
   set incident_type_id = p_incident_type_id, occurred_at = p_occurred_at,
-      location_description = p_location_description, description = p_description,
+      vehicle_id = p_vehicle_id, shift_id = p_shift_id, location_description = p_location_description, description = p_description,
       weather = p_weather, road_conditions = p_road_conditions,
       emergency_services_attended = p_emergency_services_attended,
       passengers_involved = p_passengers_involved, injuries_description = p_injuries_description,

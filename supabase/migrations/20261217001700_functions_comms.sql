@@ -66,7 +66,7 @@ end;
 $$;
 
 create function public.get_test_notification_status(
-  p_outbox_id uuid default null, p_company_id uuid default null)
+  p_channel text default null, p_outbox_id uuid default null, p_company_id uuid default null)
   returns jsonb
   language plpgsql stable security definer set search_path = ''
 as $$
@@ -75,7 +75,8 @@ declare
   v_entry public.notification_outbox;
 begin
   select o.* into v_entry from public.notification_outbox o
-  where o.id = p_outbox_id and o.company_id = v_company;
+  where o.id = p_outbox_id and o.company_id = v_company
+    and (p_channel is null or o.channel = p_channel);
   if v_entry.id is null then
     perform private.refuse('Test notification not found.', 'P0002');
   end if;

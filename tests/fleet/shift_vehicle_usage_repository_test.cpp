@@ -107,10 +107,12 @@ TEST_F(ShiftVehicleUsageRepositoryTest, AUsageRunsFromStartThroughLinkToEnd)
     EXPECT_EQ(awaitTask(repository.getActiveUsageForDriver(amy))->id, started.id);
     EXPECT_EQ(awaitTask(repository.getActiveUsageForVehicle(kVan))->id, started.id);
 
-    const Json check
-        = seed(QStringLiteral("walkaround_checks"),
-               Json{{"company_id", kCompanyA}, {"vehicle_id", kVan}, {"status", "pass"}})
-              .front();
+    const Json check = seed(QStringLiteral("walkaround_checks"),
+                            Json{{"company_id", kCompanyA},
+                                 {"vehicle_id", kVan},
+                                 {"driver_id", amy},
+                                 {"status", "pass"}})
+                           .front();
     const QString checkId = platform::json::stringAt(check, "id");
     EXPECT_EQ(awaitTask(repository.linkWalkaroundCheck(started.id, checkId)).walkaroundCheckIds,
               QStringList{checkId});

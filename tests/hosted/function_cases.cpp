@@ -63,8 +63,13 @@ QList<FunctionCase> casesOfFile(const QString &path)
                                                    : QStringLiteral("ok");
             call.normalise = caseTexts(entry.value("normalise", Json::array()));
             call.unordered = entry.value("unordered", false) == true;
+            call.answerHas = entry.value("answer_has", Json::object());
+            call.rowsHave = entry.value("rows_have", Json::object());
+            if (entry.contains("answer_rows") && entry["answer_rows"].is_number_integer())
+                call.answerRows = entry["answer_rows"].get<int>();
             call.rows = rows;
-            if (call.name.isEmpty() || call.caller.isEmpty() || !call.params.is_object())
+            if (call.name.isEmpty() || call.caller.isEmpty() || !call.params.is_object()
+                || !call.answerHas.is_object() || !call.rowsHave.is_object())
                 return {
                     unreadableCaseFile(area,
                                        call.function

@@ -31,6 +31,14 @@ struct FunctionCase
     QStringList normalise;
     // The result is a list whose order the function does not promise.
     bool unordered = false;
+    // Columns the answer (an object) must hold with these values, placeholders unresolved: what
+    // a case asks of the function itself, beyond both sides agreeing.
+    Json answerHas = Json::object();
+    // Columns every row of a list answer must hold with these values (and the list is not empty),
+    // placeholders unresolved.
+    Json rowsHave = Json::object();
+    // How many rows a list answer must hold; none when the case does not say.
+    std::optional<int> answerRows;
     // The file's named rows: placeholder name → a query over the seed.
     QHash<QString, QString> rows;
 

@@ -8,6 +8,7 @@
 
 #include "hosted/function_cases.h"
 #include "hosted/hosted_world.h"
+#include "localbackend/function_signatures.h"
 #include "localbackend/functions/functions.h"
 #include "localbackend/local_backend.h"
 
@@ -115,6 +116,67 @@ TEST(ServerFunctionCatalog, TheMigratedCatalogHoldsEveryServedFunctionAndNoOther
     EXPECT_TRUE(missing.isEmpty())
         << missing.size()
         << " server functions are not in the migrated catalog: " << listed(missing).toStdString();
+}
+
+// The local backend holds a call's argument names to its own list of each function's inputs;
+// that list is the migrated catalog's, so a name the app sends that the hosted function does not
+// take fails here as it fails on a hosted project, and the other way round.
+TEST(ServerFunctionCatalog, TheLocalBackendTakesEachFunctionsArgumentsAsTheMigratedCatalogDeclares)
+{
+    if (const auto reason = hosted::HostedWorld::unavailable())
+        GTEST_SKIP() << reason->toStdString();
+    const hosted::HostedWorld *world = nullptr;
+    try {
+        world = &hosted::HostedWorld::instance();
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    const QHash<QString, localbackend::FunctionSignature> &declared
+        = localbackend::functionSignatures();
+    QStringList differing;
+    for (auto it = world->catalog().cbegin(); it != world->catalog().cend(); ++it) {
+        const auto local = declared.constFind(it.key());
+        if (local == declared.constEnd()) {
+            differing.append(it.key() + QStringLiteral(" (not in the local list)"));
+            continue;
+        }
+        if (it.value().size() != 1) {
+            differing.append(it.key() + QStringLiteral(" (overloaded)"));
+            continue;
+        }
+        const hosted::CatalogFunction &migrated = it.value().front();
+        QStringList names;
+        for (const hosted::CatalogFunction::Argument &argument : migrated.inputs)
+            names.append(argument.name);
+        if (names != local->arguments || migrated.defaults != local->defaults)
+            differing.append(QStringLiteral("%1: migrated (%2) with %3 defaults, local (%4) with "
+                                            "%5 defaults")
+                                 .arg(it.key(), names.join(QStringLiteral(", ")))
+                                 .arg(migrated.defaults)
+                                 .arg(local->arguments.join(QStringLiteral(", ")))
+                                 .arg(local->defaults));
+    }
+    for (auto it = declared.cbegin(); it != declared.cend(); ++it) {
+        if (!world->catalog().contains(it.key()))
+            differing.append(it.key() + QStringLiteral(" (not migrated)"));
+    }
+    differing.sort();
+    EXPECT_TRUE(differing.isEmpty())
+        << "functions whose inputs differ between localbackend/function_signatures.cpp and the "
+           "migrations:\n"
+        << differing.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every function the local backend serves is held to a declared list of inputs.
+TEST(ServerFunctionCatalog, EveryServedFunctionHasItsDeclaredInputs)
+{
+    QStringList undeclared;
+    for (const QString &name : registeredFunctions()) {
+        if (!localbackend::functionSignatures().contains(name))
+            undeclared.append(name);
+    }
+    EXPECT_TRUE(undeclared.isEmpty())
+        << "served functions without declared inputs: " << listed(undeclared).toStdString();
 }
 
 // The public functions each area's migration makes: `…_functions_<area>.sql`, by area.

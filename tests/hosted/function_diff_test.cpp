@@ -50,6 +50,24 @@ TEST_P(ServerFunctionDiff, AnswersAndChangesAsTheLocalBackendDoes)
     EXPECT_EQ(run.localOutcome.toStdString(), call.expect.toStdString())
         << where << ": the local backend's answer is not the one the case is about\n"
         << pretty(run.local);
+    const Json &result = run.local["answer"].value("result", Json());
+    for (const auto &[column, value] : run.answerHas.items()) {
+        const Json held = result.is_object() ? result.value(column, Json()) : Json();
+        EXPECT_EQ(held, value) << where << ": the answer's " << column << " is not the one asked";
+    }
+    if (!run.rowsHave.empty()) {
+        EXPECT_TRUE(result.is_array() && !result.empty())
+            << where << ": the answer lists no rows to hold " << run.rowsHave.dump();
+        for (const Json &row : result.is_array() ? result : Json::array()) {
+            for (const auto &[column, value] : run.rowsHave.items())
+                EXPECT_EQ(row.is_object() ? row.value(column, Json()) : Json(), value)
+                    << where << ": a row's " << column << " is not the one asked";
+        }
+    }
+    if (call.answerRows) {
+        EXPECT_EQ(result.is_array() ? int(result.size()) : -1, *call.answerRows)
+            << where << ": the answer does not list the rows asked";
+    }
     // For writing a case: what both sides answered, even when they agree.
     if (!qEnvironmentVariableIsEmpty("PLIMSORRA_HOSTED_SHOW"))
         std::cout << where << "\n" << pretty(run.local) << "\n";

@@ -279,6 +279,19 @@ void HostedWorld::layLocalSeed()
     const QString elsewhereDriver
         = person(otherCompany, "driver", QStringLiteral("driver@hamble-couriers.test"),
                  QStringLiteral("Tom Ellis"), true);
+    // A vehicle and a type of incident of its own, so that its members' calls reach the point
+    // where they name workplace A's records.
+    m_local->insertRows(QStringLiteral("vehicles"),
+                        Json{{"company_id", otherCompany},
+                             {"registration", "HC24 ELS"},
+                             {"operational_status", "available"},
+                             {"latest_mileage", 1000}});
+    m_local->insertRows(QStringLiteral("incident_types"),
+                        Json{{"company_id", otherCompany},
+                             {"type_key", "collision"},
+                             {"name", "Collision"},
+                             {"is_builtin", true},
+                             {"display_order", 0}});
     const QString formerDriver
         = person(company, "driver", QStringLiteral("former.driver@solent-freight.test"),
                  QStringLiteral("Gary Former"), false);
@@ -307,6 +320,14 @@ void HostedWorld::layLocalSeed()
                              {"shift_id", firstOf("shifts")},
                              {"reason", "Entered twice"},
                              {"deleted_by", office}});
+    // A colleague's phone already told of being at the depot, under an event id of its own.
+    m_local->insertRows(QStringLiteral("presence_evidence"),
+                        Json{{"company_id", company},
+                             {"driver_id", otherDriver},
+                             {"depot_id", firstOf("depots")},
+                             {"method", "geofence"},
+                             {"detected_at", "2026-12-01T06:00:00Z"},
+                             {"source_event_id", "android-region-0042"}});
     // One setup code still open and one spent, for the shared devices' registration.
     m_local->insertRows(QStringLiteral("device_setup_codes"),
                         Json::array({Json{{"code", "246810"}, {"company_id", company}},
@@ -838,6 +859,10 @@ CaseRun HostedWorld::run(const FunctionCase &call)
     normalising.nowFromMicros = m_now->toMSecsSinceEpoch() * 1000 - 1000000;
 
     CaseRun run;
+    run.answerHas = resolvePlaceholders(
+        call.answerHas, [&](const QString &name) { return placeholder(call, name); });
+    run.rowsHave = resolvePlaceholders(
+        call.rowsHave, [&](const QString &name) { return placeholder(call, name); });
     Json localAnswer = callLocal(call, params, run.localOutcome);
     QStringList hostedChanged;
     // The hosted side's rows after the call are read inside its transaction, before it is rolled

@@ -28,6 +28,10 @@ struct CaseRun
     Json hosted;
     // "ok" or the SQLSTATE code the local backend refused the call with.
     QString localOutcome;
+    // The case's answer_has with its placeholders resolved.
+    Json answerHas = Json::object();
+    // The case's rows_have with its placeholders resolved.
+    Json rowsHave = Json::object();
 };
 
 // A server function as the migrated catalog declares it.

@@ -232,13 +232,14 @@ TEST_F(RestWrites, ServerFunctionsGetTheirParametersInOrderAndTheCaller)
 {
     Json received;
     localbackend::AuthIdentity caller;
-    backend().registerRpc("submit_walkaround", [&](const localbackend::RpcCall &call) {
+    // A name of the test's own: a served function is held to its declared inputs.
+    backend().registerRpc("record_things", [&](const localbackend::RpcCall &call) {
         received = call.params;
         caller = call.caller;
         return Json{{"id", "check-1"}, {"ok", true}};
     });
     const QByteArray body = R"({"p_vehicle_id":"v","p_mileage":12,"p_a":null,"p_items":[1,2]})";
-    const RawReply reply = send("POST", "/rest/v1/rpc/submit_walkaround", body);
+    const RawReply reply = send("POST", "/rest/v1/rpc/record_things", body);
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
     EXPECT_EQ(reply.json(), Json({{"id", "check-1"}, {"ok", true}}));
     EXPECT_EQ(received.dump(), R"({"p_vehicle_id":"v","p_mileage":12,"p_a":null,"p_items":[1,2]})");
@@ -247,7 +248,7 @@ TEST_F(RestWrites, ServerFunctionsGetTheirParametersInOrderAndTheCaller)
 
     const QString userId = createUser("driver@example.com", "secret-pass");
     const Json session = backend().signIn(userId);
-    send("POST", "/rest/v1/rpc/submit_walkaround", "{}",
+    send("POST", "/rest/v1/rpc/record_things", "{}",
          {bearer(session.at("access_token").get<QString>())});
     EXPECT_EQ(caller.userId, userId);
     EXPECT_EQ(caller.role, "authenticated");
@@ -292,6 +293,58 @@ TEST_F(RestWrites, ServerFunctionResultsAndRefusalsTakePostgrestShapes)
     const RawReply badBody = send("POST", "/rest/v1/rpc/count_things", "[1]");
     EXPECT_EQ(badBody.status, 400);
     EXPECT_EQ(badBody.json().at("code"), "PGRST102");
+}
+
+// As the hosted API matches a call to a function by its argument names, a name the function does
+// not take is refused rather than ignored, and only inputs with defaults may be left out.
+TEST_F(RestWrites, AServerFunctionCallIsRefusedWhenItsArgumentNamesMatchNoSignature)
+{
+    int calls = 0;
+    const auto count = [&](const localbackend::RpcCall &) {
+        ++calls;
+        return Json();
+    };
+    backend().registerRpc("end_vehicle_usage", count);
+    backend().registerRpc("acknowledge_alert", count);
+
+    struct Case
+    {
+        const char *function;
+        Json params;
+        bool accepted;
+        const char *signature;
+    };
+    const Case cases[] = {
+        {"end_vehicle_usage",
+         {{"p_usage_id", "u"}, {"p_end_mileage", 1}, {"p_company_id", "c"}},
+         true,
+         ""},
+        {"end_vehicle_usage", Json::object(), true, ""},
+        {"end_vehicle_usage",
+         {{"p_usage_id", "u"}, {"p_reason", "x"}},
+         false,
+         "public.end_vehicle_usage(p_usage_id, p_reason)"},
+        {"acknowledge_alert", {{"p_alert_id", "a"}}, true, ""},
+        {"acknowledge_alert", Json::object(), false, "public.acknowledge_alert without parameters"},
+    };
+    for (const Case &c : cases) {
+        const int before = calls;
+        const RawReply reply = post(QByteArray("/rest/v1/rpc/") + c.function, c.params);
+        const std::string where = std::string(c.function) + " " + c.params.dump();
+        if (c.accepted) {
+            EXPECT_EQ(reply.status, 200) << where << reply.body.toStdString();
+            EXPECT_EQ(calls, before + 1) << where;
+            continue;
+        }
+        EXPECT_EQ(reply.status, 404) << where;
+        EXPECT_EQ(reply.json().at("code"), "PGRST202") << where;
+        EXPECT_EQ(reply.json().at("message"),
+                  QStringLiteral("Could not find the function %1 in the schema cache")
+                      .arg(QLatin1String(c.signature))
+                      .toStdString())
+            << where;
+        EXPECT_EQ(calls, before) << where << ": the handler ran";
+    }
 }
 
 } // namespace
