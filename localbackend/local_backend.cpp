@@ -27,6 +27,28 @@ namespace localbackend {
 
 namespace {
 constexpr int kMinimumSecretLength = 32;
+// The hosted API's gateway reads a request's line and each header into buffers of 8 KB, four of
+// them at most: past that it refuses the request before any service sees it.
+constexpr qsizetype kGatewayBufferBytes = 8 * 1024;
+constexpr qsizetype kGatewayHeaderBytes = 4 * kGatewayBufferBytes;
+
+// The gateway's refusal of a request too large to read, or none.
+std::optional<HttpResponse> gatewayRefusal(const HttpRequest &request)
+{
+    // "GET " + path + "?" + query + " HTTP/1.1"
+    const qsizetype requestLine
+        = request.method.size() + 1 + request.path.size() + 1 + request.query.size() + 9;
+    if (requestLine > kGatewayBufferBytes)
+        return HttpResponse::json(414, Json{{"message", "URI too long"}});
+    qsizetype headerBytes = 0;
+    for (const auto &[name, value] : request.headers) {
+        const qsizetype line = name.size() + 2 + value.size();
+        headerBytes += line + 2;
+        if (line > kGatewayBufferBytes || headerBytes > kGatewayHeaderBytes)
+            return HttpResponse::json(431, Json{{"message", "Request Header Fields Too Large"}});
+    }
+    return std::nullopt;
+}
 
 QByteArray methodName(QHttpServerRequest::Method method)
 {
@@ -570,7 +592,9 @@ bool LocalBackend::saveSnapshot(const QString &path) const
     if (target.isEmpty())
         return false;
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    // The data holds the accounts' password hashes: only the user may read it.
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     const QByteArray bytes = platform::json::dump(snapshot());
     if (file.write(bytes) != bytes.size()) {
@@ -632,6 +656,10 @@ void LocalBackend::record(const HttpRequest &request, const QString &decodedPath
 
 HttpResponse LocalBackend::handle(const HttpRequest &request)
 {
+    if (std::optional<HttpResponse> refused = gatewayRefusal(request)) {
+        refused->setHeader("Access-Control-Allow-Origin", "*");
+        return *refused;
+    }
     const auto decoded = percentDecode(request.path);
     const QString decodedPath = decoded ? *decoded : QString::fromUtf8(request.path);
     HttpResponse response;
