@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 
 #include "localbackend/column_values.h"
 
@@ -10,6 +11,10 @@ namespace localbackend {
 
 namespace {
 constexpr int kMinimumPasswordLength = 6;
+// The hosted service hashes with bcrypt, which reads 72 bytes of a password: it refuses more
+// rather than ignore the rest.
+constexpr qsizetype kMaximumPasswordBytes = 72;
+constexpr qsizetype kMaximumEmailLength = 255;
 
 // Every request carries its token, and checking its signature (two decodes, two parses and an
 // HMAC) cost more than the rest of answering a small read. Whether a token's signature holds
@@ -85,7 +90,31 @@ QString normalisedEmail(const Json &body)
 bool validEmail(const QString &email)
 {
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return pattern.match(email).hasMatch();
+    const bool control = std::any_of(email.cbegin(), email.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+    return email.size() <= kMaximumEmailLength && !control && pattern.match(email).hasMatch();
+}
+
+// An address the service would store, with the service's refusal otherwise.
+void requireValidEmail(const QString &email)
+{
+    if (email.size() > kMaximumEmailLength)
+        throw authFailure(400, QStringLiteral("validation_failed"),
+                          QStringLiteral("An email address is too long"));
+    if (!validEmail(email))
+        throw authFailure(400, QStringLiteral("validation_failed"),
+                          QStringLiteral("Unable to validate email address: invalid format"));
+}
+
+void requireAcceptablePassword(const QString &password)
+{
+    if (password.size() < kMinimumPasswordLength)
+        throw authFailure(422, QStringLiteral("weak_password"),
+                          QStringLiteral("Password should be at least 6 characters."));
+    if (password.toUtf8().size() > kMaximumPasswordBytes)
+        throw authFailure(400, QStringLiteral("validation_failed"),
+                          QStringLiteral("Password cannot be longer than 72 characters"));
 }
 
 Json parseBody(const HttpRequest &request)
@@ -164,12 +193,8 @@ QString AuthService::createUser(const QString &rawEmail, const QString &password
                                 const Json &metadata, bool confirmed, qint64 nowMicros)
 {
     const QString email = rawEmail.trimmed().toLower();
-    if (!validEmail(email))
-        throw authFailure(400, QStringLiteral("validation_failed"),
-                          QStringLiteral("Unable to validate email address: invalid format"));
-    if (password.size() < kMinimumPasswordLength)
-        throw authFailure(422, QStringLiteral("weak_password"),
-                          QStringLiteral("Password should be at least 6 characters."));
+    requireValidEmail(email);
+    requireAcceptablePassword(password);
     if (userIdForEmail(email))
         throw authFailure(422, QStringLiteral("user_already_exists"),
                           QStringLiteral("User already registered"));
@@ -452,18 +477,13 @@ HttpResponse AuthService::updateUser(const HttpRequest &request, const Json &bod
         }
         if (body.contains("password")) {
             const Json password = body.at("password");
-            if (!password.is_string() || password.get<QString>().size() < kMinimumPasswordLength)
-                throw authFailure(422, QStringLiteral("weak_password"),
-                                  QStringLiteral("Password should be at least 6 characters."));
+            requireAcceptablePassword(password.is_string() ? password.get<QString>() : QString());
             user.passwordHash
                 = crypto::hashPassword(password.get<QString>(), m_settings.passwordIterations);
         }
         if (body.contains("email")) {
             const QString email = normalisedEmail(body);
-            if (!validEmail(email))
-                throw authFailure(
-                    400, QStringLiteral("validation_failed"),
-                    QStringLiteral("Unable to validate email address: invalid format"));
+            requireValidEmail(email);
             const auto other = userIdForEmail(email);
             if (other && *other != user.id)
                 throw authFailure(422, QStringLiteral("email_exists"),

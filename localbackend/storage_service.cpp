@@ -254,9 +254,14 @@ HttpResponse StorageService::sign(const QString &bucket, const QString &path,
         throw storageFailure(
             400, QStringLiteral("InvalidRequest"),
             QStringLiteral("expiresIn must be a positive whole number of seconds"));
+    const qint64 now = nowMicros / 1'000'000;
+    // An expiry is a time a token can carry and a clock can read: none past the year 9999.
+    constexpr qint64 kLatestExpiry = 253402300799;
+    if (expiresIn.get<qint64>() > kLatestExpiry - now)
+        throw storageFailure(400, QStringLiteral("InvalidRequest"),
+                             QStringLiteral("expiresIn is too large"));
     if (!object(bucket, path))
         throw notFound();
-    const qint64 now = nowMicros / 1'000'000;
     const Json claims = {{"url", bucket + QLatin1Char('/') + path},
                          {"iat", now},
                          {"exp", now + expiresIn.get<qint64>()}};

@@ -99,6 +99,9 @@ TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
         const char *errorCode;
         const char *message;
     };
+    std::string accents;
+    for (int i = 0; i < 37; ++i)
+        accents += "\xc3\xa9";
     const QList<Case> cases = {
         {"taken e-mail",
          {{"email", "NEW@example.com"}, {"password", "secret1"}},
@@ -115,6 +118,31 @@ TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
          400,
          "validation_failed",
          "Unable to validate email address: invalid format"},
+        {"password past bcrypt's 72 bytes",
+         {{"email", "long@example.com"}, {"password", std::string(73, 'p')}},
+         400,
+         "validation_failed",
+         "Password cannot be longer than 72 characters"},
+        {"password of 5 MB",
+         {{"email", "huge@example.com"}, {"password", std::string(5 << 20, 'p')}},
+         400,
+         "validation_failed",
+         "Password cannot be longer than 72 characters"},
+        {"37 two-byte characters, 74 bytes",
+         {{"email", "accents@example.com"}, {"password", accents}},
+         400,
+         "validation_failed",
+         "Password cannot be longer than 72 characters"},
+        {"e-mail of 100,000 characters",
+         {{"email", std::string(100000 - 12, 'e') + "@example.com"}, {"password", "secret1"}},
+         400,
+         "validation_failed",
+         "An email address is too long"},
+        {"e-mail with a NUL",
+         {{"email", std::string("nul\0x@example.com", 17)}, {"password", "secret1"}},
+         400,
+         "validation_failed",
+         "Unable to validate email address: invalid format"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +151,9 @@ TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
         EXPECT_EQ(refused.json().at("error_code"), c.errorCode);
         EXPECT_EQ(refused.json().at("msg"), c.message);
     }
+    const RawReply longest = post(
+        "/auth/v1/signup", {{"email", "longest@example.com"}, {"password", std::string(72, 'p')}});
+    EXPECT_EQ(longest.status, 200) << "72 bytes are within the bound";
 }
 
 TEST_F(Auth, WithConfirmationRequiredSignUpAnswersTheUserWithoutASession)
