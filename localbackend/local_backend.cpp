@@ -1,7 +1,9 @@
 #include "localbackend/local_backend.h"
 
 #include <QAbstractHttpServer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QLoggingCategory>
@@ -18,6 +20,7 @@
 #endif
 
 #include "localbackend/crypto.h"
+#include "localbackend/data_file.h"
 #include "localbackend/percent_encoding.h"
 #include "platform/errors/errors.h"
 
@@ -173,6 +176,79 @@ QList<RowChange> rowChangesBetween(const Schema &schema, const QString &table,
     return changes;
 }
 
+// The saved state with the journals' changes applied: each table change puts rows in place of
+// those with their key and removes the rows named; auth and storage are saved whole, so the last
+// of each stands.
+Json replayedState(const Schema &schema, Json state, const QList<Json> &changes)
+{
+    if (!state.is_object())
+        state = Json::object();
+    Json &tables = state["tables"];
+    if (!tables.is_object())
+        tables = Json::object();
+    for (const Json &change : changes) {
+        for (const char *whole : {"auth", "storage"}) {
+            if (change.contains(whole))
+                state[whole] = change.at(whole);
+        }
+        const Json &changed = platform::json::valueAt(change, "tables");
+        if (!changed.is_object())
+            continue;
+        for (const auto &[name, edit] : changed.items()) {
+            const TableSchema *declared = schema.table(QString::fromStdString(name));
+            Json &rows = tables[name];
+            if (!rows.is_array())
+                rows = Json::array();
+            std::unordered_map<std::string, std::size_t> position;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                position.emplace(backendRowKey(declared, rows[i]), i);
+            std::vector<bool> removed(rows.size(), false);
+            for (const Json &row : platform::json::valueAt(edit, "delete")) {
+                const auto found = position.find(backendRowKey(declared, row));
+                if (found != position.end()) {
+                    removed[found->second] = true;
+                    position.erase(found);
+                }
+            }
+            for (const Json &row : platform::json::valueAt(edit, "put")) {
+                const std::string key = backendRowKey(declared, row);
+                const auto found = position.find(key);
+                if (found != position.end()) {
+                    rows[found->second] = row;
+                } else {
+                    position.emplace(key, rows.size());
+                    rows.push_back(row);
+                    removed.push_back(false);
+                }
+            }
+            Json kept = Json::array();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (!removed[i])
+                    kept.push_back(std::move(rows[i]));
+            }
+            rows = std::move(kept);
+        }
+    }
+    return state;
+}
+
+// Moves an unreadable data file and its journals aside, for inspection, so that what is laid
+// next starts afresh instead of being overwritten or joined to them.
+void moveAside(const QString &path)
+{
+    const QString aside = path + QStringLiteral(".unreadable");
+    QFile::remove(aside);
+    QFile::rename(path, aside);
+    const QFileInfo info(path);
+    const QStringList journals
+        = info.dir().entryList({info.fileName() + QStringLiteral(".journal-*")}, QDir::Files);
+    for (const QString &name : journals) {
+        const QString journal = info.dir().filePath(name);
+        QFile::remove(journal + QStringLiteral(".unreadable"));
+        QFile::rename(journal, journal + QStringLiteral(".unreadable"));
+    }
+}
+
 HttpResponse failureResponse(const HttpFailure &failure)
 {
     return HttpResponse::json(failure.status(), failure.body());
@@ -310,14 +386,8 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         [this](const AuthIdentity &caller, const QString &bucket, const QString &path) {
             return mayReachObject(caller, bucket, path);
         });
-    if (!m_options.snapshotPath.isEmpty() && QFile::exists(m_options.snapshotPath)
-        && !loadSnapshot(m_options.snapshotPath)) {
-        // Keep the unreadable file for inspection instead of overwriting it with an empty state.
-        const QString aside = m_options.snapshotPath + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        QFile::rename(m_options.snapshotPath, aside);
-        qCWarning(lcLocalBackend) << "snapshot could not be read; moved aside to" << aside;
-    }
+    if (!m_options.snapshotPath.isEmpty())
+        loadSaved();
     m_realtime = std::make_unique<RealtimeHub>(
         QStringList{m_options.anonKey, m_options.serviceRoleKey},
         [this](const QString &table) { return m_tables.rows(table); },
@@ -490,6 +560,7 @@ void LocalBackend::runRowTriggers(QHash<QString, QList<Json>> before)
 QString LocalBackend::createUser(const QString &email, const QString &password,
                                  const Json &metadata, bool confirmed)
 {
+    m_authTouched = true;
     const QString id = m_auth.createUser(email, password, metadata, confirmed, nowMicros());
     changed();
     return id;
@@ -497,6 +568,7 @@ QString LocalBackend::createUser(const QString &email, const QString &password,
 
 void LocalBackend::confirmUser(const QString &userId)
 {
+    m_authTouched = true;
     m_auth.confirmUser(userId, nowMicros());
     changed();
 }
@@ -508,6 +580,7 @@ std::optional<Json> LocalBackend::user(const QString &userId) const
 
 Json LocalBackend::signIn(const QString &userId)
 {
+    m_authTouched = true;
     Json session = m_auth.issueSession(userId, nowMicros());
     changed();
     return session;
@@ -542,6 +615,7 @@ void LocalBackend::putObject(const QString &bucket, const QString &path, const Q
     object.createdAt = nowMicros();
     object.updatedAt = object.createdAt;
     m_storage.putObject(bucket, path, object);
+    m_storageTouched = true;
     changed();
 }
 
@@ -586,12 +660,17 @@ void LocalBackend::restore(const Json &snapshot)
     m_storage.restore(snapshot.value("storage", Json::object()));
 }
 
-bool LocalBackend::saveSnapshot(const QString &path) const
+bool LocalBackend::saveSnapshot(const QString &path)
 {
-    const QString target = path.isEmpty() ? m_options.snapshotPath : path;
-    if (target.isEmpty())
+    if (m_dataFile && (path.isEmpty() || path == m_options.snapshotPath)) {
+        if (!m_storage.writeObjectFiles() || !m_dataFile->writeWhole(snapshot()))
+            return false;
+        rememberSaved();
+        return true;
+    }
+    if (path.isEmpty())
         return false;
-    QSaveFile file(target);
+    QSaveFile file(path);
     // The data holds the accounts' password hashes: only the user may read it.
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -604,30 +683,148 @@ bool LocalBackend::saveSnapshot(const QString &path) const
     return file.commit();
 }
 
-bool LocalBackend::loadSnapshot(const QString &path)
+std::optional<Json> LocalBackend::savedState(const QString &path, const Schema &schema)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    try {
-        const Json json = Json::parse(file.readAll().toStdString());
-        if (!json.is_object() || json.value("version", Json()) != Json(1))
-            return false;
-        restore(json);
-        return true;
-    } catch (const std::exception &) {
-        return false;
+    DataFile file(path);
+    std::optional<DataFile::Loaded> loaded = file.load();
+    if (!loaded || (loaded->state.empty() && loaded->changes.isEmpty()))
+        return std::nullopt;
+    return replayedState(schema, std::move(loaded->state), loaded->changes);
+}
+
+void LocalBackend::loadSaved()
+{
+    m_storage.setObjectFolder(m_options.snapshotPath + QStringLiteral(".objects"));
+    m_dataFile = std::make_unique<DataFile>(m_options.snapshotPath);
+    bool restored = false;
+    if (std::optional<DataFile::Loaded> loaded = m_dataFile->load()) {
+        try {
+            const bool versioned
+                = loaded->state.empty() || loaded->state.value("version", Json()) == Json(1);
+            if (versioned) {
+                restore(
+                    replayedState(m_tables.schema(), std::move(loaded->state), loaded->changes));
+                restored = true;
+            }
+        } catch (const std::exception &) { }
     }
+    if (!restored) {
+        // Keep the unreadable state for inspection instead of overwriting it with an empty one.
+        moveAside(m_options.snapshotPath);
+        qCWarning(lcLocalBackend) << "saved data could not be read; moved aside to"
+                                  << m_options.snapshotPath + QStringLiteral(".unreadable");
+        restore(Json::object());
+        m_dataFile = std::make_unique<DataFile>(m_options.snapshotPath);
+    }
+    m_storage.removeUnnamedObjectFiles();
+    rememberSaved();
+}
+
+void LocalBackend::rememberSaved()
+{
+    m_savedTables.clear();
+    for (const TableSchema &table : m_tables.schema().tables())
+        m_savedTables.insert(table.name, m_tables.rows(table.name));
+    m_savedAuth = platform::json::dump(m_auth.snapshot());
+    m_savedStorage = platform::json::dump(m_storage.snapshot());
+    m_authTouched = false;
+    m_storageTouched = false;
+}
+
+void LocalBackend::saveChanges()
+{
+    Json change = Json::object();
+    Json tables = Json::object();
+    for (const TableSchema &table : m_tables.schema().tables()) {
+        const QList<Json> current = m_tables.rows(table.name);
+        const QList<Json> saved = m_savedTables.value(table.name);
+        if (current.size() == saved.size()
+            && (current.isEmpty() || current.constData() == saved.constData()))
+            continue;
+        const QList<RowChange> changes
+            = rowChangesBetween(m_tables.schema(), table.name, saved, current);
+        m_savedTables.insert(table.name, current);
+        if (changes.isEmpty())
+            continue;
+        Json put = Json::array();
+        Json removed = Json::array();
+        for (const RowChange &rowChange : changes) {
+            if (rowChange.type == QLatin1String("DELETE"))
+                removed.push_back(rowChange.oldRecord);
+            else
+                put.push_back(rowChange.record);
+        }
+        tables[table.name.toStdString()]
+            = Json{{"put", std::move(put)}, {"delete", std::move(removed)}};
+    }
+    if (!tables.empty())
+        change["tables"] = std::move(tables);
+    if (std::exchange(m_authTouched, false)) {
+        Json auth = m_auth.snapshot();
+        QByteArray text = platform::json::dump(auth);
+        if (text != m_savedAuth) {
+            change["auth"] = std::move(auth);
+            m_savedAuth = std::move(text);
+        }
+    }
+    if (std::exchange(m_storageTouched, false)) {
+        if (!m_storage.writeObjectFiles())
+            qCWarning(lcLocalBackend)
+                << "an object could not be written beside" << m_options.snapshotPath;
+        Json storage = m_storage.snapshot();
+        QByteArray text = platform::json::dump(storage);
+        if (text != m_savedStorage) {
+            change["storage"] = std::move(storage);
+            m_savedStorage = std::move(text);
+        }
+    }
+    if (change.empty())
+        return;
+    if (!m_dataFile->append(change)) {
+        qCWarning(lcLocalBackend) << "a change could not be saved to" << m_options.snapshotPath;
+        return;
+    }
+    if (m_dataFile->journalBytes() < m_options.journalBytesBeforeRewrite || m_dataFile->rewriting())
+        return;
+    // The rows are shared copies: the store detaches its own before it next writes them, so
+    // the worker reads them as they stand now while requests go on.
+    QHash<QString, QList<Json>> rows = m_savedTables;
+    QStringList order;
+    for (const TableSchema &table : m_tables.schema().tables())
+        order.append(table.name);
+    Json auth = m_auth.snapshot();
+    Json storage = m_storage.snapshot();
+    m_dataFile->rewriteInBackground([rows = std::move(rows), order = std::move(order),
+                                     auth = std::move(auth), storage = std::move(storage)] {
+        Json tables = Json::object();
+        for (const QString &name : order) {
+            const QList<Json> tableRows = rows.value(name);
+            if (tableRows.isEmpty())
+                continue;
+            Json list = Json::array();
+            for (const Json &row : tableRows)
+                list.push_back(row);
+            tables[name.toStdString()] = std::move(list);
+        }
+        return Json{
+            {"version", 1}, {"tables", std::move(tables)}, {"auth", auth}, {"storage", storage}};
+    });
 }
 
 void LocalBackend::changed()
 {
     if (m_realtime)
         m_realtime->publishChanges();
-    if (m_options.snapshotPath.isEmpty() || !m_savesEachChange)
+    if (!m_dataFile || !m_savesEachChange)
         return;
-    if (!saveSnapshot())
-        qCWarning(lcLocalBackend) << "snapshot could not be written to" << m_options.snapshotPath;
+    // The first change a new data file sees writes it whole: the journal always follows a file.
+    if (!QFile::exists(m_options.snapshotPath)) {
+        if (!saveSnapshot())
+            qCWarning(lcLocalBackend)
+                << "the data could not be written to" << m_options.snapshotPath;
+        return;
+    }
+    saveChanges();
 }
 
 void LocalBackend::record(const HttpRequest &request, const QString &decodedPath, int status)
@@ -758,6 +955,7 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
         return m_tables.handle(*table, request, query, nowMicros(), &caller);
     }
     if (path.startsWith("/auth/v1/")) {
+        m_authTouched = true;
         return m_auth.handle(decodedPath.mid(9), request, query, nowMicros());
     }
     if (path.startsWith("/storage/v1/")) {
@@ -772,6 +970,7 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
                 throw storageFailure(403, QStringLiteral("Unauthorized"), message);
             }
         }
+        m_storageTouched = true;
         return m_storage.handle(path.mid(12), request, query, caller, nowMicros());
     }
     changed = false;

@@ -1890,6 +1890,17 @@ Json TableStore::snapshot() const
     return tables;
 }
 
+void TableStore::setRows(const QString &table, QList<Json> rows)
+{
+    const TableSchema *declared = m_schema.table(table);
+    if (!declared)
+        return;
+    StoredTable stored;
+    stored.rows = std::move(rows);
+    reindex(*declared, stored);
+    m_tables.insert(declared->name, std::move(stored));
+}
+
 void TableStore::restore(const Json &snapshot)
 {
     m_tables.clear();
