@@ -130,6 +130,20 @@ Json parseBody(const HttpRequest &request)
                       QStringLiteral("Could not parse request body as JSON"));
 }
 
+// What ahead-of-time results are filed under: digests, so no password is kept in the clear.
+QByteArray comparisonKey(const QString &password, const QString &storedHash)
+{
+    return crypto::sha256Hex((storedHash + QChar(0) + password).toUtf8());
+}
+
+QByteArray hashingKey(const QString &password)
+{
+    return crypto::sha256Hex(password.toUtf8());
+}
+
+// Far more than any pause between a result and its request; a bound on what is never taken.
+constexpr qsizetype kResultsKept = 256;
+
 QByteArray bearerOf(const HttpRequest &request)
 {
     const QByteArray header = request.header("Authorization").trimmed();
@@ -201,7 +215,7 @@ QString AuthService::createUser(const QString &rawEmail, const QString &password
     User user;
     user.id = newId();
     user.email = email;
-    user.passwordHash = crypto::hashPassword(password, m_settings.passwordIterations);
+    user.passwordHash = newPasswordHash(password);
     user.userMetadata = metadata.is_object() ? metadata : Json::object();
     if (confirmed)
         user.confirmedAt = nowMicros;
@@ -333,15 +347,121 @@ HttpResponse AuthService::signInWithPassword(const Json &body, qint64 nowMicros)
     for (const User &user : m_users) {
         if (user.email != email)
             continue;
-        if (!crypto::verifyPassword(password.get<QString>(), user.passwordHash))
+        if (signInsLimited(email, nowMicros))
             break;
+        if (!passwordMatches(password.get<QString>(), user.passwordHash))
+            break;
+        m_failedSignIns.remove(email);
         if (!user.confirmedAt)
             throw authFailure(400, QStringLiteral("email_not_confirmed"),
                               QStringLiteral("Email not confirmed"));
         return HttpResponse::json(200, issueSession(user.id, nowMicros));
     }
+    if (signInsLimited(email, nowMicros))
+        throw authFailure(429, QStringLiteral("over_request_rate_limit"),
+                          QStringLiteral("Request rate limit reached"));
+    // Accounts whose failures are all out of the window are forgotten, so that guessing at
+    // many addresses does not grow the record without end.
+    if (m_failedSignIns.size() > 4096) {
+        m_failedSignIns.removeIf([&](const auto &entry) {
+            return entry.value().isEmpty()
+                || entry.value().last() <= nowMicros - kFailedSignInWindowMicros;
+        });
+    }
+    QList<qint64> &failures = m_failedSignIns[email];
+    failures.removeIf([&](qint64 at) { return at <= nowMicros - kFailedSignInWindowMicros; });
+    failures.append(nowMicros);
     throw authFailure(400, QStringLiteral("invalid_credentials"),
                       QStringLiteral("Invalid login credentials"));
+}
+
+bool AuthService::signInsLimited(const QString &email, qint64 nowMicros) const
+{
+    const auto found = m_failedSignIns.constFind(email);
+    if (found == m_failedSignIns.constEnd())
+        return false;
+    const auto recent = std::count_if(found->cbegin(), found->cend(), [&](qint64 at) {
+        return at > nowMicros - kFailedSignInWindowMicros;
+    });
+    return recent >= kFailedSignInsAllowed;
+}
+
+bool AuthService::passwordMatches(const QString &password, const QString &storedHash)
+{
+    const auto found = m_comparedPasswords.find(comparisonKey(password, storedHash));
+    if (found != m_comparedPasswords.end()) {
+        const bool matches = *found;
+        m_comparedPasswords.erase(found);
+        return matches;
+    }
+    return crypto::verifyPassword(password, storedHash);
+}
+
+QString AuthService::newPasswordHash(const QString &password)
+{
+    const auto found = m_hashedPasswords.find(hashingKey(password));
+    if (found != m_hashedPasswords.end()) {
+        const QString hash = *found;
+        m_hashedPasswords.erase(found);
+        return hash;
+    }
+    return crypto::hashPassword(password, m_settings.passwordIterations);
+}
+
+QString AuthService::PasswordWork::run() const
+{
+    if (storedHash.isEmpty())
+        return crypto::hashPassword(password, iterations);
+    return crypto::verifyPassword(password, storedHash) ? QStringLiteral("1") : QString();
+}
+
+std::optional<AuthService::PasswordWork>
+AuthService::passwordWorkFor(const QString &endpoint, const HttpRequest &request,
+                             const QList<QPair<QString, QString>> &query, qint64 nowMicros) const
+{
+    Json body;
+    try {
+        body = Json::parse(request.body.toStdString());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    const Json &password = platform::json::valueAt(body, "password");
+    if (!password.is_string())
+        return std::nullopt;
+    const QString text = password.get<QString>();
+    if (text.size() < kMinimumPasswordLength || text.toUtf8().size() > kMaximumPasswordBytes)
+        return std::nullopt;
+    const bool passwordGrant = std::any_of(query.cbegin(), query.cend(), [](const auto &item) {
+        return item.first == QLatin1String("grant_type")
+            && item.second == QLatin1String("password");
+    });
+    if (endpoint == QLatin1String("token") && request.method == "POST" && passwordGrant) {
+        const QString email = normalisedEmail(body);
+        if (signInsLimited(email, nowMicros))
+            return std::nullopt;
+        for (const User &user : m_users) {
+            if (user.email == email)
+                return PasswordWork{text, user.passwordHash, 0};
+        }
+        return std::nullopt;
+    }
+    if ((endpoint == QLatin1String("signup") && request.method == "POST")
+        || (endpoint == QLatin1String("user") && request.method == "PUT"))
+        return PasswordWork{text, {}, m_settings.passwordIterations};
+    return std::nullopt;
+}
+
+void AuthService::addPasswordResult(const PasswordWork &work, const QString &result)
+{
+    if (m_comparedPasswords.size() + m_hashedPasswords.size() >= kResultsKept) {
+        m_comparedPasswords.clear();
+        m_hashedPasswords.clear();
+    }
+    if (work.storedHash.isEmpty())
+        m_hashedPasswords.insert(hashingKey(work.password), result);
+    else
+        m_comparedPasswords.insert(comparisonKey(work.password, work.storedHash),
+                                   !result.isEmpty());
 }
 
 void AuthService::endSession(const QString &sessionId)
@@ -478,8 +598,7 @@ HttpResponse AuthService::updateUser(const HttpRequest &request, const Json &bod
         if (body.contains("password")) {
             const Json password = body.at("password");
             requireAcceptablePassword(password.is_string() ? password.get<QString>() : QString());
-            user.passwordHash
-                = crypto::hashPassword(password.get<QString>(), m_settings.passwordIterations);
+            user.passwordHash = newPasswordHash(password.get<QString>());
         }
         if (body.contains("email")) {
             const QString email = normalisedEmail(body);

@@ -7,9 +7,11 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -313,7 +315,7 @@ protected:
                 return true;
             // Refused as plain HTTP, before any handshake: a client told why at once rather
             // than a socket closed after it opened.
-            writeResponse(request, socket,
+            writeResponse(request.method() == QHttpServerRequest::Method::Head, socket,
                           HttpResponse::json(400,
                                              Json{{"message", "unsupported vsn"},
                                                   {"hint", "Use vsn=1.0.0 or vsn=2.0.0."}}));
@@ -326,22 +328,37 @@ protected:
         exchange.query = url.query(QUrl::FullyEncoded).toUtf8();
         exchange.headers = request.headers();
         exchange.body = request.body();
-        writeResponse(request, socket, m_backend->handle(exchange));
+        const bool head = request.method() == QHttpServerRequest::Method::Head;
+        if (const std::optional<AuthService::PasswordWork> work
+            = m_backend->passwordWork(exchange)) {
+            // A password is hashed on a worker, then the request is answered here as any other,
+            // with the result at hand: the slow part holds up no one else's request.
+            QPointer<QTcpSocket> connection(socket);
+            QtConcurrent::run([work = *work] {
+                return work.run();
+            }).then(this, [this, connection, exchange, head, work = *work](QString result) {
+                m_backend->addPasswordResult(work, result);
+                const HttpResponse response = m_backend->handle(exchange);
+                if (connection)
+                    writeResponse(head, connection, response);
+            });
+            return true;
+        }
+        writeResponse(head, socket, m_backend->handle(exchange));
         return true;
     }
 
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
 private:
-    void writeResponse(const QHttpServerRequest &request, QTcpSocket *socket,
-                       const HttpResponse &response)
+    void writeResponse(bool head, QTcpSocket *socket, const HttpResponse &response)
     {
         // Head and body go to the socket in one turn of the event loop: written through the
         // responder, each went out on a write notification of its own, and the body was copied
         // into the socket's buffer on the way. The body is handed over shared, not copied.
         socket->write(httpResponseHead(response));
         // A HEAD answer is its head alone, or its body would be read as the next answer.
-        if (request.method() != QHttpServerRequest::Method::Head)
+        if (!head)
             socket->write(response.body);
         socket->flush();
         acknowledgeQuickly(socket);
@@ -975,6 +992,28 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
     }
     changed = false;
     throw HttpFailure(404, Json{{"message", "no Route matched with those values"}});
+}
+
+std::optional<AuthService::PasswordWork>
+LocalBackend::passwordWork(const HttpRequest &request) const
+{
+    if (!request.path.startsWith("/auth/v1/"))
+        return std::nullopt;
+    // Only for a request the service would go on to answer: never work for a stranger's key.
+    const QByteArray apikey = request.header("apikey");
+    if (!crypto::constantTimeEqual(apikey, m_options.anonKey.toUtf8())
+        && !crypto::constantTimeEqual(apikey, m_options.serviceRoleKey.toUtf8()))
+        return std::nullopt;
+    const auto path = percentDecode(request.path);
+    const auto query = decodeQuery(request.query);
+    if (!path || !query)
+        return std::nullopt;
+    return m_auth.passwordWorkFor(path->mid(9), request, *query, nowMicros());
+}
+
+void LocalBackend::addPasswordResult(const AuthService::PasswordWork &work, const QString &result)
+{
+    m_auth.addPasswordResult(work, result);
 }
 
 PolicyCaller LocalBackend::policyCaller(const AuthIdentity &identity) const

@@ -191,6 +191,10 @@ public:
 
     // Answers one request as the server does; used by the server and directly by tests.
     HttpResponse handle(const HttpRequest &request);
+    // The password hashing the request would cost, for the server to do ahead off the event
+    // loop, and its result, which the request then takes instead of hashing.
+    std::optional<AuthService::PasswordWork> passwordWork(const HttpRequest &request) const;
+    void addPasswordResult(const AuthService::PasswordWork &work, const QString &result);
 
 signals:
     void requestHandled(const localbackend::LoggedRequest &request);
