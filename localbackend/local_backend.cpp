@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
@@ -290,6 +291,56 @@ void acknowledgeQuickly(QTcpSocket *socket)
 }
 } // namespace
 
+// Each connection carries a deadline: the next request must have arrived whole before it, and
+// one that has not is closed. Bytes that trickle in never extend it, so a connection that sends
+// half a request, or nothing, holds nothing for long.
+class DeadlineTcpServer final : public QTcpServer
+{
+public:
+    DeadlineTcpServer(int firstRequestMs, int idleMs, QObject *parent)
+        : QTcpServer(parent)
+        , m_firstRequestMs(firstRequestMs)
+        , m_idleMs(idleMs)
+    { }
+
+    static constexpr const char *deadlineName = "plimsorraRequestDeadline";
+
+    // A request arrived whole: the next one has the idle time to come.
+    void requestArrived(QTcpSocket *socket) const { restart(socket, m_idleMs); }
+    // The connection is the WebSocket server's now, which keeps its own time.
+    static void handedOver(QTcpSocket *socket)
+    {
+        delete socket->findChild<QTimer *>(QLatin1String(deadlineName), Qt::FindDirectChildrenOnly);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        auto *deadline = new QTimer(socket);
+        deadline->setObjectName(QLatin1String(deadlineName));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+        restart(socket, m_firstRequestMs);
+        addPendingConnection(socket);
+    }
+
+private:
+    static void restart(QTcpSocket *socket, int ms)
+    {
+        if (auto *deadline
+            = socket->findChild<QTimer *>(QLatin1String(deadlineName), Qt::FindDirectChildrenOnly))
+            deadline->start(ms);
+    }
+
+    int m_firstRequestMs;
+    int m_idleMs;
+};
+
 class LocalBackend::Server final : public QAbstractHttpServer
 {
 public:
@@ -302,6 +353,8 @@ protected:
     {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         acknowledgeQuickly(socket);
+        if (m_connections)
+            m_connections->requestArrived(socket);
         // Qt 6.4 offers a WebSocket upgrade here first and hands the socket to its WebSocket
         // server only when this answers true; any response written now would precede the
         // handshake and break it. Upgrades elsewhere are refused by answering false.
@@ -311,8 +364,10 @@ protected:
                 return false;
             const QUrlQuery query(request.url());
             if (RealtimeHub::serializerFor(query.queryItemValue(QStringLiteral("vsn")),
-                                           query.hasQueryItem(QStringLiteral("vsn"))))
+                                           query.hasQueryItem(QStringLiteral("vsn")))) {
+                DeadlineTcpServer::handedOver(socket);
                 return true;
+            }
             // Refused as plain HTTP, before any handshake: a client told why at once rather
             // than a socket closed after it opened.
             writeResponse(request.method() == QHttpServerRequest::Method::Head, socket,
@@ -350,7 +405,22 @@ protected:
 
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
+public:
+    // Serves on the loopback port through a listener that keeps the connections' deadlines.
+    bool listenOn(quint16 port, int firstRequestMs, int idleMs)
+    {
+        auto *connections = new DeadlineTcpServer(firstRequestMs, idleMs, this);
+        if (!connections->listen(QHostAddress::LocalHost, port)) {
+            delete connections;
+            return false;
+        }
+        m_connections = connections;
+        bind(connections);
+        return true;
+    }
+
 private:
+    DeadlineTcpServer *m_connections = nullptr;
     void writeResponse(bool head, QTcpSocket *socket, const HttpResponse &response)
     {
         // Head and body go to the socket in one turn of the event loop: written through the
@@ -442,7 +512,8 @@ bool LocalBackend::listen(quint16 port)
                 m_realtime->accept(m_server->nextPendingWebSocketConnection());
         });
     }
-    return m_server->listen(QHostAddress::LocalHost, port) != 0;
+    return m_server->listenOn(port, m_options.firstRequestTimeoutMs,
+                              m_options.idleConnectionTimeoutMs);
 }
 
 quint16 LocalBackend::port() const

@@ -92,6 +92,10 @@ struct LocalBackendOptions
     // The data file is rewritten (off the event loop) once the journal of changes since holds
     // this much.
     qint64 journalBytesBeforeRewrite = 8 * 1024 * 1024;
+    // A connection is closed when its first request has not arrived whole in this time, or its
+    // next one in the idle time after the last (as the hosted gateway times them).
+    int firstRequestTimeoutMs = 60'000;
+    int idleConnectionTimeoutMs = 75'000;
     // The backend's clock; unset: the system clock.
     std::function<QDateTime()> clock;
     // The tables and buckets; unset: Schema::standard().

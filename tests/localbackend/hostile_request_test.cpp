@@ -1,9 +1,12 @@
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "backend_http_test.h"
 #include "localbackend/http_exchange.h"
 #include "localbackend/postgrest_query.h"
+#include "support/await_task.h"
 
 namespace hostile_request_test {
 
@@ -151,6 +154,83 @@ TEST_F(HostileRequests, ARequestWithinTheBoundsIsAnsweredAsBefore)
                {{"X-Padding", QByteArray(6 * 1024, 'p')}});
     ASSERT_EQ(reply.status, 200) << reply.body.left(300).toStdString();
     EXPECT_EQ(reply.json(), Json::array({{{"name", "Acme"}}}));
+}
+
+// Deadlines short enough to watch.
+class SlowConnections : public HostileRequests
+{
+protected:
+    void configure(localbackend::LocalBackendOptions &options) override
+    {
+        HostileRequests::configure(options);
+        options.firstRequestTimeoutMs = 400;
+        options.idleConnectionTimeoutMs = 400;
+    }
+
+    std::unique_ptr<QTcpSocket> connect()
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), baseUrl().port());
+        EXPECT_TRUE(testsupport::pumpUntil(
+            [&] { return socket->state() == QAbstractSocket::ConnectedState; }));
+        return socket;
+    }
+};
+
+TEST_F(SlowConnections, AConnectionThatSendsNothingHalfARequestOrGoesQuietIsClosed)
+{
+    struct Case
+    {
+        const char *name;
+        // Sent once connected, then one byte every 100 ms of the trickle.
+        QByteArray first;
+        QByteArray trickle;
+    };
+    const QByteArray whole = "GET /rest/v1/companies?select=name HTTP/1.1\r\nHost: x\r\napikey: "
+        + anonKey().toUtf8() + "\r\n\r\n";
+    const QList<Case> cases = {
+        {"nothing at all", {}, {}},
+        {"half a request", "GET /rest/v1/companies HTTP/1.1\r\nHost: x\r\n", {}},
+        {"a request a byte at a time",
+         {},
+         QByteArray("GET /rest/v1/companies HTTP/1.1\r\n").repeated(4)},
+        {"quiet after a whole request", whole, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QTcpSocket> socket = connect();
+        QElapsedTimer clock;
+        clock.start();
+        socket->write(c.first);
+        qsizetype trickled = 0;
+        const bool closed = testsupport::pumpUntil(
+            [&] {
+                if (trickled < c.trickle.size() && clock.elapsed() > 100 * (trickled + 1))
+                    socket->write(c.trickle.mid(trickled++, 1));
+                socket->readAll();
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(closed);
+        EXPECT_GE(clock.elapsed(), 300);
+        expectStillServing();
+    }
+}
+
+TEST_F(SlowConnections, ARequestAnsweredInTimeIsFollowedOnTheSameConnection)
+{
+    const std::unique_ptr<QTcpSocket> socket = connect();
+    const QByteArray request = "GET /rest/v1/companies?select=name HTTP/1.1\r\nHost: x\r\napikey: "
+        + anonKey().toUtf8() + "\r\n\r\n";
+    QByteArray received;
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        socket->write(request);
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            received += socket->readAll();
+            return received.count("HTTP/1.1 200") == i && received.endsWith("]");
+        }));
+    }
 }
 
 } // namespace
