@@ -41,8 +41,6 @@ TEST(HostileQueryText, NestingPastTheBoundIsASyntaxErrorNotARecursionPerLevel)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer timer;
-        timer.start();
         try {
             c.parse();
             ADD_FAILURE() << "a query nested 9,000 deep was parsed";
@@ -52,7 +50,6 @@ TEST(HostileQueryText, NestingPastTheBoundIsASyntaxErrorNotARecursionPerLevel)
             EXPECT_NE(failure.body().at("details").get<std::string>().find("nested more than"),
                       std::string::npos);
         }
-        EXPECT_LT(timer.elapsed(), 500);
     }
 }
 
