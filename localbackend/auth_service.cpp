@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 
 #include "localbackend/column_values.h"
 
@@ -10,6 +11,10 @@ namespace localbackend {
 
 namespace {
 constexpr int kMinimumPasswordLength = 6;
+// The hosted service hashes with bcrypt, which reads 72 bytes of a password: it refuses more
+// rather than ignore the rest.
+constexpr qsizetype kMaximumPasswordBytes = 72;
+constexpr qsizetype kMaximumEmailLength = 255;
 
 // Every request carries its token, and checking its signature (two decodes, two parses and an
 // HMAC) cost more than the rest of answering a small read. Whether a token's signature holds
@@ -85,7 +90,31 @@ QString normalisedEmail(const Json &body)
 bool validEmail(const QString &email)
 {
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return pattern.match(email).hasMatch();
+    const bool control = std::any_of(email.cbegin(), email.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+    return email.size() <= kMaximumEmailLength && !control && pattern.match(email).hasMatch();
+}
+
+// An address the service would store, with the service's refusal otherwise.
+void requireValidEmail(const QString &email)
+{
+    if (email.size() > kMaximumEmailLength)
+        throw authFailure(400, QStringLiteral("validation_failed"),
+                          QStringLiteral("An email address is too long"));
+    if (!validEmail(email))
+        throw authFailure(400, QStringLiteral("validation_failed"),
+                          QStringLiteral("Unable to validate email address: invalid format"));
+}
+
+void requireAcceptablePassword(const QString &password)
+{
+    if (password.size() < kMinimumPasswordLength)
+        throw authFailure(422, QStringLiteral("weak_password"),
+                          QStringLiteral("Password should be at least 6 characters."));
+    if (password.toUtf8().size() > kMaximumPasswordBytes)
+        throw authFailure(400, QStringLiteral("validation_failed"),
+                          QStringLiteral("Password cannot be longer than 72 characters"));
 }
 
 Json parseBody(const HttpRequest &request)
@@ -100,6 +129,20 @@ Json parseBody(const HttpRequest &request)
     throw authFailure(400, QStringLiteral("bad_json"),
                       QStringLiteral("Could not parse request body as JSON"));
 }
+
+// What ahead-of-time results are filed under: digests, so no password is kept in the clear.
+QByteArray comparisonKey(const QString &password, const QString &storedHash)
+{
+    return crypto::sha256Hex((storedHash + QChar(0) + password).toUtf8());
+}
+
+QByteArray hashingKey(const QString &password)
+{
+    return crypto::sha256Hex(password.toUtf8());
+}
+
+// Far more than any pause between a result and its request; a bound on what is never taken.
+constexpr qsizetype kResultsKept = 256;
 
 QByteArray bearerOf(const HttpRequest &request)
 {
@@ -164,19 +207,15 @@ QString AuthService::createUser(const QString &rawEmail, const QString &password
                                 const Json &metadata, bool confirmed, qint64 nowMicros)
 {
     const QString email = rawEmail.trimmed().toLower();
-    if (!validEmail(email))
-        throw authFailure(400, QStringLiteral("validation_failed"),
-                          QStringLiteral("Unable to validate email address: invalid format"));
-    if (password.size() < kMinimumPasswordLength)
-        throw authFailure(422, QStringLiteral("weak_password"),
-                          QStringLiteral("Password should be at least 6 characters."));
+    requireValidEmail(email);
+    requireAcceptablePassword(password);
     if (userIdForEmail(email))
         throw authFailure(422, QStringLiteral("user_already_exists"),
                           QStringLiteral("User already registered"));
     User user;
     user.id = newId();
     user.email = email;
-    user.passwordHash = crypto::hashPassword(password, m_settings.passwordIterations);
+    user.passwordHash = newPasswordHash(password);
     user.userMetadata = metadata.is_object() ? metadata : Json::object();
     if (confirmed)
         user.confirmedAt = nowMicros;
@@ -308,15 +347,121 @@ HttpResponse AuthService::signInWithPassword(const Json &body, qint64 nowMicros)
     for (const User &user : m_users) {
         if (user.email != email)
             continue;
-        if (!crypto::verifyPassword(password.get<QString>(), user.passwordHash))
+        if (signInsLimited(email, nowMicros))
             break;
+        if (!passwordMatches(password.get<QString>(), user.passwordHash))
+            break;
+        m_failedSignIns.remove(email);
         if (!user.confirmedAt)
             throw authFailure(400, QStringLiteral("email_not_confirmed"),
                               QStringLiteral("Email not confirmed"));
         return HttpResponse::json(200, issueSession(user.id, nowMicros));
     }
+    if (signInsLimited(email, nowMicros))
+        throw authFailure(429, QStringLiteral("over_request_rate_limit"),
+                          QStringLiteral("Request rate limit reached"));
+    // Accounts whose failures are all out of the window are forgotten, so that guessing at
+    // many addresses does not grow the record without end.
+    if (m_failedSignIns.size() > 4096) {
+        m_failedSignIns.removeIf([&](const auto &entry) {
+            return entry.value().isEmpty()
+                || entry.value().last() <= nowMicros - kFailedSignInWindowMicros;
+        });
+    }
+    QList<qint64> &failures = m_failedSignIns[email];
+    failures.removeIf([&](qint64 at) { return at <= nowMicros - kFailedSignInWindowMicros; });
+    failures.append(nowMicros);
     throw authFailure(400, QStringLiteral("invalid_credentials"),
                       QStringLiteral("Invalid login credentials"));
+}
+
+bool AuthService::signInsLimited(const QString &email, qint64 nowMicros) const
+{
+    const auto found = m_failedSignIns.constFind(email);
+    if (found == m_failedSignIns.constEnd())
+        return false;
+    const auto recent = std::count_if(found->cbegin(), found->cend(), [&](qint64 at) {
+        return at > nowMicros - kFailedSignInWindowMicros;
+    });
+    return recent >= kFailedSignInsAllowed;
+}
+
+bool AuthService::passwordMatches(const QString &password, const QString &storedHash)
+{
+    const auto found = m_comparedPasswords.find(comparisonKey(password, storedHash));
+    if (found != m_comparedPasswords.end()) {
+        const bool matches = *found;
+        m_comparedPasswords.erase(found);
+        return matches;
+    }
+    return crypto::verifyPassword(password, storedHash);
+}
+
+QString AuthService::newPasswordHash(const QString &password)
+{
+    const auto found = m_hashedPasswords.find(hashingKey(password));
+    if (found != m_hashedPasswords.end()) {
+        const QString hash = *found;
+        m_hashedPasswords.erase(found);
+        return hash;
+    }
+    return crypto::hashPassword(password, m_settings.passwordIterations);
+}
+
+QString AuthService::PasswordWork::run() const
+{
+    if (storedHash.isEmpty())
+        return crypto::hashPassword(password, iterations);
+    return crypto::verifyPassword(password, storedHash) ? QStringLiteral("1") : QString();
+}
+
+std::optional<AuthService::PasswordWork>
+AuthService::passwordWorkFor(const QString &endpoint, const HttpRequest &request,
+                             const QList<QPair<QString, QString>> &query, qint64 nowMicros) const
+{
+    Json body;
+    try {
+        body = Json::parse(request.body.toStdString());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    const Json &password = platform::json::valueAt(body, "password");
+    if (!password.is_string())
+        return std::nullopt;
+    const QString text = password.get<QString>();
+    if (text.size() < kMinimumPasswordLength || text.toUtf8().size() > kMaximumPasswordBytes)
+        return std::nullopt;
+    const bool passwordGrant = std::any_of(query.cbegin(), query.cend(), [](const auto &item) {
+        return item.first == QLatin1String("grant_type")
+            && item.second == QLatin1String("password");
+    });
+    if (endpoint == QLatin1String("token") && request.method == "POST" && passwordGrant) {
+        const QString email = normalisedEmail(body);
+        if (signInsLimited(email, nowMicros))
+            return std::nullopt;
+        for (const User &user : m_users) {
+            if (user.email == email)
+                return PasswordWork{text, user.passwordHash, 0};
+        }
+        return std::nullopt;
+    }
+    if ((endpoint == QLatin1String("signup") && request.method == "POST")
+        || (endpoint == QLatin1String("user") && request.method == "PUT"))
+        return PasswordWork{text, {}, m_settings.passwordIterations};
+    return std::nullopt;
+}
+
+void AuthService::addPasswordResult(const PasswordWork &work, const QString &result)
+{
+    if (m_comparedPasswords.size() + m_hashedPasswords.size() >= kResultsKept) {
+        m_comparedPasswords.clear();
+        m_hashedPasswords.clear();
+    }
+    if (work.storedHash.isEmpty())
+        m_hashedPasswords.insert(hashingKey(work.password), result);
+    else
+        m_comparedPasswords.insert(comparisonKey(work.password, work.storedHash),
+                                   !result.isEmpty());
 }
 
 void AuthService::endSession(const QString &sessionId)
@@ -452,18 +597,12 @@ HttpResponse AuthService::updateUser(const HttpRequest &request, const Json &bod
         }
         if (body.contains("password")) {
             const Json password = body.at("password");
-            if (!password.is_string() || password.get<QString>().size() < kMinimumPasswordLength)
-                throw authFailure(422, QStringLiteral("weak_password"),
-                                  QStringLiteral("Password should be at least 6 characters."));
-            user.passwordHash
-                = crypto::hashPassword(password.get<QString>(), m_settings.passwordIterations);
+            requireAcceptablePassword(password.is_string() ? password.get<QString>() : QString());
+            user.passwordHash = newPasswordHash(password.get<QString>());
         }
         if (body.contains("email")) {
             const QString email = normalisedEmail(body);
-            if (!validEmail(email))
-                throw authFailure(
-                    400, QStringLiteral("validation_failed"),
-                    QStringLiteral("Unable to validate email address: invalid format"));
+            requireValidEmail(email);
             const auto other = userIdForEmail(email);
             if (other && *other != user.id)
                 throw authFailure(422, QStringLiteral("email_exists"),

@@ -61,6 +61,29 @@ public:
     Json snapshot() const;
     void restore(const Json &snapshot);
 
+    // The password hashing a request would make the service do while it answers: a server does
+    // it ahead, on a worker thread, and hands the result over before the request is handled, so
+    // the slow part never holds up other requests.
+    struct PasswordWork
+    {
+        QString password;
+        QString storedHash; // compare the password with it; empty: hash the password anew
+        int iterations = 0;
+
+        // The work's result: "1" or "" for a comparison, the new hash otherwise.
+        QString run() const;
+    };
+    std::optional<PasswordWork> passwordWorkFor(const QString &endpoint, const HttpRequest &request,
+                                                const QList<QPair<QString, QString>> &query,
+                                                qint64 nowMicros) const;
+    // Kept for the next request that needs it, which takes it.
+    void addPasswordResult(const PasswordWork &work, const QString &result);
+
+    // As the hosted service limits them: past this many failed password sign-ins of one account
+    // in the window, every sign-in of the account is refused (429) until the window moves on.
+    static constexpr int kFailedSignInsAllowed = 30;
+    static constexpr qint64 kFailedSignInWindowMicros = 5LL * 60 * 1'000'000;
+
 private:
     struct User
     {
@@ -91,11 +114,18 @@ private:
     Json sessionJson(const User &user, const QString &sessionId, const QString &refreshToken,
                      qint64 nowMicros) const;
     void endSession(const QString &sessionId);
+    bool passwordMatches(const QString &password, const QString &storedHash);
+    QString newPasswordHash(const QString &password);
+    bool signInsLimited(const QString &email, qint64 nowMicros) const;
 
     Settings m_settings;
     QList<User> m_users;
     QHash<QString, QString> m_sessions; // session id -> user id
     QHash<QByteArray, RefreshToken> m_refreshTokens; // SHA-256 of the token -> token
+    // Work done ahead, by a digest of what it was done on; each is taken once.
+    QHash<QByteArray, bool> m_comparedPasswords;
+    QMultiHash<QByteArray, QString> m_hashedPasswords;
+    QHash<QString, QList<qint64>> m_failedSignIns; // e-mail -> when, within the window
 };
 
 HttpFailure authFailure(int status, const QString &errorCode, const QString &message);

@@ -219,6 +219,9 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     if (savedKeys) {
         options.jwtSecret = savedKeys->jwtSecret;
         options.anonKey = savedKeys->anonKey;
+        // The generated service-role key was signed with the secret just replaced: the backend
+        // signs a new one with the kept secret, or the key it prints is refused.
+        options.serviceRoleKey.clear();
     }
     const DemoBackendKeys keys{options.jwtSecret, options.anonKey};
     options.snapshotPath = snapshotPath;

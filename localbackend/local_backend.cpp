@@ -1,13 +1,18 @@
 #include "localbackend/local_backend.h"
 
 #include <QAbstractHttpServer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -18,6 +23,7 @@
 #endif
 
 #include "localbackend/crypto.h"
+#include "localbackend/data_file.h"
 #include "localbackend/function_signatures.h"
 #include "localbackend/percent_encoding.h"
 #include "platform/errors/errors.h"
@@ -28,6 +34,28 @@ namespace localbackend {
 
 namespace {
 constexpr int kMinimumSecretLength = 32;
+// The hosted API's gateway reads a request's line and each header into buffers of 8 KB, four of
+// them at most: past that it refuses the request before any service sees it.
+constexpr qsizetype kGatewayBufferBytes = 8 * 1024;
+constexpr qsizetype kGatewayHeaderBytes = 4 * kGatewayBufferBytes;
+
+// The gateway's refusal of a request too large to read, or none.
+std::optional<HttpResponse> gatewayRefusal(const HttpRequest &request)
+{
+    // "GET " + path + "?" + query + " HTTP/1.1"
+    const qsizetype requestLine
+        = request.method.size() + 1 + request.path.size() + 1 + request.query.size() + 9;
+    if (requestLine > kGatewayBufferBytes)
+        return HttpResponse::json(414, Json{{"message", "URI too long"}});
+    qsizetype headerBytes = 0;
+    for (const auto &[name, value] : request.headers) {
+        const qsizetype line = name.size() + 2 + value.size();
+        headerBytes += line + 2;
+        if (line > kGatewayBufferBytes || headerBytes > kGatewayHeaderBytes)
+            return HttpResponse::json(431, Json{{"message", "Request Header Fields Too Large"}});
+    }
+    return std::nullopt;
+}
 
 QByteArray methodName(QHttpServerRequest::Method method)
 {
@@ -152,6 +180,79 @@ QList<RowChange> rowChangesBetween(const Schema &schema, const QString &table,
     return changes;
 }
 
+// The saved state with the journals' changes applied: each table change puts rows in place of
+// those with their key and removes the rows named; auth and storage are saved whole, so the last
+// of each stands.
+Json replayedState(const Schema &schema, Json state, const QList<Json> &changes)
+{
+    if (!state.is_object())
+        state = Json::object();
+    Json &tables = state["tables"];
+    if (!tables.is_object())
+        tables = Json::object();
+    for (const Json &change : changes) {
+        for (const char *whole : {"auth", "storage"}) {
+            if (change.contains(whole))
+                state[whole] = change.at(whole);
+        }
+        const Json &changed = platform::json::valueAt(change, "tables");
+        if (!changed.is_object())
+            continue;
+        for (const auto &[name, edit] : changed.items()) {
+            const TableSchema *declared = schema.table(QString::fromStdString(name));
+            Json &rows = tables[name];
+            if (!rows.is_array())
+                rows = Json::array();
+            std::unordered_map<std::string, std::size_t> position;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                position.emplace(backendRowKey(declared, rows[i]), i);
+            std::vector<bool> removed(rows.size(), false);
+            for (const Json &row : platform::json::valueAt(edit, "delete")) {
+                const auto found = position.find(backendRowKey(declared, row));
+                if (found != position.end()) {
+                    removed[found->second] = true;
+                    position.erase(found);
+                }
+            }
+            for (const Json &row : platform::json::valueAt(edit, "put")) {
+                const std::string key = backendRowKey(declared, row);
+                const auto found = position.find(key);
+                if (found != position.end()) {
+                    rows[found->second] = row;
+                } else {
+                    position.emplace(key, rows.size());
+                    rows.push_back(row);
+                    removed.push_back(false);
+                }
+            }
+            Json kept = Json::array();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (!removed[i])
+                    kept.push_back(std::move(rows[i]));
+            }
+            rows = std::move(kept);
+        }
+    }
+    return state;
+}
+
+// Moves an unreadable data file and its journals aside, for inspection, so that what is laid
+// next starts afresh instead of being overwritten or joined to them.
+void moveAside(const QString &path)
+{
+    const QString aside = path + QStringLiteral(".unreadable");
+    QFile::remove(aside);
+    QFile::rename(path, aside);
+    const QFileInfo info(path);
+    const QStringList journals
+        = info.dir().entryList({info.fileName() + QStringLiteral(".journal-*")}, QDir::Files);
+    for (const QString &name : journals) {
+        const QString journal = info.dir().filePath(name);
+        QFile::remove(journal + QStringLiteral(".unreadable"));
+        QFile::rename(journal, journal + QStringLiteral(".unreadable"));
+    }
+}
+
 HttpResponse failureResponse(const HttpFailure &failure)
 {
     return HttpResponse::json(failure.status(), failure.body());
@@ -191,6 +292,56 @@ void acknowledgeQuickly(QTcpSocket *socket)
 }
 } // namespace
 
+// Each connection carries a deadline: the next request must have arrived whole before it, and
+// one that has not is closed. Bytes that trickle in never extend it, so a connection that sends
+// half a request, or nothing, holds nothing for long.
+class DeadlineTcpServer final : public QTcpServer
+{
+public:
+    DeadlineTcpServer(int firstRequestMs, int idleMs, QObject *parent)
+        : QTcpServer(parent)
+        , m_firstRequestMs(firstRequestMs)
+        , m_idleMs(idleMs)
+    { }
+
+    static constexpr const char *deadlineName = "plimsorraRequestDeadline";
+
+    // A request arrived whole: the next one has the idle time to come.
+    void requestArrived(QTcpSocket *socket) const { restart(socket, m_idleMs); }
+    // The connection is the WebSocket server's now, which keeps its own time.
+    static void handedOver(QTcpSocket *socket)
+    {
+        delete socket->findChild<QTimer *>(QLatin1String(deadlineName), Qt::FindDirectChildrenOnly);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        auto *deadline = new QTimer(socket);
+        deadline->setObjectName(QLatin1String(deadlineName));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+        restart(socket, m_firstRequestMs);
+        addPendingConnection(socket);
+    }
+
+private:
+    static void restart(QTcpSocket *socket, int ms)
+    {
+        if (auto *deadline
+            = socket->findChild<QTimer *>(QLatin1String(deadlineName), Qt::FindDirectChildrenOnly))
+            deadline->start(ms);
+    }
+
+    int m_firstRequestMs;
+    int m_idleMs;
+};
+
 class LocalBackend::Server final : public QAbstractHttpServer
 {
 public:
@@ -203,6 +354,8 @@ protected:
     {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         acknowledgeQuickly(socket);
+        if (m_connections)
+            m_connections->requestArrived(socket);
         // Qt 6.4 offers a WebSocket upgrade here first and hands the socket to its WebSocket
         // server only when this answers true; any response written now would precede the
         // handshake and break it. Upgrades elsewhere are refused by answering false.
@@ -212,11 +365,13 @@ protected:
                 return false;
             const QUrlQuery query(request.url());
             if (RealtimeHub::serializerFor(query.queryItemValue(QStringLiteral("vsn")),
-                                           query.hasQueryItem(QStringLiteral("vsn"))))
+                                           query.hasQueryItem(QStringLiteral("vsn")))) {
+                DeadlineTcpServer::handedOver(socket);
                 return true;
+            }
             // Refused as plain HTTP, before any handshake: a client told why at once rather
             // than a socket closed after it opened.
-            writeResponse(request, socket,
+            writeResponse(request.method() == QHttpServerRequest::Method::Head, socket,
                           HttpResponse::json(400,
                                              Json{{"message", "unsupported vsn"},
                                                   {"hint", "Use vsn=1.0.0 or vsn=2.0.0."}}));
@@ -229,22 +384,52 @@ protected:
         exchange.query = url.query(QUrl::FullyEncoded).toUtf8();
         exchange.headers = request.headers();
         exchange.body = request.body();
-        writeResponse(request, socket, m_backend->handle(exchange));
+        const bool head = request.method() == QHttpServerRequest::Method::Head;
+        if (const std::optional<AuthService::PasswordWork> work
+            = m_backend->passwordWork(exchange)) {
+            // A password is hashed on a worker, then the request is answered here as any other,
+            // with the result at hand: the slow part holds up no one else's request.
+            QPointer<QTcpSocket> connection(socket);
+            QtConcurrent::run([work = *work] {
+                return work.run();
+            }).then(this, [this, connection, exchange, head, work = *work](QString result) {
+                m_backend->addPasswordResult(work, result);
+                const HttpResponse response = m_backend->handle(exchange);
+                if (connection)
+                    writeResponse(head, connection, response);
+            });
+            return true;
+        }
+        writeResponse(head, socket, m_backend->handle(exchange));
         return true;
     }
 
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
+public:
+    // Serves on the loopback port through a listener that keeps the connections' deadlines.
+    bool listenOn(quint16 port, int firstRequestMs, int idleMs)
+    {
+        auto *connections = new DeadlineTcpServer(firstRequestMs, idleMs, this);
+        if (!connections->listen(QHostAddress::LocalHost, port)) {
+            delete connections;
+            return false;
+        }
+        m_connections = connections;
+        bind(connections);
+        return true;
+    }
+
 private:
-    void writeResponse(const QHttpServerRequest &request, QTcpSocket *socket,
-                       const HttpResponse &response)
+    DeadlineTcpServer *m_connections = nullptr;
+    void writeResponse(bool head, QTcpSocket *socket, const HttpResponse &response)
     {
         // Head and body go to the socket in one turn of the event loop: written through the
         // responder, each went out on a write notification of its own, and the body was copied
         // into the socket's buffer on the way. The body is handed over shared, not copied.
         socket->write(httpResponseHead(response));
         // A HEAD answer is its head alone, or its body would be read as the next answer.
-        if (request.method() != QHttpServerRequest::Method::Head)
+        if (!head)
             socket->write(response.body);
         socket->flush();
         acknowledgeQuickly(socket);
@@ -289,14 +474,8 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         [this](const AuthIdentity &caller, const QString &bucket, const QString &path) {
             return mayReachObject(caller, bucket, path);
         });
-    if (!m_options.snapshotPath.isEmpty() && QFile::exists(m_options.snapshotPath)
-        && !loadSnapshot(m_options.snapshotPath)) {
-        // Keep the unreadable file for inspection instead of overwriting it with an empty state.
-        const QString aside = m_options.snapshotPath + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        QFile::rename(m_options.snapshotPath, aside);
-        qCWarning(lcLocalBackend) << "snapshot could not be read; moved aside to" << aside;
-    }
+    if (!m_options.snapshotPath.isEmpty())
+        loadSaved();
     m_realtime = std::make_unique<RealtimeHub>(
         QStringList{m_options.anonKey, m_options.serviceRoleKey},
         [this](const QString &table) { return m_tables.rows(table); },
@@ -334,7 +513,8 @@ bool LocalBackend::listen(quint16 port)
                 m_realtime->accept(m_server->nextPendingWebSocketConnection());
         });
     }
-    return m_server->listen(QHostAddress::LocalHost, port) != 0;
+    return m_server->listenOn(port, m_options.firstRequestTimeoutMs,
+                              m_options.idleConnectionTimeoutMs);
 }
 
 quint16 LocalBackend::port() const
@@ -469,6 +649,7 @@ void LocalBackend::runRowTriggers(QHash<QString, QList<Json>> before)
 QString LocalBackend::createUser(const QString &email, const QString &password,
                                  const Json &metadata, bool confirmed)
 {
+    m_authTouched = true;
     const QString id = m_auth.createUser(email, password, metadata, confirmed, nowMicros());
     changed();
     return id;
@@ -476,6 +657,7 @@ QString LocalBackend::createUser(const QString &email, const QString &password,
 
 void LocalBackend::confirmUser(const QString &userId)
 {
+    m_authTouched = true;
     m_auth.confirmUser(userId, nowMicros());
     changed();
 }
@@ -487,6 +669,7 @@ std::optional<Json> LocalBackend::user(const QString &userId) const
 
 Json LocalBackend::signIn(const QString &userId)
 {
+    m_authTouched = true;
     Json session = m_auth.issueSession(userId, nowMicros());
     changed();
     return session;
@@ -521,6 +704,7 @@ void LocalBackend::putObject(const QString &bucket, const QString &path, const Q
     object.createdAt = nowMicros();
     object.updatedAt = object.createdAt;
     m_storage.putObject(bucket, path, object);
+    m_storageTouched = true;
     changed();
 }
 
@@ -565,13 +749,20 @@ void LocalBackend::restore(const Json &snapshot)
     m_storage.restore(snapshot.value("storage", Json::object()));
 }
 
-bool LocalBackend::saveSnapshot(const QString &path) const
+bool LocalBackend::saveSnapshot(const QString &path)
 {
-    const QString target = path.isEmpty() ? m_options.snapshotPath : path;
-    if (target.isEmpty())
+    if (m_dataFile && (path.isEmpty() || path == m_options.snapshotPath)) {
+        if (!m_storage.writeObjectFiles() || !m_dataFile->writeWhole(snapshot()))
+            return false;
+        rememberSaved();
+        return true;
+    }
+    if (path.isEmpty())
         return false;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    QSaveFile file(path);
+    // The data holds the accounts' password hashes: only the user may read it.
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     const QByteArray bytes = platform::json::dump(snapshot());
     if (file.write(bytes) != bytes.size()) {
@@ -581,30 +772,148 @@ bool LocalBackend::saveSnapshot(const QString &path) const
     return file.commit();
 }
 
-bool LocalBackend::loadSnapshot(const QString &path)
+std::optional<Json> LocalBackend::savedState(const QString &path, const Schema &schema)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    try {
-        const Json json = Json::parse(file.readAll().toStdString());
-        if (!json.is_object() || json.value("version", Json()) != Json(1))
-            return false;
-        restore(json);
-        return true;
-    } catch (const std::exception &) {
-        return false;
+    DataFile file(path);
+    std::optional<DataFile::Loaded> loaded = file.load();
+    if (!loaded || (loaded->state.empty() && loaded->changes.isEmpty()))
+        return std::nullopt;
+    return replayedState(schema, std::move(loaded->state), loaded->changes);
+}
+
+void LocalBackend::loadSaved()
+{
+    m_storage.setObjectFolder(m_options.snapshotPath + QStringLiteral(".objects"));
+    m_dataFile = std::make_unique<DataFile>(m_options.snapshotPath);
+    bool restored = false;
+    if (std::optional<DataFile::Loaded> loaded = m_dataFile->load()) {
+        try {
+            const bool versioned
+                = loaded->state.empty() || loaded->state.value("version", Json()) == Json(1);
+            if (versioned) {
+                restore(
+                    replayedState(m_tables.schema(), std::move(loaded->state), loaded->changes));
+                restored = true;
+            }
+        } catch (const std::exception &) { }
     }
+    if (!restored) {
+        // Keep the unreadable state for inspection instead of overwriting it with an empty one.
+        moveAside(m_options.snapshotPath);
+        qCWarning(lcLocalBackend) << "saved data could not be read; moved aside to"
+                                  << m_options.snapshotPath + QStringLiteral(".unreadable");
+        restore(Json::object());
+        m_dataFile = std::make_unique<DataFile>(m_options.snapshotPath);
+    }
+    m_storage.removeUnnamedObjectFiles();
+    rememberSaved();
+}
+
+void LocalBackend::rememberSaved()
+{
+    m_savedTables.clear();
+    for (const TableSchema &table : m_tables.schema().tables())
+        m_savedTables.insert(table.name, m_tables.rows(table.name));
+    m_savedAuth = platform::json::dump(m_auth.snapshot());
+    m_savedStorage = platform::json::dump(m_storage.snapshot());
+    m_authTouched = false;
+    m_storageTouched = false;
+}
+
+void LocalBackend::saveChanges()
+{
+    Json change = Json::object();
+    Json tables = Json::object();
+    for (const TableSchema &table : m_tables.schema().tables()) {
+        const QList<Json> current = m_tables.rows(table.name);
+        const QList<Json> saved = m_savedTables.value(table.name);
+        if (current.size() == saved.size()
+            && (current.isEmpty() || current.constData() == saved.constData()))
+            continue;
+        const QList<RowChange> changes
+            = rowChangesBetween(m_tables.schema(), table.name, saved, current);
+        m_savedTables.insert(table.name, current);
+        if (changes.isEmpty())
+            continue;
+        Json put = Json::array();
+        Json removed = Json::array();
+        for (const RowChange &rowChange : changes) {
+            if (rowChange.type == QLatin1String("DELETE"))
+                removed.push_back(rowChange.oldRecord);
+            else
+                put.push_back(rowChange.record);
+        }
+        tables[table.name.toStdString()]
+            = Json{{"put", std::move(put)}, {"delete", std::move(removed)}};
+    }
+    if (!tables.empty())
+        change["tables"] = std::move(tables);
+    if (std::exchange(m_authTouched, false)) {
+        Json auth = m_auth.snapshot();
+        QByteArray text = platform::json::dump(auth);
+        if (text != m_savedAuth) {
+            change["auth"] = std::move(auth);
+            m_savedAuth = std::move(text);
+        }
+    }
+    if (std::exchange(m_storageTouched, false)) {
+        if (!m_storage.writeObjectFiles())
+            qCWarning(lcLocalBackend)
+                << "an object could not be written beside" << m_options.snapshotPath;
+        Json storage = m_storage.snapshot();
+        QByteArray text = platform::json::dump(storage);
+        if (text != m_savedStorage) {
+            change["storage"] = std::move(storage);
+            m_savedStorage = std::move(text);
+        }
+    }
+    if (change.empty())
+        return;
+    if (!m_dataFile->append(change)) {
+        qCWarning(lcLocalBackend) << "a change could not be saved to" << m_options.snapshotPath;
+        return;
+    }
+    if (m_dataFile->journalBytes() < m_options.journalBytesBeforeRewrite || m_dataFile->rewriting())
+        return;
+    // The rows are shared copies: the store detaches its own before it next writes them, so
+    // the worker reads them as they stand now while requests go on.
+    QHash<QString, QList<Json>> rows = m_savedTables;
+    QStringList order;
+    for (const TableSchema &table : m_tables.schema().tables())
+        order.append(table.name);
+    Json auth = m_auth.snapshot();
+    Json storage = m_storage.snapshot();
+    m_dataFile->rewriteInBackground([rows = std::move(rows), order = std::move(order),
+                                     auth = std::move(auth), storage = std::move(storage)] {
+        Json tables = Json::object();
+        for (const QString &name : order) {
+            const QList<Json> tableRows = rows.value(name);
+            if (tableRows.isEmpty())
+                continue;
+            Json list = Json::array();
+            for (const Json &row : tableRows)
+                list.push_back(row);
+            tables[name.toStdString()] = std::move(list);
+        }
+        return Json{
+            {"version", 1}, {"tables", std::move(tables)}, {"auth", auth}, {"storage", storage}};
+    });
 }
 
 void LocalBackend::changed()
 {
     if (m_realtime)
         m_realtime->publishChanges();
-    if (m_options.snapshotPath.isEmpty() || !m_savesEachChange)
+    if (!m_dataFile || !m_savesEachChange)
         return;
-    if (!saveSnapshot())
-        qCWarning(lcLocalBackend) << "snapshot could not be written to" << m_options.snapshotPath;
+    // The first change a new data file sees writes it whole: the journal always follows a file.
+    if (!QFile::exists(m_options.snapshotPath)) {
+        if (!saveSnapshot())
+            qCWarning(lcLocalBackend)
+                << "the data could not be written to" << m_options.snapshotPath;
+        return;
+    }
+    saveChanges();
 }
 
 void LocalBackend::record(const HttpRequest &request, const QString &decodedPath, int status)
@@ -633,6 +942,10 @@ void LocalBackend::record(const HttpRequest &request, const QString &decodedPath
 
 HttpResponse LocalBackend::handle(const HttpRequest &request)
 {
+    if (std::optional<HttpResponse> refused = gatewayRefusal(request)) {
+        refused->setHeader("Access-Control-Allow-Origin", "*");
+        return *refused;
+    }
     const auto decoded = percentDecode(request.path);
     const QString decodedPath = decoded ? *decoded : QString::fromUtf8(request.path);
     HttpResponse response;
@@ -731,6 +1044,7 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
         return m_tables.handle(*table, request, query, nowMicros(), &caller);
     }
     if (path.startsWith("/auth/v1/")) {
+        m_authTouched = true;
         return m_auth.handle(decodedPath.mid(9), request, query, nowMicros());
     }
     if (path.startsWith("/storage/v1/")) {
@@ -745,10 +1059,33 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
                 throw storageFailure(403, QStringLiteral("Unauthorized"), message);
             }
         }
+        m_storageTouched = true;
         return m_storage.handle(path.mid(12), request, query, caller, nowMicros());
     }
     changed = false;
     throw HttpFailure(404, Json{{"message", "no Route matched with those values"}});
+}
+
+std::optional<AuthService::PasswordWork>
+LocalBackend::passwordWork(const HttpRequest &request) const
+{
+    if (!request.path.startsWith("/auth/v1/"))
+        return std::nullopt;
+    // Only for a request the service would go on to answer: never work for a stranger's key.
+    const QByteArray apikey = request.header("apikey");
+    if (!crypto::constantTimeEqual(apikey, m_options.anonKey.toUtf8())
+        && !crypto::constantTimeEqual(apikey, m_options.serviceRoleKey.toUtf8()))
+        return std::nullopt;
+    const auto path = percentDecode(request.path);
+    const auto query = decodeQuery(request.query);
+    if (!path || !query)
+        return std::nullopt;
+    return m_auth.passwordWorkFor(path->mid(9), request, *query, nowMicros());
+}
+
+void LocalBackend::addPasswordResult(const AuthService::PasswordWork &work, const QString &result)
+{
+    m_auth.addPasswordResult(work, result);
 }
 
 PolicyCaller LocalBackend::policyCaller(const AuthIdentity &identity) const

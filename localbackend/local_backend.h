@@ -21,6 +21,7 @@
 
 namespace localbackend {
 
+class DataFile;
 class LocalBackend;
 
 // What a server function is called with: its parameters (keys in the order the client sent
@@ -88,6 +89,13 @@ struct LocalBackendOptions
     int passwordHashIterations = 210000;
     // Where the data is saved after every change and loaded from at start; empty: memory only.
     QString snapshotPath;
+    // The data file is rewritten (off the event loop) once the journal of changes since holds
+    // this much.
+    qint64 journalBytesBeforeRewrite = 8 * 1024 * 1024;
+    // A connection is closed when its first request has not arrived whole in this time, or its
+    // next one in the idle time after the last (as the hosted gateway times them).
+    int firstRequestTimeoutMs = 60'000;
+    int idleConnectionTimeoutMs = 75'000;
     // The backend's clock; unset: the system clock.
     std::function<QDateTime()> clock;
     // The tables and buckets; unset: Schema::standard().
@@ -172,18 +180,25 @@ public:
     // Snapshot persistence: the whole state as JSON, written atomically.
     Json snapshot() const;
     void restore(const Json &snapshot);
-    // Writes the snapshot to the path (the options' path when empty); false on failure.
-    bool saveSnapshot(const QString &path = {}) const;
-    bool loadSnapshot(const QString &path);
-    // Whether each change is written to the options' path as it happens (the default). Seeding
-    // turns it off and saves once at the end.
+    // Writes the whole state to the path (the options' path when empty, where it then starts a
+    // fresh journal); false on failure.
+    bool saveSnapshot(const QString &path = {});
+    // Whether each change is saved to the options' path as it happens (the default): appended
+    // to the journal before it is answered. Seeding turns it off and saves once at the end.
     void setSavesEachChange(bool saves) { m_savesEachChange = saves; }
+    // The state saved at a data file's path, its journals' changes applied, as snapshot() gives
+    // it; nullopt when there is none or it cannot be read. Reads only: for tools and tests.
+    static std::optional<Json> savedState(const QString &path, const Schema &schema);
 
     // Realtime: the change feed served at /realtime/v1/websocket.
     RealtimeHub &realtime() { return *m_realtime; }
 
     // Answers one request as the server does; used by the server and directly by tests.
     HttpResponse handle(const HttpRequest &request);
+    // The password hashing the request would cost, for the server to do ahead off the event
+    // loop, and its result, which the request then takes instead of hashing.
+    std::optional<AuthService::PasswordWork> passwordWork(const HttpRequest &request) const;
+    void addPasswordResult(const AuthService::PasswordWork &work, const QString &result);
 
 signals:
     void requestHandled(const localbackend::LoggedRequest &request);
@@ -202,6 +217,11 @@ private:
     qint64 nowMicros() const;
     void record(const HttpRequest &request, const QString &decodedPath, int status);
     void changed();
+    // Appends what changed since the last save to the journal.
+    void saveChanges();
+    // Takes the state as it stands for the saved one.
+    void rememberSaved();
+    void loadSaved();
     // The triggered tables' rows as they stand (shared, not copied).
     QHash<QString, QList<Json>> triggeredRows() const;
     // Runs the triggers of every row changed since the rows given, then of what they changed.
@@ -222,6 +242,15 @@ private:
     std::unique_ptr<Server> m_server;
     std::unique_ptr<RealtimeHub> m_realtime;
     bool m_savesEachChange = true;
+    std::unique_ptr<DataFile> m_dataFile;
+    // The state as last saved: rows shared with the store, so that a table no write touched is
+    // known at a glance; auth and storage as written.
+    QHash<QString, QList<Json>> m_savedTables;
+    QByteArray m_savedAuth;
+    QByteArray m_savedStorage;
+    // Whether a request may have changed them since (their state is compared only then).
+    bool m_authTouched = false;
+    bool m_storageTouched = false;
 };
 
 } // namespace localbackend

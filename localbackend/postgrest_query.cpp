@@ -5,6 +5,10 @@
 namespace localbackend {
 
 namespace {
+// Far deeper than any query the app builds; a bound keeps a hostile query from taking the stack
+// (each level is a call) or quadratic time (each level copies the text inside it).
+constexpr int kMaxNesting = 32;
+
 [[noreturn]] void syntaxError(const QString &what, const QString &text, const QString &details)
 {
     throw restFailure(400, QStringLiteral("PGRST100"),
@@ -155,10 +159,17 @@ FilterNode parseOperation(const QString &column, const QString &text, bool inLog
 }
 
 FilterNode parseLogicTree(FilterNode::Kind kind, bool negated, const QString &operand,
-                          const QString &whole);
+                          const QString &whole, int depth);
+
+void checkNesting(int depth, const QString &what, const QString &whole)
+{
+    if (depth > kMaxNesting)
+        syntaxError(what, whole,
+                    QStringLiteral("nested more than %1 levels deep").arg(kMaxNesting));
+}
 
 // One operand of a logic tree: a nested and()/or() or "column.[not.]op.value".
-FilterNode parseLogicOperand(const QString &text, const QString &whole)
+FilterNode parseLogicOperand(const QString &text, const QString &whole, int depth)
 {
     QString rest = text;
     bool negated = false;
@@ -170,9 +181,9 @@ FilterNode parseLogicOperand(const QString &text, const QString &whole)
         }
     }
     if (rest.startsWith(QLatin1String("and(")))
-        return parseLogicTree(FilterNode::Kind::And, negated, rest.mid(3), whole);
+        return parseLogicTree(FilterNode::Kind::And, negated, rest.mid(3), whole, depth + 1);
     if (rest.startsWith(QLatin1String("or(")))
-        return parseLogicTree(FilterNode::Kind::Or, negated, rest.mid(2), whole);
+        return parseLogicTree(FilterNode::Kind::Or, negated, rest.mid(2), whole, depth + 1);
     const qsizetype dot = rest.indexOf(QLatin1Char('.'));
     if (dot <= 0)
         syntaxError(QStringLiteral("logic tree"), whole, QStringLiteral("expecting a column"));
@@ -184,8 +195,9 @@ FilterNode parseLogicOperand(const QString &text, const QString &whole)
 }
 
 FilterNode parseLogicTree(FilterNode::Kind kind, bool negated, const QString &operand,
-                          const QString &whole)
+                          const QString &whole, int depth)
 {
+    checkNesting(depth, QStringLiteral("logic tree"), whole);
     if (!operand.startsWith(QLatin1Char('(')) || !operand.endsWith(QLatin1Char(')')))
         syntaxError(QStringLiteral("logic tree"), whole, QStringLiteral("expecting \"(\""));
     FilterNode node;
@@ -197,7 +209,7 @@ FilterNode parseLogicTree(FilterNode::Kind kind, bool negated, const QString &op
     const QStringList parts = splitTopLevel(inner, QStringLiteral("logic tree"));
     // A closing parenthesis inside splitTopLevel's depth-0 text means the tree ended early.
     for (const QString &part : parts)
-        node.children.append(parseLogicOperand(part, whole));
+        node.children.append(parseLogicOperand(part, whole, depth));
     return node;
 }
 
@@ -208,8 +220,9 @@ SelectItem starItem()
     return item;
 }
 
-SelectItem parseSelectItem(const QString &rawItem, const QString &whole)
+SelectItem parseSelectItem(const QString &rawItem, const QString &whole, int depth)
 {
+    checkNesting(depth, QStringLiteral("select"), whole);
     const QString item = rawItem.trimmed();
     SelectItem result;
     if (item == QLatin1String("*")) {
@@ -249,7 +262,7 @@ SelectItem parseSelectItem(const QString &rawItem, const QString &whole)
             result.children.append(starItem());
         } else {
             for (const QString &child : splitTopLevel(inner, QStringLiteral("select")))
-                result.children.append(parseSelectItem(child, whole));
+                result.children.append(parseSelectItem(child, whole, depth + 1));
         }
     } else {
         const qsizetype cast = rest.indexOf(QLatin1String("::"));
@@ -276,7 +289,7 @@ QList<SelectItem> parseSelect(const QString &text)
         return items;
     }
     for (const QString &part : splitTopLevel(text, QStringLiteral("select")))
-        items.append(parseSelectItem(part, text));
+        items.append(parseSelectItem(part, text, 1));
     return items;
 }
 
@@ -290,9 +303,9 @@ FilterNode parseFilter(const QString &key, const QString &value)
         logicKey = logicKey.mid(4);
     }
     if (logicKey == QLatin1String("or"))
-        return parseLogicTree(FilterNode::Kind::Or, negated, value, whole);
+        return parseLogicTree(FilterNode::Kind::Or, negated, value, whole, 1);
     if (logicKey == QLatin1String("and"))
-        return parseLogicTree(FilterNode::Kind::And, negated, value, whole);
+        return parseLogicTree(FilterNode::Kind::And, negated, value, whole, 1);
     if (!isQueryIdentifier(key))
         syntaxError(QStringLiteral("filter"), whole, QStringLiteral("unexpected \"%1\"").arg(key));
     return parseOperation(key, value, false, whole);

@@ -337,6 +337,15 @@ void RealtimeHub::onText(QWebSocket *socket, const QString &text)
 void RealtimeHub::join(Connection &connection, const RealtimeFrame &message)
 {
     const QString topic = message.topic;
+    // As the hosted service limits them: each channel is a subscription every write is matched
+    // against, so one socket may not hold an unbounded number.
+    const bool rejoin = std::any_of(connection.channels.cbegin(), connection.channels.cend(),
+                                    [&](const Channel &c) { return c.topic == topic; });
+    if (!rejoin && connection.channels.size() >= kMaxChannelsPerConnection) {
+        reply(connection, message, QStringLiteral("error"),
+              Json{{"reason", "ChannelRateLimitReached: Too many channels"}});
+        return;
+    }
     const Json &config = platform::json::valueAt(message.payload, "config");
     const Json &changes = platform::json::valueAt(config, "postgres_changes");
     Channel channel;

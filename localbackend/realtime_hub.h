@@ -41,6 +41,9 @@ class RealtimeHub final : public QObject
     Q_DISABLE_COPY_MOVE(RealtimeHub)
 
 public:
+    // The hosted service's default bound of channels joined on one socket.
+    static constexpr qsizetype kMaxChannelsPerConnection = 100;
+
     // The serializer a connection's vsn parameter names (none: 1.0.0, as Phoenix assumes), or
     // nullopt for a version this service does not speak.
     static std::optional<RealtimeSerializer> serializerFor(const QString &vsn, bool given);

@@ -1,5 +1,9 @@
 #include "localbackend/storage_service.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 
 #include "localbackend/column_values.h"
@@ -10,6 +14,9 @@
 namespace localbackend {
 
 namespace {
+// Past any bucket's bound; a larger file is none of ours.
+constexpr qint64 kLargestObjectFile = qint64(1) << 30;
+
 struct ObjectAddress
 {
     QString bucket;
@@ -254,9 +261,14 @@ HttpResponse StorageService::sign(const QString &bucket, const QString &path,
         throw storageFailure(
             400, QStringLiteral("InvalidRequest"),
             QStringLiteral("expiresIn must be a positive whole number of seconds"));
+    const qint64 now = nowMicros / 1'000'000;
+    // An expiry is a time a token can carry and a clock can read: none past the year 9999.
+    constexpr qint64 kLatestExpiry = 253402300799;
+    if (expiresIn.get<qint64>() > kLatestExpiry - now)
+        throw storageFailure(400, QStringLiteral("InvalidRequest"),
+                             QStringLiteral("expiresIn is too large"));
     if (!object(bucket, path))
         throw notFound();
-    const qint64 now = nowMicros / 1'000'000;
     const Json claims = {{"url", bucket + QLatin1Char('/') + path},
                          {"iat", now},
                          {"exp", now + expiresIn.get<qint64>()}};
@@ -316,20 +328,68 @@ QStringList StorageService::paths(const QString &bucket) const
     return list;
 }
 
+bool StorageService::writeObjectFiles()
+{
+    if (m_objectFolder.isEmpty())
+        return true;
+    if (!QDir().mkpath(m_objectFolder))
+        return false;
+    bool written = true;
+    for (auto bucket = m_objects.begin(); bucket != m_objects.end(); ++bucket) {
+        for (auto it = bucket->begin(); it != bucket->end(); ++it) {
+            if (!it->dataFile.isEmpty())
+                continue;
+            // A new name for every version: a replaced object's file stays until the state that
+            // names it is gone, so a kill in between never leaves a name without its bytes.
+            const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            QSaveFile file(QDir(m_objectFolder).filePath(name));
+            if (file.open(QIODevice::WriteOnly)
+                && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                && file.write(it->data) == it->data.size() && file.commit()) {
+                it->dataFile = name;
+            } else {
+                written = false;
+            }
+        }
+    }
+    return written;
+}
+
+void StorageService::removeUnnamedObjectFiles() const
+{
+    if (m_objectFolder.isEmpty())
+        return;
+    QSet<QString> named;
+    for (const auto &objects : m_objects) {
+        for (const StoredObject &object : objects)
+            named.insert(object.dataFile);
+    }
+    QDir folder(m_objectFolder);
+    const QStringList names = folder.entryList(QDir::Files);
+    for (const QString &name : names) {
+        if (!named.contains(name))
+            folder.remove(name);
+    }
+}
+
 Json StorageService::snapshot() const
 {
     Json objects = Json::array();
     for (auto bucket = m_objects.cbegin(); bucket != m_objects.cend(); ++bucket) {
         for (auto it = bucket->cbegin(); it != bucket->cend(); ++it) {
-            objects.push_back({{"bucket", bucket.key()},
-                               {"path", it.key()},
-                               {"id", it->id},
-                               {"content_type", it->contentType},
-                               {"cache_control", it->cacheControl},
-                               {"owner_id", it->ownerId},
-                               {"created_at", it->createdAt},
-                               {"updated_at", it->updatedAt},
-                               {"data_base64", QString::fromLatin1(it->data.toBase64())}});
+            Json entry = {{"bucket", bucket.key()},
+                          {"path", it.key()},
+                          {"id", it->id},
+                          {"content_type", it->contentType},
+                          {"cache_control", it->cacheControl},
+                          {"owner_id", it->ownerId},
+                          {"created_at", it->createdAt},
+                          {"updated_at", it->updatedAt}};
+            if (it->dataFile.isEmpty())
+                entry["data_base64"] = QString::fromLatin1(it->data.toBase64());
+            else
+                entry["data_file"] = it->dataFile;
+            objects.push_back(std::move(entry));
         }
     }
     return {{"buckets", platform::json::fromStringList(m_buckets)}, {"objects", objects}};
@@ -354,8 +414,19 @@ void StorageService::restore(const Json &snapshot)
         object.ownerId = platform::json::stringAt(entry, "owner_id");
         object.createdAt = entry.value("created_at", Json(0)).get<qint64>();
         object.updatedAt = entry.value("updated_at", Json(0)).get<qint64>();
-        object.data
-            = QByteArray::fromBase64(platform::json::stringAt(entry, "data_base64").toLatin1());
+        const QString dataFile = platform::json::stringAt(entry, "data_file");
+        if (!dataFile.isEmpty()) {
+            // Only a plain name within the folder, whatever the snapshot says.
+            QFile file(QDir(m_objectFolder).filePath(QFileInfo(dataFile).fileName()));
+            if (m_objectFolder.isEmpty() || dataFile.contains(QLatin1Char('/'))
+                || !file.open(QIODevice::ReadOnly) || file.size() > kLargestObjectFile)
+                continue;
+            object.data = file.readAll();
+            object.dataFile = dataFile;
+        } else {
+            object.data
+                = QByteArray::fromBase64(platform::json::stringAt(entry, "data_base64").toLatin1());
+        }
         putObject(platform::json::stringAt(entry, "bucket"),
                   platform::json::stringAt(entry, "path"), object);
     }

@@ -23,6 +23,8 @@ struct StoredObject
     QString ownerId;
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
+    // The file in the object folder that holds the bytes; empty until they are written there.
+    QString dataFile;
 };
 
 // Object storage in the storage API's dialect: uploads that refuse or replace, signed URLs
@@ -53,6 +55,14 @@ public:
     void putObject(const QString &bucket, const QString &path, StoredObject object);
     QStringList paths(const QString &bucket) const;
 
+    // Where objects are kept as files of their own, each named in the snapshot; unset: the
+    // snapshot carries the bytes. Set before a restore that names files.
+    void setObjectFolder(const QString &folder) { m_objectFolder = folder; }
+    // Writes each object's bytes that are in no file yet; false when one could not be written.
+    bool writeObjectFiles();
+    // Removes the folder's files no object names (left by replaced or removed objects).
+    void removeUnnamedObjectFiles() const;
+
     Json snapshot() const;
     void restore(const Json &snapshot);
 
@@ -74,6 +84,7 @@ private:
     QByteArray m_secret;
     QStringList m_buckets;
     QHash<QString, QHash<QString, StoredObject>> m_objects; // bucket -> path -> object
+    QString m_objectFolder;
 };
 
 HttpFailure storageFailure(int status, const QString &error, const QString &message);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -656,15 +657,19 @@ ReadShape shapeOf(const HttpRequest &request, const QList<QPair<QString, QString
         if (!match.hasMatch())
             throw restFailure(416, QStringLiteral("PGRST103"),
                               QStringLiteral("Requested range not satisfiable"));
-        const qint64 from = match.captured(1).toLongLong();
+        bool fromRead = false;
+        bool toRead = true;
+        const qint64 from = match.captured(1).toLongLong(&fromRead);
         const bool open = match.captured(2).isEmpty();
-        const qint64 to = open ? -1 : match.captured(2).toLongLong();
-        if (!open && to < from)
+        const qint64 to = open ? -1 : match.captured(2).toLongLong(&toRead);
+        // A bound past the largest row number PostgreSQL counts is no range it can read.
+        if (!fromRead || !toRead || (!open && to < from))
             throw restFailure(416, QStringLiteral("PGRST103"),
                               QStringLiteral("Requested range not satisfiable"));
         if (shape.offset == 0)
             shape.offset = from;
-        if (!open) {
+        // 0-9223372036854775807 holds one row more than a count can: it is every row.
+        if (!open && to - from < std::numeric_limits<qint64>::max()) {
             const qint64 count = to - from + 1;
             shape.limit = shape.limit ? std::min(*shape.limit, count) : count;
         }
@@ -1883,6 +1888,17 @@ Json TableStore::snapshot() const
         tables[table.name.toStdString()] = std::move(rows);
     }
     return tables;
+}
+
+void TableStore::setRows(const QString &table, QList<Json> rows)
+{
+    const TableSchema *declared = m_schema.table(table);
+    if (!declared)
+        return;
+    StoredTable stored;
+    stored.rows = std::move(rows);
+    reindex(*declared, stored);
+    m_tables.insert(declared->name, std::move(stored));
 }
 
 void TableStore::restore(const Json &snapshot)

@@ -57,6 +57,9 @@ public:
     // All rows of all tables, and back; unknown tables and columns in a snapshot are dropped.
     Json snapshot() const;
     void restore(const Json &snapshot);
+    // Puts the rows in place of the table's as they stand, as a replay of saved changes does: no
+    // defaults, checks or rules. An unknown table is left alone.
+    void setRows(const QString &table, QList<Json> rows);
 
 private:
     const TableSchema &requireTable(const QString &name) const;

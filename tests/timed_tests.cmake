@@ -7,6 +7,7 @@ set(PLIMSORRA_SERIAL_TEST_CASES
 # The cases that take seconds on their own: each keeps a test of its own that ctest starts first.
 set(PLIMSORRA_LONG_TEST_CASES
   "SpreadsheetGridXlsx.APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMemory"
+  "SpreadsheetGridXlsx.DeepNestingCountlessSheetsAndPartsTogetherPastTheBoundAreRefusedInBound"
   "DemoDesktopMinimumSizeTest.EveryOfficePageFitsOrScrollsInTheSmallestWindow")
 
 # The suites whose cases cost several times their executable's typical case (see
@@ -15,6 +16,9 @@ set(PLIMSORRA_TEST_SUITE_CASE_COSTS
   "WholeWalkaroundTest=24"
   "RoundTripBenchmark=120"
   "DemoBackend=12"
+  # A full-cost password hash, and connections left to run into their deadlines.
+  "SlowHashing=40"
+  "SlowConnections=40"
   "PdfReportBuilder=12"
   "BackendTemplatesTest=9"
   "WorkplaceScopedReads=8"

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -39,11 +40,17 @@ QString gridFormatHm(double fraction)
 // inflate further ends the read, whatever its header claims. The reader marks where each of its
 // tokens ends, and one token may not take more than its own bound from there: the XML reader
 // holds a token whole, so a text of millions of characters would be held whole.
+//
+// Whitespace between tags is kept only up to a few kilobytes a run: a part padded with it would
+// otherwise be held as one token of whitespace, which is no cell of the sheet. Every part read
+// for one decode draws on one budget of inflated bytes, so that several parts each just under
+// their own bound still make one bounded decode.
 class XlsxBoundedPart final : public QIODevice
 {
 public:
-    explicit XlsxBoundedPart(QuaZipFile *source)
+    XlsxBoundedPart(QuaZipFile *source, qint64 *decodeBudget)
         : m_source(source)
+        , m_decodeBudget(decodeBudget)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -53,36 +60,79 @@ public:
     bool damaged() const { return m_damaged; }
     bool isSequential() const override { return true; }
     // What is read from now on belongs to the next token.
-    void markToken() { m_tokenStart = m_total; }
+    void markToken() { m_tokenStart = m_delivered; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         if (m_exceeded || m_tokenTooLong || m_damaged)
             return -1;
-        if (m_total - m_tokenStart > SpreadsheetGrid::kMaxTokenBytes) {
+        if (m_delivered - m_tokenStart > SpreadsheetGrid::kMaxTokenBytes) {
             m_tokenTooLong = true;
             return -1;
         }
-        const qint64 room = SpreadsheetGrid::kMaxInflatedPartBytes - m_total;
-        const qint64 read = m_source->read(data, std::min(maxSize, room + 1));
-        if (read < 0) {
-            m_damaged = true;
-            return -1;
+        // Padding dropped from a read may leave nothing of it: read on until something is kept.
+        while (true) {
+            const qint64 room
+                = std::min(SpreadsheetGrid::kMaxInflatedPartBytes - m_total, *m_decodeBudget);
+            const qint64 read = m_source->read(data, std::min(maxSize, room + 1));
+            if (read < 0) {
+                m_damaged = true;
+                return -1;
+            }
+            m_total += read;
+            *m_decodeBudget -= read;
+            if (m_total > SpreadsheetGrid::kMaxInflatedPartBytes || *m_decodeBudget < 0) {
+                m_exceeded = true;
+                return -1;
+            }
+            const qint64 kept = dropPadding(data, read);
+            m_delivered += kept;
+            if (kept > 0 || read == 0)
+                return kept;
         }
-        m_total += read;
-        if (m_total > SpreadsheetGrid::kMaxInflatedPartBytes) {
-            m_exceeded = true;
-            return -1;
-        }
-        return read;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    // Keeps at most kKeptPadding bytes of each run of whitespace outside the tags; returns what
+    // is left of the bytes, moved to their front.
+    qint64 dropPadding(char *data, qint64 size)
+    {
+        static constexpr qint64 kKeptPadding = 4096;
+        qint64 kept = 0;
+        for (qint64 i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (m_quote != 0) {
+                if (c == m_quote)
+                    m_quote = 0;
+            } else if (m_inTag) {
+                if (c == '"' || c == '\'')
+                    m_quote = c;
+                else if (c == '>')
+                    m_inTag = false;
+            } else if (c == '<') {
+                m_inTag = true;
+                m_padding = 0;
+            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                if (++m_padding > kKeptPadding)
+                    continue;
+            } else {
+                m_padding = 0;
+            }
+            data[kept++] = c;
+        }
+        return kept;
+    }
+
     QuaZipFile *m_source;
+    qint64 *m_decodeBudget;
     qint64 m_total = 0;
+    qint64 m_delivered = 0;
     qint64 m_tokenStart = 0;
+    bool m_inTag = false;
+    char m_quote = 0;
+    qint64 m_padding = 0;
     bool m_exceeded = false;
     bool m_tokenTooLong = false;
     bool m_damaged = false;
@@ -98,8 +148,11 @@ public:
         m_zip.setIoDevice(&m_buffer);
         if (!m_zip.open(QuaZip::mdUnzip))
             gridRefuse(SpreadsheetGridText::kDamaged);
-        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile())
+        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
+            if (m_names.size() >= SpreadsheetGrid::kMaxArchiveEntries)
+                gridRefuse(SpreadsheetGridText::kTooLarge);
             m_names.append(m_zip.getCurrentFileName());
+        }
     }
 
     // The first entry whose name matches, letter case and slash direction aside.
@@ -125,7 +178,7 @@ public:
         m_file = std::make_unique<QuaZipFile>(&m_zip);
         if (!m_file->open(QIODevice::ReadOnly))
             gridRefuse(SpreadsheetGridText::kDamaged);
-        m_part = std::make_unique<XlsxBoundedPart>(m_file.get());
+        m_part = std::make_unique<XlsxBoundedPart>(m_file.get(), &m_budget);
     }
     XlsxBoundedPart *part() const { return m_part.get(); }
 
@@ -135,6 +188,7 @@ private:
     QStringList m_names;
     std::unique_ptr<QuaZipFile> m_file;
     std::unique_ptr<XlsxBoundedPart> m_part;
+    qint64 m_budget = SpreadsheetGrid::kMaxInflatedDecodeBytes;
 };
 
 // A streamed XML read of one part that refuses document type declarations (and with them
@@ -156,17 +210,31 @@ public:
         if (token == QXmlStreamReader::DTD)
             gridRefuse(SpreadsheetGridText::kDamaged);
         check();
+        // The reader keeps every open element: a part nested without end would be held whole.
+        if (token == QXmlStreamReader::StartElement && ++m_depth > SpreadsheetGrid::kMaxXmlDepth)
+            gridRefuse(SpreadsheetGridText::kTooLarge);
+        if (token == QXmlStreamReader::EndElement)
+            --m_depth;
         m_part->markToken();
         return token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Invalid;
     }
 
-    // The text of the element just started, its descendants' included; the element's whole
-    // content counts as one token.
+    // The text of the element just started, its descendants' included. Past the cell bound
+    // only one character more is kept, which is enough to refuse it.
     QString elementText()
     {
-        const QString text = m_reader.readElementText(QXmlStreamReader::IncludeChildElements);
-        check();
-        m_part->markToken();
+        QString text;
+        int depth = 1;
+        while (depth > 0 && next()) {
+            if (m_reader.isStartElement()) {
+                ++depth;
+            } else if (m_reader.isEndElement()) {
+                --depth;
+            } else if (m_reader.isCharacters()
+                       && text.size() <= SpreadsheetGrid::kMaxCellCharacters) {
+                text += m_reader.text().left(SpreadsheetGrid::kMaxCellCharacters + 1 - text.size());
+            }
+        }
         return text;
     }
 
@@ -197,6 +265,7 @@ private:
 
     XlsxBoundedPart *m_part;
     QXmlStreamReader m_reader;
+    int m_depth = 0;
 };
 
 bool xlsxIsStart(QXmlStreamReader &reader, QLatin1String localName)
@@ -280,6 +349,8 @@ QString xlsxSheetPath(XlsxArchive &archive)
         while (part.next()) {
             if (!xlsxIsStart(reader, QLatin1String("Relationship")))
                 continue;
+            if (targets.size() >= SpreadsheetGrid::kMaxSheets)
+                gridRefuse(SpreadsheetGridText::kTooLarge);
             const QXmlStreamAttributes attributes = reader.attributes();
             if (attributes.hasAttribute(QLatin1String("Id"))
                 && attributes.hasAttribute(QLatin1String("Target")))
@@ -295,6 +366,8 @@ QString xlsxSheetPath(XlsxArchive &archive)
     while (part.next()) {
         if (!xlsxIsStart(reader, QLatin1String("sheet")))
             continue;
+        if (preferred.size() + others.size() >= SpreadsheetGrid::kMaxSheets)
+            gridRefuse(SpreadsheetGridText::kTooLarge);
         const QXmlStreamAttributes attributes = reader.attributes();
         std::optional<QString> id;
         if (attributes.hasAttribute(QLatin1String("id")))
@@ -614,6 +687,54 @@ SpreadsheetGrid SpreadsheetGrid::decode(const QByteArray &bytes, const QString &
     if (name.endsWith(QLatin1String(".xlsx")) || zip)
         grid.rows = decodeXlsx(bytes);
     else
-        grid.rows = parseCsv(QString::fromUtf8(bytes));
+        grid.rows = parseCsv(csvText(bytes));
     return grid;
+}
+
+QString SpreadsheetGrid::csvText(const QByteArray &bytes)
+{
+    const auto decodedAs = [](QStringConverter::Encoding encoding, QByteArrayView text) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        QString decoded = decoder.decode(text);
+        if (decoder.hasError())
+            gridRefuse(SpreadsheetGridText::kUnsupportedEncoding);
+        return decoded;
+    };
+    const QByteArrayView view(bytes);
+    // A byte-order mark names the encoding; UTF-32's begin as UTF-16's do, so they come first.
+    if (view.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
+        return decodedAs(QStringConverter::Utf32LE, view.sliced(4));
+    if (view.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)))
+        return decodedAs(QStringConverter::Utf32BE, view.sliced(4));
+    if (view.startsWith("\xFF\xFE"))
+        return decodedAs(QStringConverter::Utf16LE, view.sliced(2));
+    if (view.startsWith("\xFE\xFF"))
+        return decodedAs(QStringConverter::Utf16BE, view.sliced(2));
+    // Wide text without a mark cannot be told apart reliably: refused, never read as noise.
+    if (view.contains('\0'))
+        gridRefuse(SpreadsheetGridText::kUnsupportedEncoding);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    // Not UTF-8: the Windows code page Excel saves "CSV (Comma delimited)" in on Western
+    // systems, where 0x80-0x9F are letters and signs rather than control codes.
+    static constexpr char16_t kHighControls[32]
+        = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+           0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+           0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QString windows;
+    windows.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x80 && code < 0xA0) {
+            // The five bytes the code page leaves undefined are no Windows text.
+            if (kHighControls[code - 0x80] == 0)
+                gridRefuse(SpreadsheetGridText::kUnsupportedEncoding);
+            windows.append(QChar(kHighControls[code - 0x80]));
+        } else {
+            windows.append(QChar(code));
+        }
+    }
+    return windows;
 }

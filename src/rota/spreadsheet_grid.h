@@ -18,8 +18,9 @@ public:
 // The cells of a picked rota file as texts: comma-, semicolon- or tab-separated text, or the
 // preferred worksheet of an .xlsx workbook. Knows nothing of rotas. Every decode is bounded,
 // so a hostile file costs at most its bounds: a file of 20 MB, 100 MB inflated per workbook
-// part, a grid of 20,000 rows by 50 columns, cells of 1,000 characters, a million shared texts,
-// a mebibyte of XML between one token's start and its end, and no document type declarations.
+// part and for the whole decode, a grid of 20,000 rows by 50 columns, cells of 1,000
+// characters, a million shared texts, a mebibyte of XML between one token's start and its end,
+// elements nested 64 deep, 4,096 worksheets, and no document type declarations.
 struct SpreadsheetGrid
 {
     QList<QStringList> rows;
@@ -37,6 +38,14 @@ struct SpreadsheetGrid
     // What the XML reader holds of one text, tag or comment: far more than a cell of the bound
     // takes however it is escaped, far less than a part.
     static constexpr qint64 kMaxTokenBytes = 1024 * 1024;
+    // What every part read for one decode inflates to together: a grid of the bound, with its
+    // shared texts, takes far less.
+    static constexpr qint64 kMaxInflatedDecodeBytes = 100LL * 1024 * 1024;
+    // Far deeper than any workbook part nests its elements.
+    static constexpr int kMaxXmlDepth = 64;
+    // More worksheets (and relationships) than a workbook holds, and entries in its archive.
+    static constexpr int kMaxSheets = 4096;
+    static constexpr int kMaxArchiveEntries = 20000;
 
     // Throws SpreadsheetFormatError for an empty file, an old binary .xls, a damaged workbook, a
     // workbook without a readable worksheet and anything past the bounds, with the sentence of
@@ -45,6 +54,9 @@ struct SpreadsheetGrid
 
     // Delimited text, lenient about its UTF-8; rows keep the fields their lines have.
     static QList<QStringList> parseCsv(const QString &text);
+    // A delimited file's text: UTF-8, or UTF-16 or UTF-32 by its byte-order mark, or Windows-1252
+    // when it is no UTF-8. Throws SpreadsheetFormatError for text in none of them.
+    static QString csvText(const QByteArray &bytes);
     static QList<QStringList> decodeXlsx(const QByteArray &bytes);
 
     static QChar detectDelimiter(const QString &normalisedText);
@@ -71,6 +83,8 @@ inline constexpr const char *kTooLarge
 inline constexpr const char *kCellTooLong
     = "This spreadsheet has a cell longer than 1,000 characters. Shorten it and import the file "
       "again.";
+inline constexpr const char *kUnsupportedEncoding
+    = "This file's text encoding is not supported. Save it as CSV UTF-8 and import it again.";
 inline constexpr const char *kTooManyTexts
     = "This workbook holds more than 1,000,000 different texts. Copy the rota into a new workbook "
       "and import that.";

@@ -70,18 +70,17 @@ QString demoLocation()
 
 QList<Json> demoSavedRows(const char *table)
 {
-    QFile file(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                   .filePath(localbackend::DemoBackend::snapshotFileName));
-    if (!file.open(QIODevice::ReadOnly))
+    // What is on disk: the data file with the changes its journal holds since.
+    const std::optional<Json> saved = localbackend::LocalBackend::savedState(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+            .filePath(localbackend::DemoBackend::snapshotFileName),
+        localbackend::Schema::standard());
+    if (!saved)
         return {};
     QList<Json> rows;
-    try {
-        const Json snapshot = Json::parse(file.readAll().toStdString());
-        for (const Json &row : snapshot.at("tables").at(table))
-            rows.append(row);
-    } catch (const std::exception &) {
-        return {};
-    }
+    for (const Json &row :
+         platform::json::valueAt(platform::json::valueAt(*saved, "tables"), table))
+        rows.append(row);
     return rows;
 }
 

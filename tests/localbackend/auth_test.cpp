@@ -1,6 +1,11 @@
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "backend_http_test.h"
+#include "support/await_task.h"
 
 namespace {
 
@@ -80,6 +85,32 @@ TEST_F(Auth, WrongCredentialsAreRefusedAlike)
     }
 }
 
+TEST_F(Auth, FailedSignInsOfOneAccountMeetTheServicesLimitUntilTheWindowMovesOn)
+{
+    createUser("driver@example.com", "right-password");
+    createUser("office@example.com", "office-password");
+    const int allowed = localbackend::AuthService::kFailedSignInsAllowed;
+    for (int i = 0; i < allowed; ++i)
+        ASSERT_EQ(signIn("driver@example.com", "wrong-password").status, 400) << i;
+    const Json limited = Json({{"code", 429},
+                               {"error_code", "over_request_rate_limit"},
+                               {"msg", "Request rate limit reached"}});
+    for (const char *password : {"wrong-password", "right-password"}) {
+        SCOPED_TRACE(password);
+        const RawReply reply = signIn("driver@example.com", password);
+        EXPECT_EQ(reply.status, 429);
+        EXPECT_EQ(reply.json(), limited);
+    }
+    EXPECT_EQ(signIn("office@example.com", "office-password").status, 200)
+        << "another account is not held back";
+
+    m_now = m_now.addSecs(5 * 60 + 1);
+    EXPECT_EQ(signIn("driver@example.com", "right-password").status, 200);
+    // A sign-in that went through starts the account's count again.
+    for (int i = 0; i < allowed; ++i)
+        ASSERT_EQ(signIn("driver@example.com", "wrong-password").status, 400) << i;
+}
+
 TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
 {
     const RawReply reply = post("/auth/v1/signup",
@@ -99,6 +130,9 @@ TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
         const char *errorCode;
         const char *message;
     };
+    std::string accents;
+    for (int i = 0; i < 37; ++i)
+        accents += "\xc3\xa9";
     const QList<Case> cases = {
         {"taken e-mail",
          {{"email", "NEW@example.com"}, {"password", "secret1"}},
@@ -115,6 +149,31 @@ TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
          400,
          "validation_failed",
          "Unable to validate email address: invalid format"},
+        {"password past bcrypt's 72 bytes",
+         {{"email", "long@example.com"}, {"password", std::string(73, 'p')}},
+         400,
+         "validation_failed",
+         "Password cannot be longer than 72 characters"},
+        {"password of 5 MB",
+         {{"email", "huge@example.com"}, {"password", std::string(5 << 20, 'p')}},
+         400,
+         "validation_failed",
+         "Password cannot be longer than 72 characters"},
+        {"37 two-byte characters, 74 bytes",
+         {{"email", "accents@example.com"}, {"password", accents}},
+         400,
+         "validation_failed",
+         "Password cannot be longer than 72 characters"},
+        {"e-mail of 100,000 characters",
+         {{"email", std::string(100000 - 12, 'e') + "@example.com"}, {"password", "secret1"}},
+         400,
+         "validation_failed",
+         "An email address is too long"},
+        {"e-mail with a NUL",
+         {{"email", std::string("nul\0x@example.com", 17)}, {"password", "secret1"}},
+         400,
+         "validation_failed",
+         "Unable to validate email address: invalid format"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +182,9 @@ TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
         EXPECT_EQ(refused.json().at("error_code"), c.errorCode);
         EXPECT_EQ(refused.json().at("msg"), c.message);
     }
+    const RawReply longest = post(
+        "/auth/v1/signup", {{"email", "longest@example.com"}, {"password", std::string(72, 'p')}});
+    EXPECT_EQ(longest.status, 200) << "72 bytes are within the bound";
 }
 
 TEST_F(Auth, WithConfirmationRequiredSignUpAnswersTheUserWithoutASession)
@@ -278,3 +340,55 @@ TEST(AccessTokenChecks, ATokenAcceptedBeforeIsStillRefusedOnceExpiredForgedOrUnd
 }
 
 } // namespace
+
+namespace {
+
+// Password hashing at a cost a sign-in is felt at, to see what it holds up.
+class SlowHashing : public BackendHttpTest
+{
+protected:
+    void configure(localbackend::LocalBackendOptions &options) override
+    {
+        BackendHttpTest::configure(options);
+        options.passwordHashIterations = 1'500'000;
+    }
+};
+
+} // namespace
+
+TEST_F(SlowHashing, ASignInHashesOffTheEventLoopWhileOtherRequestsAreAnswered)
+{
+    createUser("driver@example.com", "right-password");
+    QNetworkAccessManager network;
+    const auto request = [&](const QByteArray &pathAndQuery) {
+        QNetworkRequest outgoing(baseUrl().resolved(QUrl(QString::fromUtf8(pathAndQuery))));
+        outgoing.setRawHeader("apikey", anonKey().toUtf8());
+        outgoing.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        return outgoing;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QNetworkReply> signingIn(
+        network.post(request("/auth/v1/token?grant_type=password"),
+                     R"({"email":"driver@example.com","password":"right-password"})"));
+    qint64 signedInAt = -1;
+    QObject::connect(signingIn.get(), &QNetworkReply::finished, signingIn.get(),
+                     [&] { signedInAt = clock.elapsed(); });
+    // Reads sent after the sign-in, one after another, each answered while it hashes.
+    int readsAnswered = 0;
+    qint64 lastReadAt = -1;
+    while (signedInAt < 0 && clock.elapsed() < 60'000) {
+        std::unique_ptr<QNetworkReply> read(network.get(request("/rest/v1/companies?select=id")));
+        ASSERT_TRUE(
+            testsupport::pumpUntil([&] { return read->isFinished(); }, std::chrono::seconds(30)));
+        if (signedInAt < 0) {
+            ++readsAnswered;
+            lastReadAt = clock.elapsed();
+        }
+    }
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return signedInAt >= 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(signingIn->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(platform::json::parse(signingIn->readAll()).contains("access_token"));
+    EXPECT_GE(readsAnswered, 3) << "the sign-in took " << signedInAt << " ms";
+    EXPECT_LT(lastReadAt, signedInAt);
+}

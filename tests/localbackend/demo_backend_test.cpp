@@ -112,8 +112,16 @@ TEST_F(DemoBackend, FirstStartSeedsAWorkplaceTheOfficeCanSignInTo)
     EXPECT_GE(backend.rows(QStringLiteral("walkaround_checks")).size(), 3);
     EXPECT_GE(backend.rows(QStringLiteral("defects")).size(), 1);
 
-    QFile signIn(dir.filePath(Demo::signInFileName));
-    EXPECT_EQ(signIn.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // The sign-ins and the data file's password hashes are the user's alone.
+    for (const QString &name : {Demo::signInFileName, Demo::snapshotFileName}) {
+        SCOPED_TRACE(name.toStdString());
+        const QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.exists());
+        EXPECT_EQ(file.permissions()
+                      & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                         | QFileDevice::WriteOther),
+                  0);
+    }
 }
 
 TEST_F(DemoBackend, ALaterStartKeepsTheChangesAndTheSignIn)
@@ -160,6 +168,27 @@ TEST_F(DemoBackend, ALaterStartAcceptsTheSessionAnEarlierStartIssued)
     EXPECT_EQ(again->backend().anonKey().toStdString(), anonKey.toStdString());
     EXPECT_EQ(demoUserStatus(again->backend(), session.first), 200);
     EXPECT_EQ(demoRefreshStatus(again->backend(), session.second), 200);
+}
+
+// The service-role key a start prints is what a tool of the developer's then uses.
+TEST_F(DemoBackend, EveryStartsServiceRoleKeyReadsTheData)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        localbackend::LocalBackend &backend = demo->backend();
+        const QByteArray key = backend.serviceRoleKey().toLatin1();
+        localbackend::HttpRequest request;
+        request.method = "GET";
+        request.path = "/rest/v1/companies";
+        request.query = "select=id";
+        request.headers = {{"apikey", key}, {"Authorization", "Bearer " + key}};
+        const localbackend::HttpResponse response = backend.handle(request);
+        EXPECT_EQ(response.status, 200) << response.body.toStdString();
+        EXPECT_EQ(platform::json::parse(response.body).size(), 2u);
+    }
 }
 
 TEST_F(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)

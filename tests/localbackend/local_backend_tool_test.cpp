@@ -3,7 +3,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
+#include "localbackend/local_backend.h"
 #include "platform/json/json.h"
 #include "support/await_task.h"
 
@@ -111,6 +113,60 @@ TEST_F(LocalBackendTool, WithoutTheDemoTheServerFunctionsAreThereAllTheSame)
         printed.value(QStringLiteral("anon key")), platform::json::dump(Json{{"p_code", "NONE"}}));
     EXPECT_EQ(status, 200) << answer.dump();
     EXPECT_EQ(answer, Json({{"valid", false}, {"reason", "invalid_code"}}));
+}
+
+// Killed in the middle of a burst of writes, the program has every write it answered on disk.
+TEST_F(LocalBackendTool, AKillDuringABurstOfWritesLosesNoAnsweredWrite)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString path = data.filePath(QStringLiteral("data.json"));
+    const QHash<QString, QString> printed
+        = start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--snapshot"), path},
+                QStringLiteral("service role key"));
+    const QUrl url = QUrl(printed.value(QStringLiteral("url")))
+                         .resolved(QUrl(QStringLiteral("/rest/v1/companies")));
+    const QByteArray key = printed.value(QStringLiteral("service role key")).toUtf8();
+
+    int sent = 0;
+    int answered = 0;
+    std::vector<std::unique_ptr<QNetworkReply>> inFlight;
+    const auto sendOne = [&] {
+        QNetworkRequest request(url);
+        request.setRawHeader("apikey", key);
+        request.setRawHeader("Authorization", "Bearer " + key);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        inFlight.emplace_back(network.post(
+            request, platform::json::dump(Json{{"name", "Burst " + std::to_string(sent++)}})));
+    };
+    for (int i = 0; i < 6; ++i)
+        sendOne();
+    // Six writes always in flight; the kill comes while some are.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (auto &reply : inFlight) {
+                if (!reply || !reply->isFinished())
+                    continue;
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 201)
+                    ++answered;
+                reply.reset();
+                sendOne();
+            }
+            std::erase_if(inFlight, [](const auto &reply) { return !reply; });
+            return answered >= 200;
+        },
+        std::chrono::seconds(60)));
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(5000));
+    inFlight.clear();
+
+    auto options = localbackend::LocalBackendOptions::generated();
+    options.snapshotPath = path;
+    const localbackend::LocalBackend restarted(options);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".unreadable")));
+    const qsizetype saved = restarted.rows(QStringLiteral("companies")).size();
+    EXPECT_GE(saved, answered);
+    EXPECT_LE(saved, sent);
 }
 
 } // namespace

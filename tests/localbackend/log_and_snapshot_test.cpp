@@ -1,5 +1,7 @@
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,152 @@ TEST(LocalBackendSnapshot, SavedStateComesBackInANewBackend)
     signIn.headers = {{"apikey", options.anonKey.toUtf8()}};
     signIn.body = R"({"email":"office@example.com","password":"secret1"})";
     EXPECT_EQ(second.handle(signIn).status, 200);
+}
+
+// A request as the server receives it, sent to the backend directly.
+localbackend::HttpResponse sendTo(localbackend::LocalBackend &backend, const QByteArray &method,
+                                  const QByteArray &path, const QByteArray &query = {},
+                                  const QByteArray &body = {})
+{
+    localbackend::HttpRequest request;
+    request.method = method;
+    request.path = path;
+    request.query = query;
+    const QByteArray key = backend.serviceRoleKey().toUtf8();
+    request.headers = {
+        {"apikey", key}, {"Authorization", "Bearer " + key}, {"Content-Type", "application/json"}};
+    request.body = body;
+    return backend.handle(request);
+}
+
+QStringList filesIn(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+localbackend::LocalBackendOptions savedOptions(const QString &path)
+{
+    auto options = localbackend::LocalBackendOptions::generated();
+    options.passwordHashIterations = 1000;
+    options.snapshotPath = path;
+    return options;
+}
+
+TEST(LocalBackendSnapshot, AWriteIsAppendedAsItIsAnsweredAndAReadSavesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("demo.json");
+    const auto options = savedOptions(path);
+    {
+        localbackend::LocalBackend backend(options);
+        backend.registerRpc(QStringLiteral("count_companies"), [&](const localbackend::RpcCall &) {
+            return Json(backend.rows(QStringLiteral("companies")).size());
+        });
+        backend.insertRows("companies", {{"id", kCompany}, {"name", "Acme"}});
+        ASSERT_TRUE(QFile::exists(path)) << "the first change lays the data file";
+        QFile laidFile(path);
+        ASSERT_TRUE(laidFile.open(QIODevice::ReadOnly));
+        const QByteArray laid = laidFile.readAll();
+
+        for (int i = 0; i < 20; ++i) {
+            const auto answer
+                = sendTo(backend, "POST", "/rest/v1/depots", {},
+                         platform::json::dump(Json{{"company_id", kCompany},
+                                                   {"name", "Depot " + std::to_string(i)}}));
+            ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
+        }
+        const QStringList journals = filesIn(dir.path(), "demo.json.journal-*");
+        ASSERT_EQ(journals.size(), 1);
+        const QString journal = dir.filePath(journals.first());
+        const qint64 written = QFileInfo(journal).size();
+        QFile data(path);
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        EXPECT_EQ(data.readAll(), laid) << "writes leave the data file as it was";
+
+        // Reads, through the table and through a server function, change nothing on disk.
+        EXPECT_EQ(sendTo(backend, "GET", "/rest/v1/depots", "select=name").status, 200);
+        EXPECT_EQ(sendTo(backend, "POST", "/rest/v1/rpc/count_companies", {}, "{}").status, 200);
+        EXPECT_EQ(QFileInfo(journal).size(), written);
+
+        // One update and one delete are a line each, of the rows they touched.
+        const QList<Json> depots = backend.rows(QStringLiteral("depots"));
+        const QByteArray first = platform::json::stringAt(depots.first(), "id").toUtf8();
+        const QByteArray last = platform::json::stringAt(depots.last(), "id").toUtf8();
+        EXPECT_EQ(
+            sendTo(backend, "PATCH", "/rest/v1/depots", "id=eq." + first, R"({"name":"Renamed"})")
+                .status,
+            204);
+        EXPECT_EQ(sendTo(backend, "DELETE", "/rest/v1/depots", "id=eq." + last).status, 204);
+        EXPECT_LT(QFileInfo(journal).size() - written, 4096);
+    }
+    localbackend::LocalBackend again(options);
+    const QList<Json> depots = again.rows(QStringLiteral("depots"));
+    ASSERT_EQ(depots.size(), 19);
+    EXPECT_EQ(depots.first().at("name"), "Renamed");
+    EXPECT_EQ(depots.last().at("name"), "Depot 18");
+    EXPECT_EQ(again.rows(QStringLiteral("companies")).size(), 1);
+}
+
+TEST(LocalBackendSnapshot, AGrownJournalIsFoldedIntoTheDataFileWhileWritesGoOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("demo.json");
+    auto options = savedOptions(path);
+    options.journalBytesBeforeRewrite = 2048;
+    QString userId;
+    {
+        localbackend::LocalBackend backend(options);
+        backend.insertRows("companies", {{"id", kCompany}, {"name", "Acme"}});
+        userId = backend.createUser("office@example.com", "secret1");
+        for (int i = 0; i < 300; ++i) {
+            const auto answer
+                = sendTo(backend, "POST", "/rest/v1/depots", {},
+                         platform::json::dump(Json{{"company_id", kCompany},
+                                                   {"name", "Depot " + std::to_string(i)}}));
+            ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
+        }
+    }
+    // Every rewrite that finished took the journals it folded in away with it.
+    EXPECT_LE(filesIn(dir.path(), "demo.json.journal-*").size(), 2);
+    localbackend::LocalBackend again(options);
+    EXPECT_EQ(again.rows(QStringLiteral("depots")).size(), 300);
+    EXPECT_TRUE(again.user(userId));
+    const std::optional<Json> saved
+        = localbackend::LocalBackend::savedState(path, localbackend::Schema::standard());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->at("tables").at("depots").size(), 300u);
+}
+
+TEST(LocalBackendSnapshot, AnObjectIsKeptInAFileOfItsOwnThatTheDataFileNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("demo.json");
+    const auto options = savedOptions(path);
+    const QByteArray large(3 * 1024 * 1024, 'x');
+    {
+        localbackend::LocalBackend backend(options);
+        backend.putObject("company-documents", "co/a.pdf", "first", "application/pdf");
+        backend.putObject("company-documents", "co/a.pdf", large, "application/pdf");
+        for (int i = 0; i < 5; ++i)
+            backend.insertRows("companies", {{"name", "After " + std::to_string(i)}});
+        // Writes after the object do not carry its bytes again.
+        qint64 saved = 0;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            saved += QFileInfo(dir.filePath(name)).size();
+        EXPECT_LT(saved, 256 * 1024);
+    }
+    const QStringList objects = filesIn(path + ".objects", "*");
+    ASSERT_EQ(objects.size(), 2) << "the replaced version stays until the next start";
+    {
+        localbackend::LocalBackend again(options);
+        EXPECT_EQ(again.object("company-documents", "co/a.pdf")->data, large);
+    }
+    const QStringList kept = filesIn(path + ".objects", "*");
+    ASSERT_EQ(kept.size(), 1) << "a start removes the file no object names";
+    EXPECT_EQ(QFileInfo(QDir(path + ".objects").filePath(kept.first())).size(), large.size());
 }
 
 TEST(LocalBackendSnapshot, AnUnreadableSnapshotIsMovedAsideNotOverwritten)

@@ -667,3 +667,33 @@ TEST_F(RealtimeHubTest, EveryChangeCarriesTheColumnsTheCommitTimeAndBothRecords)
         ASSERT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 0; }));
     }
 }
+
+TEST_F(RealtimeHubTest, OneSocketHoldsAtMostTheServicesChannelsAndARejoinIsNoNewOne)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 1; }));
+    const Json changes
+        = Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "alerts"}}});
+    const qsizetype bound = localbackend::RealtimeHub::kMaxChannelsPerConnection;
+    for (qsizetype i = 0; i <= bound; ++i) {
+        const std::string ref = std::to_string(i + 1);
+        sendMessage(joinMessage(QStringLiteral("realtime:c%1").arg(i), changes, ref.c_str()));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return messagesOf("phx_reply").size() == bound + 1; }));
+    const QList<Json> replies = messagesOf("phx_reply");
+    EXPECT_EQ(replies.at(bound - 1)["payload"]["status"], "ok");
+    EXPECT_EQ(replies.at(bound)["payload"]["status"], "error");
+    EXPECT_EQ(replies.at(bound)["payload"]["response"]["reason"],
+              "ChannelRateLimitReached: Too many channels");
+    EXPECT_EQ(backend().realtime().channelCount(), bound);
+
+    // Joining a topic the socket holds again replaces it, within the bound.
+    sendMessage(joinMessage(QStringLiteral("realtime:c0"), changes, "rejoin"));
+    ASSERT_TRUE(pumpUntil([&] { return messagesOf("phx_reply").size() == bound + 2; }));
+    EXPECT_EQ(messagesOf("phx_reply").back()["payload"]["status"], "ok");
+
+    // One write reaches each joined channel once, and the one refused not at all.
+    const qsizetype before = messagesOf("postgres_changes").size();
+    addAlert(companyA);
+    ASSERT_TRUE(pumpUntil([&] { return messagesOf("postgres_changes").size() == before + bound; }));
+}

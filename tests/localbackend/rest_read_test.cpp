@@ -190,6 +190,18 @@ TEST_F(RestReads, LimitOffsetAndRangeCutTheOrderedRows)
     EXPECT_EQ(ranged.json().at(0).at("registration"), "CAR, (3)");
     EXPECT_EQ(ranged.header("Content-Range"), "1-2/5");
 
+    // The widest range a client can name is every row; one past what a count holds is none.
+    const RawReply widest
+        = get("/rest/v1/vehicles?select=registration", {{"Range", "0-9223372036854775807"}});
+    ASSERT_EQ(widest.status, 200) << widest.body.toStdString();
+    EXPECT_EQ(widest.json().size(), 5u);
+    for (const char *range : {"0-99999999999999999999", "99999999999999999999-"}) {
+        SCOPED_TRACE(range);
+        const RawReply beyond = get("/rest/v1/vehicles", {{"Range", range}});
+        EXPECT_EQ(beyond.status, 416);
+        EXPECT_EQ(beyond.json().at("code"), "PGRST103");
+    }
+
     const RawReply none = get("/rest/v1/vehicles?limit=0");
     EXPECT_EQ(none.json(), Json::array());
     EXPECT_EQ(none.header("Content-Range"), "*/*");

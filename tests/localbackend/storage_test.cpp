@@ -2,6 +2,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 #include "backend_http_test.h"
@@ -330,6 +331,11 @@ TEST_F(Storage, UnknownBucketsAndObjectsAnswerNotFound)
     const RawReply badExpiry
         = post("/storage/v1/object/sign/company-documents/none.pdf", {{"expiresIn", "soon"}});
     EXPECT_EQ(badExpiry.status, 400);
+    // A lifetime that would carry the expiry past any clock's reading, not round it to the past.
+    const RawReply endless = post("/storage/v1/object/sign/company-documents/none.pdf",
+                                  {{"expiresIn", std::numeric_limits<qint64>::max()}});
+    EXPECT_EQ(endless.status, 400);
+    EXPECT_EQ(endless.json().at("message"), "expiresIn is too large");
 }
 
 TEST_F(Storage, RemovingObjectsByPrefixListAnswersWhatWent)

@@ -121,12 +121,13 @@ TEST(SpreadsheetGrid, BlankFieldsPastTheColumnBoundAreDroppedNotRefused)
     EXPECT_EQ(grid.rows.at(1).at(3), QStringLiteral("AB"));
 }
 
-TEST(SpreadsheetGrid, MalformedUtf8InDelimitedTextBecomesReplacementCharacters)
+// Text that is no UTF-8 is what Excel's plain "CSV" saves on a Western Windows system.
+TEST(SpreadsheetGrid, DelimitedTextThatIsNoUtf8IsReadAsWindows1252)
 {
     const SpreadsheetGrid grid
         = SpreadsheetGrid::decode(QByteArray("a\xFF,b"), QStringLiteral("rota.csv"));
     ASSERT_EQ(grid.rows.size(), 1);
-    EXPECT_EQ(grid.rows.at(0).at(0), QStringLiteral("a\uFFFD"));
+    EXPECT_EQ(grid.rows.at(0).at(0), QStringLiteral("a\u00FF"));
 }
 
 TEST(SpreadsheetGrid, ColumnLettersReadAsBijectiveBaseTwentySix)

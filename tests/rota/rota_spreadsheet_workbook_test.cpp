@@ -2,6 +2,7 @@
 // built here byte by byte.
 #include <QBuffer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -446,4 +447,114 @@ TEST(SpreadsheetGridXlsx, CellsUsingOnePaddedSharedTextShareItsTrimmedText)
     // One text, not a trimmed copy per cell: a long one used by a million cells would not fit.
     EXPECT_EQ(grid.rows.at(1).at(0).constData(), grid.rows.at(0).at(0).constData());
     EXPECT_EQ(grid.rows.at(2).at(0).constData(), grid.rows.at(0).at(0).constData());
+}
+
+TEST(SpreadsheetGridXlsx, DeepNestingCountlessSheetsAndPartsTogetherPastTheBoundAreRefusedInBound)
+{
+    const auto sheetEntry = [](const QByteArray &head, const QByteArray &chunk, int chunks) {
+        return workbookRepeatedEntry(QStringLiteral("xl/worksheets/sheet1.xml"), head, chunk,
+                                     chunks, {});
+    };
+    const QByteArray rels = "<Relationships><Relationship Id=\"rId1\" "
+                            "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    QByteArray sheetsChunk;
+    while (sheetsChunk.size() < 1024 * 1024)
+        sheetsChunk += "<sheet name=\"Rota\" r:id=\"rId1\"/>";
+    QByteArray comments;
+    while (comments.size() < 1024 * 1024)
+        comments += "<!---->";
+    struct Case
+    {
+        const char *name;
+        QList<WorkbookDeflatedEntry> deflated;
+        QList<std::pair<QString, QByteArray>> entries;
+    };
+    const QList<Case> cases = {
+        {"a sheet nested three million deep",
+         {sheetEntry("<worksheet><sheetData>", QByteArray("<a>").repeated(1024 * 1024), 3)},
+         {}},
+        {"a shared text nested three million deep",
+         {workbookRepeatedEntry(QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>",
+                                QByteArray("<b>").repeated(1024 * 1024), 3, {})},
+         {{QStringLiteral("xl/worksheets/sheet1.xml"), workbookSheetXml({})}}},
+        {"a million and a half worksheets",
+         {workbookRepeatedEntry(
+             QStringLiteral("xl/workbook.xml"),
+             "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+             "relationships\"><sheets>",
+             sheetsChunk, 48, "</sheets></workbook>")},
+         {{QStringLiteral("xl/_rels/workbook.xml.rels"), rels}}},
+        {"two parts that together inflate past the decode's bound",
+         {workbookRepeatedEntry(QStringLiteral("xl/sharedStrings.xml"), "<sst>", comments, 51,
+                                "</sst>"),
+          sheetEntry("<worksheet><sheetData>", comments, 51)},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = workbookZipOf(c.deflated, c.entries);
+        ASSERT_LT(bytes.size(), 4 * 1024 * 1024);
+        QString failure;
+        const qint64 growth = workbookPeakGrowthKb([&] { failure = workbookFailure(bytes); });
+        EXPECT_EQ(failure, kWorkbookTooLarge);
+        if (!testsupport::underSanitizer()) {
+            EXPECT_LT(growth, 64 * 1024);
+        }
+    }
+}
+
+TEST(SpreadsheetGridXlsx, WhitespaceBetweenTheTagsIsNoCellHoweverMuchThereIs)
+{
+    const QByteArray padding(5 * 1024 * 1024, ' ');
+    const SpreadsheetGrid grid = SpreadsheetGrid::decode(
+        workbookWithSheet("<row r=\"1\">" + padding
+                          + "<c r=\"A1\" t=\"inlineStr\"><is><t>Driver</t></is></c>\n" + padding
+                          + "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> </t>"
+                            "<t>Date</t></is></c></row>"),
+        QStringLiteral("rota.xlsx"));
+    EXPECT_EQ(grid.rows, (QList<QStringList>{{QStringLiteral("Driver"), QStringLiteral("Date")}}));
+}
+
+TEST(SpreadsheetGridCsv, TextIsReadInTheEncodingItsMarkOrItsBytesGiveOrRefused)
+{
+    const QString rota = QStringLiteral("Driver,Date\nZo\u00eb \u20ac,2026-12-18\n");
+    const QList<QStringList> expected
+        = {{QStringLiteral("Driver"), QStringLiteral("Date")},
+           {QStringLiteral("Zo\u00eb \u20ac"), QStringLiteral("2026-12-18")}};
+    const auto encoded = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(
+            encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(rota));
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool read;
+    };
+    const QList<Case> cases = {
+        {"UTF-8", rota.toUtf8(), true},
+        {"UTF-8 with its mark", encoded(QStringConverter::Utf8, true), true},
+        {"UTF-16 little-endian with its mark", encoded(QStringConverter::Utf16LE, true), true},
+        {"UTF-16 big-endian with its mark", encoded(QStringConverter::Utf16BE, true), true},
+        {"UTF-32 with its mark", encoded(QStringConverter::Utf32LE, true), true},
+        {"Windows-1252", QByteArray("Driver,Date\nZo\xeb \x80,2026-12-18\n"), true},
+        {"UTF-16 without a mark", encoded(QStringConverter::Utf16LE, false), false},
+        {"a byte Windows-1252 leaves undefined", QByteArray("Driver,Date\nZo\x81,2026-12-18\n"),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.read) {
+            EXPECT_EQ(SpreadsheetGrid::decode(c.bytes, QStringLiteral("rota.csv")).rows, expected);
+            continue;
+        }
+        try {
+            SpreadsheetGrid::decode(c.bytes, QStringLiteral("rota.csv"));
+            ADD_FAILURE() << "read as text";
+        } catch (const SpreadsheetFormatError &error) {
+            EXPECT_EQ(error.message(),
+                      QString::fromUtf8(SpreadsheetGridText::kUnsupportedEncoding));
+        }
+    }
 }

@@ -7,11 +7,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
 
 #include "platform/async/generation.h"
 #include "platform/errors/errors.h"
 #include "support/await_task.h"
+#include "support/timer_gate.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_list_table_model.h"
 #include "widgets/office_page_load.h"
@@ -31,7 +32,7 @@ void captureScaffoldWarning(QtMsgType type, const QMessageLogContext &, const QS
 // A read that answers once the gate's timer fires: the test decides what happens meanwhile.
 QCoro::Task<int> gatedRead(QTimer *gate, bool fails)
 {
-    co_await qCoro(gate, &QTimer::timeout);
+    co_await testsupport::nextTimeout(gate);
     if (fails)
         throw platform::StateError(QStringLiteral("read refused"));
     co_return 7;
