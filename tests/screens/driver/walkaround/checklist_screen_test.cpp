@@ -1147,9 +1147,10 @@ TEST_F(ChecklistScreenTest, ASubmittedCheckTakesEveryWalkaroundStepAwaySoBackFro
     for (const platform::Router::Entry &entry : router->stack())
         stack << entry.location.section(QLatin1Char('?'), 0, 0);
     ASSERT_EQ(stack, (QStringList{AppRoutes::driverVehicleStatus, AppRoutes::driverCheckComplete}));
+    // The summary's back is its Back to Home, which starts a fresh home with nothing under it.
     QTest::keyClick(view->currentPage(), Qt::Key_Escape);
-    EXPECT_EQ(router->currentLocation(), AppRoutes::driverVehicleStatus)
-        << "no walkaround step is left behind the summary";
+    EXPECT_EQ(router->currentLocation(), AppRoutes::driver);
+    EXPECT_EQ(router->stack().size(), 1);
     ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
