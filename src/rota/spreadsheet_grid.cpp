@@ -16,6 +16,7 @@
 #include <memory>
 #include <quazip.h>
 #include <quazipfile.h>
+#include <utility>
 
 namespace {
 
@@ -48,9 +49,10 @@ QString gridFormatHm(double fraction)
 class XlsxBoundedPart final : public QIODevice
 {
 public:
-    XlsxBoundedPart(QuaZipFile *source, qint64 *decodeBudget)
+    XlsxBoundedPart(QuaZipFile *source, qint64 *decodeBudget, std::stop_token stop)
         : m_source(source)
         , m_decodeBudget(decodeBudget)
+        , m_stop(std::move(stop))
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -58,6 +60,7 @@ public:
     bool exceeded() const { return m_exceeded; }
     bool tokenTooLong() const { return m_tokenTooLong; }
     bool damaged() const { return m_damaged; }
+    bool cancelled() const { return m_cancelled; }
     bool isSequential() const override { return true; }
     // What is read from now on belongs to the next token.
     void markToken() { m_tokenStart = m_delivered; }
@@ -65,8 +68,13 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_exceeded || m_tokenTooLong || m_damaged)
+        if (m_exceeded || m_tokenTooLong || m_damaged || m_cancelled)
             return -1;
+        // Every inflated chunk passes here, so a stop is seen within one chunk of being asked.
+        if (m_stop.stop_requested()) {
+            m_cancelled = true;
+            return -1;
+        }
         if (m_delivered - m_tokenStart > SpreadsheetGrid::kMaxTokenBytes) {
             m_tokenTooLong = true;
             return -1;
@@ -127,6 +135,7 @@ private:
 
     QuaZipFile *m_source;
     qint64 *m_decodeBudget;
+    std::stop_token m_stop;
     qint64 m_total = 0;
     qint64 m_delivered = 0;
     qint64 m_tokenStart = 0;
@@ -136,13 +145,15 @@ private:
     bool m_exceeded = false;
     bool m_tokenTooLong = false;
     bool m_damaged = false;
+    bool m_cancelled = false;
 };
 
 // The archive held in memory, its entry names in archive order.
 class XlsxArchive
 {
 public:
-    explicit XlsxArchive(const QByteArray &bytes)
+    XlsxArchive(const QByteArray &bytes, std::stop_token stop)
+        : m_stop(std::move(stop))
     {
         m_buffer.setData(bytes);
         m_zip.setIoDevice(&m_buffer);
@@ -178,11 +189,12 @@ public:
         m_file = std::make_unique<QuaZipFile>(&m_zip);
         if (!m_file->open(QIODevice::ReadOnly))
             gridRefuse(SpreadsheetGridText::kDamaged);
-        m_part = std::make_unique<XlsxBoundedPart>(m_file.get(), &m_budget);
+        m_part = std::make_unique<XlsxBoundedPart>(m_file.get(), &m_budget, m_stop);
     }
     XlsxBoundedPart *part() const { return m_part.get(); }
 
 private:
+    std::stop_token m_stop;
     QBuffer m_buffer;
     QuaZip m_zip;
     QStringList m_names;
@@ -254,6 +266,8 @@ private:
     {
         if (!m_reader.hasError())
             return;
+        if (m_part->cancelled())
+            throw SpreadsheetDecodeCancelled();
         if (m_part->exceeded())
             gridRefuse(SpreadsheetGridText::kTooLarge);
         if (m_part->tokenTooLong())
@@ -492,7 +506,7 @@ QChar SpreadsheetGrid::detectDelimiter(const QString &normalisedText)
     return QLatin1Char(',');
 }
 
-QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
+QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input, std::stop_token stop)
 {
     QString text = input;
     if (text.startsWith(QChar(0xFEFF)))
@@ -532,6 +546,8 @@ QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
         pastBound = false;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i % 65536 == 0 && stop.stop_requested())
+            throw SpreadsheetDecodeCancelled();
         const QChar c = text.at(i);
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -562,9 +578,9 @@ QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
     return rows;
 }
 
-QList<QStringList> SpreadsheetGrid::decodeXlsx(const QByteArray &bytes)
+QList<QStringList> SpreadsheetGrid::decodeXlsx(const QByteArray &bytes, std::stop_token stop)
 {
-    XlsxArchive archive(bytes);
+    XlsxArchive archive(bytes, stop);
     const XlsxSharedStrings sharedStrings = xlsxSharedStrings(archive);
     const std::optional<QString> sheet = archive.find(xlsxSheetPath(archive));
     if (!sheet)
@@ -673,7 +689,8 @@ QList<QStringList> SpreadsheetGrid::decodeXlsx(const QByteArray &bytes)
     return rows;
 }
 
-SpreadsheetGrid SpreadsheetGrid::decode(const QByteArray &bytes, const QString &fileName)
+SpreadsheetGrid SpreadsheetGrid::decode(const QByteArray &bytes, const QString &fileName,
+                                        std::stop_token stop)
 {
     if (bytes.isEmpty())
         gridRefuse(SpreadsheetGridText::kEmpty);
@@ -685,9 +702,9 @@ SpreadsheetGrid SpreadsheetGrid::decode(const QByteArray &bytes, const QString &
         gridRefuse(SpreadsheetGridText::kOldXls);
     SpreadsheetGrid grid;
     if (name.endsWith(QLatin1String(".xlsx")) || zip)
-        grid.rows = decodeXlsx(bytes);
+        grid.rows = decodeXlsx(bytes, stop);
     else
-        grid.rows = parseCsv(csvText(bytes));
+        grid.rows = parseCsv(csvText(bytes), stop);
     return grid;
 }
 

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
+#include <stop_token>
 
 #include "platform/errors/errors.h"
 
@@ -13,6 +15,13 @@ class SpreadsheetFormatError final : public platform::FormatError
 {
 public:
     using platform::FormatError::FormatError;
+};
+
+// A decode given up because its caller asked it to stop.
+class SpreadsheetDecodeCancelled final : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "spreadsheet decode cancelled"; }
 };
 
 // The cells of a picked rota file as texts: comma-, semicolon- or tab-separated text, or the
@@ -49,15 +58,17 @@ struct SpreadsheetGrid
 
     // Throws SpreadsheetFormatError for an empty file, an old binary .xls, a damaged workbook, a
     // workbook without a readable worksheet and anything past the bounds, with the sentence of
-    // the bound.
-    static SpreadsheetGrid decode(const QByteArray &bytes, const QString &fileName);
+    // the bound. A decode runs on a worker thread when it may take long: it looks at the stop
+    // token as it reads and throws SpreadsheetDecodeCancelled once a stop is asked.
+    static SpreadsheetGrid decode(const QByteArray &bytes, const QString &fileName,
+                                  std::stop_token stop = {});
 
     // Delimited text, lenient about its UTF-8; rows keep the fields their lines have.
-    static QList<QStringList> parseCsv(const QString &text);
+    static QList<QStringList> parseCsv(const QString &text, std::stop_token stop = {});
     // A delimited file's text: UTF-8, or UTF-16 or UTF-32 by its byte-order mark, or Windows-1252
     // when it is no UTF-8. Throws SpreadsheetFormatError for text in none of them.
     static QString csvText(const QByteArray &bytes);
-    static QList<QStringList> decodeXlsx(const QByteArray &bytes);
+    static QList<QStringList> decodeXlsx(const QByteArray &bytes, std::stop_token stop = {});
 
     static QChar detectDelimiter(const QString &normalisedText);
     static bool looksLikeZip(const QByteArray &bytes);

@@ -558,3 +558,20 @@ TEST(SpreadsheetGridCsv, TextIsReadInTheEncodingItsMarkOrItsBytesGiveOrRefused)
         }
     }
 }
+
+TEST(SpreadsheetGridDecode, AStopAskedForEndsTheDecodeAsCancelledNotAsARefusal)
+{
+    const QByteArray workbook = workbookFixture("d3.xlsx");
+    const QByteArray csv = "date,start,end,driver\n5/3/2025,06:00,14:00,Amy\n";
+    std::stop_source stop;
+    stop.request_stop();
+    for (const auto &[name, bytes] : {std::pair{"rota.xlsx", workbook}, {"rota.csv", csv}}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(SpreadsheetGrid::decode(bytes, QString::fromLatin1(name), stop.get_token()),
+                     SpreadsheetDecodeCancelled);
+        // A token nobody stops reads the file whole.
+        std::stop_source unused;
+        EXPECT_FALSE(SpreadsheetGrid::decode(bytes, QString::fromLatin1(name), unused.get_token())
+                         .rows.isEmpty());
+    }
+}

@@ -2,8 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -131,6 +133,9 @@ OfficeRotaScreen::OfficeRotaScreen(Options options, QWidget *parent)
     , m_dialogs(options.dialogs)
     , m_importAccess(options.importAllowlist ? RotaSpreadsheetImportAccess(*options.importAllowlist)
                                              : RotaSpreadsheetImportAccess::fromBuildConfig())
+    , m_decodeSpreadsheet(options.decodeSpreadsheet
+                              ? std::move(options.decodeSpreadsheet)
+                              : RotaSpreadsheetDecoder(&SpreadsheetGrid::decode))
     , m_services(std::make_shared<Services>())
 {
     setObjectName(QStringLiteral("officeRotaScreen"));
@@ -1016,8 +1021,14 @@ QCoro::Task<> OfficeRotaScreen::importSpreadsheet()
     if (!data || !m_clock || !m_weekStart || !services->shifts)
         co_return;
     const std::optional<AppUser> user = SessionState::instance().currentUser();
-    if (!m_importAccess.allowsUser(user))
+    if (!m_importAccess.allowsUser(user) || m_importing)
         co_return;
+    m_importing = true;
+    const QPointer<OfficeRotaScreen> self(this);
+    const auto settle = qScopeGuard([self] {
+        if (self)
+            self->m_importing = false;
+    });
     const CompanyClock clock = *m_clock;
     const CompanyDateTime weekStart = *m_weekStart;
     std::optional<PickedSpreadsheet> picked;
@@ -1032,14 +1043,19 @@ QCoro::Task<> OfficeRotaScreen::importSpreadsheet()
         co_return;
     std::optional<SpreadsheetGrid> grid;
     try {
-        grid = SpreadsheetGrid::decode(picked->bytes, picked->fileName);
+        grid = co_await readRotaSpreadsheet(this, picked->bytes, picked->fileName,
+                                            m_decodeSpreadsheet);
     } catch (const SpreadsheetFormatError &error) {
-        showMessage(error.message());
+        if (page.isCurrent())
+            showMessage(error.message());
         co_return;
     } catch (const std::exception &error) {
-        showMessage(UserFacingError::from(error));
+        if (page.isCurrent())
+            showMessage(UserFacingError::from(error));
         co_return;
     }
+    if (!grid || !page.isCurrent())
+        co_return;
     const RotaSpreadsheetParseResult parsed = RotaSpreadsheetParser::parse(*grid, weekStart);
     QString companyId;
     if (const std::optional<CompanyMembership> membership

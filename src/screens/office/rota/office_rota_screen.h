@@ -12,6 +12,7 @@
 #include "rota/rota_spreadsheet_import_access.h"
 #include "rota/shift_template_assignment_result.h"
 #include "screens/office/rota/office_rota_grid.h"
+#include "screens/office/rota/rota_spreadsheet_import_dialog.h"
 #include "time/company_clock.h"
 #include "widgets/office_scroll_place.h"
 
@@ -49,6 +50,8 @@ public:
         platform::ui::Dialogs *dialogs = nullptr;
         // The addresses offered the spreadsheet import; none: the build's allow-list.
         std::optional<QStringList> importAllowlist;
+        // None: the spreadsheet decoder.
+        RotaSpreadsheetDecoder decodeSpreadsheet;
     };
 
     explicit OfficeRotaScreen(QWidget *parent = nullptr);
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
     platform::ui::Dialogs *m_dialogs;
     RotaSpreadsheetImportAccess m_importAccess;
+    RotaSpreadsheetDecoder m_decodeSpreadsheet;
     std::shared_ptr<Services> m_services;
     std::optional<CompanyClock> m_clock;
     std::optional<CompanyDateTime> m_weekStart;
@@ -145,6 +149,8 @@ private:
     std::shared_ptr<const OfficeRotaData> m_data;
     std::optional<QString> m_failure;
     bool m_loading = true;
+    // One import at a time: a second click while a file is picked, read or reviewed is ignored.
+    bool m_importing = false;
     platform::Generation m_loads;
     // Voided when the page goes: operations stop after their awaits.
     platform::Generation m_page;

@@ -4,15 +4,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/transient_message.h"
 #include "reports/report_file_exporter.h"
+#include "reports/report_worker.h"
 #include "rota/shift_formatters.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
@@ -20,6 +24,8 @@
 namespace {
 
 constexpr int kImportDialogShownIssues = 8;
+// A file read faster than this never flashes the reading note.
+constexpr int kReadingNoteDelayMs = 300;
 
 QLabel *importDialogRed(const QString &text, const char *name)
 {
@@ -55,6 +61,8 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
             + QStringLiteral(". Tick the rows to add. Nothing is saved until you confirm."),
         14, QFont::Normal, OfficePalette::ink);
     intro->setObjectName(QStringLiteral("importIntroLabel"));
+    // The file's name is the user's own: markup in it is shown as typed.
+    intro->setTextFormat(Qt::PlainText);
     layout->addWidget(intro);
     m_download = new QPushButton(QStringLiteral("Download template"));
     m_download->setObjectName(QStringLiteral("importDownloadTemplateButton"));
@@ -220,4 +228,87 @@ QCoro::Task<std::optional<QList<Shift>>> showRotaSpreadsheetImportDialog(
         dialog->deleteLater();
     }
     co_return result;
+}
+
+RotaSpreadsheetReadingDialog::RotaSpreadsheetReadingDialog(const QString &fileName, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("rotaImportReadingDialog"));
+    setWindowTitle(QStringLiteral("Import spreadsheet"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Reading spreadsheet"));
+    title->setObjectName(QStringLiteral("importReadingTitleLabel"));
+    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    layout->addWidget(title);
+    QLabel *name = OfficeFonts::wrappedLabel(fileName, 14, QFont::Normal, OfficePalette::slate);
+    name->setObjectName(QStringLiteral("importReadingFileLabel"));
+    name->setTextFormat(Qt::PlainText);
+    layout->addWidget(name);
+    auto *bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("importReadingProgress"));
+    // How far a decode has got is not known ahead: the bar runs until it ends.
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    bar->setMinimumWidth(360);
+    layout->addWidget(bar);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("importReadingCancelButton"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    layout->addLayout(actions);
+}
+
+RotaSpreadsheetReadingDialog::~RotaSpreadsheetReadingDialog() = default;
+
+QCoro::Task<std::optional<SpreadsheetGrid>> readRotaSpreadsheet(QWidget *parent, QByteArray bytes,
+                                                                QString fileName,
+                                                                RotaSpreadsheetDecoder decode)
+{
+    if (parent == nullptr)
+        co_return std::nullopt;
+    const auto stop = std::make_shared<std::stop_source>();
+    const auto cancelled = std::make_shared<bool>(false);
+    QPointer<RotaSpreadsheetReadingDialog> note(new RotaSpreadsheetReadingDialog(fileName, parent));
+    note->setWindowModality(Qt::WindowModal);
+    QObject::connect(note, &QDialog::rejected, note, [stop, cancelled] {
+        *cancelled = true;
+        stop->request_stop();
+    });
+    // The note goes with its parent: a page closed meanwhile stops the read it no longer wants.
+    QObject::connect(note, &QObject::destroyed, [stop] { stop->request_stop(); });
+    QTimer::singleShot(kReadingNoteDelayMs, note, [note] {
+        if (note && !note->isVisible())
+            note->open();
+    });
+    std::optional<SpreadsheetGrid> grid;
+    std::exception_ptr refusal;
+    // The work and its task are made before the await: built inside the awaited expression,
+    // GCC destroyed the lambda's captures twice.
+    auto work = [decode = std::move(decode), bytes = std::move(bytes), name = fileName,
+                 token = stop->get_token()] { return decode(bytes, name, token); };
+    QCoro::Task<SpreadsheetGrid> reading = ReportWorker::run(std::move(work));
+    try {
+        grid = co_await std::move(reading);
+    } catch (const SpreadsheetDecodeCancelled &) {
+    } catch (...) {
+        refusal = std::current_exception();
+    }
+    const bool gone = !note;
+    const bool wasCancelled = *cancelled;
+    if (note) {
+        note->disconnect();
+        note->hide();
+        note->deleteLater();
+    }
+    // A Cancel that came in as the decode ended still means the user wants nothing more of it.
+    if (gone || wasCancelled)
+        co_return std::nullopt;
+    if (refusal)
+        std::rethrow_exception(refusal);
+    co_return grid;
 }

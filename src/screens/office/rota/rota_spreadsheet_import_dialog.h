@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stop_token>
 
 #include "rota/rota_spreadsheet_matcher.h"
 #include "rota/rota_spreadsheet_parser.h"
+#include "rota/spreadsheet_grid.h"
 #include "time/company_clock.h"
 
 class QPushButton;
@@ -52,3 +56,27 @@ private:
 QCoro::Task<std::optional<QList<Shift>>> showRotaSpreadsheetImportDialog(
     QWidget *parent, std::shared_ptr<QList<RotaSpreadsheetCandidate>> candidates,
     CompanyClock clock, QString fileName, QList<RotaSpreadsheetIssue> issues);
+
+// What a picked file reads to; SpreadsheetGrid::decode unless a caller has its own.
+using RotaSpreadsheetDecoder
+    = std::function<SpreadsheetGrid(const QByteArray &, const QString &, std::stop_token)>;
+
+// The note shown while a picked file is read: its name, a running bar and Cancel. Cancel and
+// Escape reject it.
+class RotaSpreadsheetReadingDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RotaSpreadsheetReadingDialog)
+
+public:
+    explicit RotaSpreadsheetReadingDialog(const QString &fileName, QWidget *parent = nullptr);
+    ~RotaSpreadsheetReadingDialog() override;
+};
+
+// Reads the file on a worker thread, so the window keeps drawing and answering while a large
+// workbook is decoded. A read that takes more than a moment shows the reading note
+// window-modal over the parent; its Cancel stops the decode. The grid; none when cancelled or
+// when the parent went away meanwhile. The decoder's refusal is thrown as it stands.
+QCoro::Task<std::optional<SpreadsheetGrid>>
+readRotaSpreadsheet(QWidget *parent, QByteArray bytes, QString fileName,
+                    RotaSpreadsheetDecoder decode = &SpreadsheetGrid::decode);

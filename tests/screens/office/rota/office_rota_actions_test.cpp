@@ -12,9 +12,13 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -153,11 +157,13 @@ protected:
     }
 
     void open(std::optional<QStringList> allowlist
-              = QStringList{QStringLiteral("olive@alpha.example")})
+              = QStringList{QStringLiteral("olive@alpha.example")},
+              RotaSpreadsheetDecoder decoder = {})
     {
         OfficeRotaScreen::Options options;
         options.dialogs = &dialogs;
         options.importAllowlist = std::move(allowlist);
+        options.decodeSpreadsheet = std::move(decoder);
         screen = std::make_unique<OfficeRotaScreen>(options, nullptr);
         screen->resize(1600, 900);
         screen->show();
@@ -191,6 +197,15 @@ protected:
             return found != nullptr;
         });
         return found;
+    }
+
+    template <typename T> bool anyShown() const
+    {
+        for (T *candidate : screen->findChildren<T *>()) {
+            if (candidate->isVisible())
+                return true;
+        }
+        return false;
     }
 
     static void click(QWidget *widget)
@@ -737,6 +752,65 @@ TEST_F(OfficeRotaActionsTest, TheTemplateDownloadSavesTheTemplateFileExactly)
     EXPECT_TRUE(download->isEnabled());
     EXPECT_TRUE(snackText().isEmpty());
     click(review->findChild<QPushButton *>(QStringLiteral("importCancelButton")));
+}
+
+// A decode as slow as a large workbook's: it runs until the test lets it end or a stop is asked.
+struct RotaActionsSlowDecode
+{
+    std::atomic<bool> release = false;
+    std::atomic<bool> sawStop = false;
+    std::atomic<QThread *> thread = nullptr;
+
+    RotaSpreadsheetDecoder decoder()
+    {
+        return [this](const QByteArray &bytes, const QString &name, std::stop_token stop) {
+            thread = QThread::currentThread();
+            while (!release && !stop.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sawStop = stop.stop_requested();
+            return SpreadsheetGrid::decode(bytes, name, stop);
+        };
+    }
+};
+
+TEST_F(OfficeRotaActionsTest, ALongReadRunsBesideThePageAndItsCancelStopsItWithNothingImported)
+{
+    RotaActionsSlowDecode decode;
+    open({QStringList{QStringLiteral("olive@alpha.example")}}, decode.decoder());
+    const QByteArray rota = "date,start,end,driver\n5/3/2025,06:00,14:00,Amy Driver\n";
+    pick("week.csv", rota);
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    auto *note = shown<RotaSpreadsheetReadingDialog>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_NE(decode.thread.load(), nullptr);
+    EXPECT_NE(decode.thread.load(), QThread::currentThread());
+    EXPECT_EQ(note->findChild<QLabel *>(QStringLiteral("importReadingFileLabel"))->text(),
+              QStringLiteral("week.csv"));
+    // The button is ignored while its import runs: no second file is asked for.
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    EXPECT_EQ(picker->asked.size(), 1);
+
+    click(note->findChild<QPushButton *>(QStringLiteral("importReadingCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return decode.sawStop.load(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !anyShown<RotaSpreadsheetReadingDialog>(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(anyShown<RotaSpreadsheetImportDialog>());
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    EXPECT_TRUE(snackText().isEmpty());
+
+    // The next import runs again, and a read that ends while its note is up leads to the review.
+    decode.sawStop = false;
+    pick("week.csv", rota);
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    ASSERT_NE(shown<RotaSpreadsheetReadingDialog>(), nullptr);
+    decode.release = true;
+    auto *review = shown<RotaSpreadsheetImportDialog>();
+    ASSERT_NE(review, nullptr);
+    EXPECT_FALSE(decode.sawStop.load());
+    EXPECT_FALSE(anyShown<RotaSpreadsheetReadingDialog>());
+    EXPECT_EQ(review->selectedCount(), 1);
+    click(review->findChild<QPushButton *>(QStringLiteral("importCancelButton")));
+    EXPECT_TRUE(shiftRows().empty());
 }
 
 } // namespace office_rota_actions_test
