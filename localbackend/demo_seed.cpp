@@ -99,10 +99,11 @@ bool hasSpareWheel(const QString &registration)
     return registration == QLatin1String("SF71 HGV") || registration == QLatin1String("SF23 VAN");
 }
 
-// The depths of one check, every tyre of the vehicle's layout; the third check finds a worn
+// The depths of one check of a vehicle, every tyre of its layout; the third check finds a worn
 // front tyre.
-Json treadDepths(qsizetype check, const QString &registration)
+Json treadDepths(qsizetype check, qsizetype vehicle)
 {
+    const QString registration = QString::fromUtf8(kVehicles[vehicle].registration);
     const double front = check == 2 ? 1.6 : 5.5 - 0.5 * double(check);
     Json depths = Json::array({Json{{"position", "Nearside front"}, {"mm", front}},
                                Json{{"position", "Offside front"}, {"mm", front + 0.5}},
@@ -552,25 +553,23 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                      {"status", seed.status},
                      {"reported_at", ukTime(monday, start, 12)}});
         }
-        backend.insertRows(
-            QStringLiteral("walkaround_checks"),
-            Json{{"id", checkId},
-                 {"company_id", companyId},
-                 {"vehicle_id", vehicleIds.at(vehicle)},
-                 {"registration_snapshot", kVehicles[vehicle].registration},
-                 {"driver_id", driverIds.at(i)},
-                 {"driver_name_snapshot", kDrivers[i].name},
-                 {"mileage", kVehicles[vehicle].mileage},
-                 {"started_at", ukTime(monday, start, 0)},
-                 {"submitted_at", ukTime(monday, start, 16)},
-                 {"status", withDefect ? "defectReported" : "pass"},
-                 {"fuel_level", kFuelLevels[i % 4]},
-                 {"tyre_tread_depths",
-                  treadDepths(i, QString::fromUtf8(kVehicles[vehicle].registration))},
-                 {"duration_seconds", 960},
-                 {"defect_ids", defectIds},
-                 {"shift_id", mondayShiftIds.at(i)},
-                 {"client_operation_id", seedId()}});
+        backend.insertRows(QStringLiteral("walkaround_checks"),
+                           Json{{"id", checkId},
+                                {"company_id", companyId},
+                                {"vehicle_id", vehicleIds.at(vehicle)},
+                                {"registration_snapshot", kVehicles[vehicle].registration},
+                                {"driver_id", driverIds.at(i)},
+                                {"driver_name_snapshot", kDrivers[i].name},
+                                {"mileage", kVehicles[vehicle].mileage},
+                                {"started_at", ukTime(monday, start, 0)},
+                                {"submitted_at", ukTime(monday, start, 16)},
+                                {"status", withDefect ? "defectReported" : "pass"},
+                                {"fuel_level", kFuelLevels[i % 4]},
+                                {"tyre_tread_depths", treadDepths(i, vehicle)},
+                                {"duration_seconds", 960},
+                                {"defect_ids", defectIds},
+                                {"shift_id", mondayShiftIds.at(i)},
+                                {"client_operation_id", seedId()}});
         for (const Json &row : defectRows)
             backend.insertRows(QStringLiteral("defects"), row);
     }
