@@ -99,10 +99,11 @@ bool hasSpareWheel(const QString &registration)
     return registration == QLatin1String("SF71 HGV") || registration == QLatin1String("SF23 VAN");
 }
 
-// The depths of one check, every tyre of the vehicle's layout; the third check finds a worn
+// The depths of one check of a vehicle, every tyre of its layout; the third check finds a worn
 // front tyre.
-Json treadDepths(qsizetype check, const QString &registration)
+Json treadDepths(qsizetype check, qsizetype vehicle)
 {
+    const QString registration = QString::fromUtf8(kVehicles[vehicle].registration);
     const double front = check == 2 ? 1.6 : 5.5 - 0.5 * double(check);
     Json depths = Json::array({Json{{"position", "Nearside front"}, {"mm", front}},
                                Json{{"position", "Offside front"}, {"mm", front + 0.5}},
@@ -600,8 +601,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                  {"checklist_snapshot", answers(withDefect ? &defects[i - 1] : nullptr)},
                  {"status", withDefect ? "defectReported" : "pass"},
                  {"fuel_level", kFuelLevels[i % 4]},
-                 {"tyre_tread_depths",
-                  treadDepths(i, QString::fromUtf8(kVehicles[vehicle].registration))},
+                 {"tyre_tread_depths", treadDepths(i, vehicle)},
                  {"duration_seconds", 960},
                  {"defect_ids", defectIds},
                  {"shift_id", mondayShiftIds.at(i)},
