@@ -197,8 +197,12 @@ void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
             {"fuel-1", 1, "fuel_purchase", 2, 101344.5,
              Json{
                  {"fuel_litres", 200}, {"fuel_total_cost", 290}, {"fuel_station", "BP Eastleigh"}}},
-            {"ev-2", 2, "ev_charge", 3, 12040,
-             Json{{"ev_kwh", 62}, {"ev_cost", 21.7}, {"ev_location", "Depot charger"}}},
+            // A diesel lorry fills up: the one electric van is off the road all week, so no
+            // charge of it falls in anyone's hands.
+            {"fuel-2", 2, "fuel_purchase", 3, 12040,
+             Json{{"fuel_litres", 184.2},
+                  {"fuel_total_cost", 267.09},
+                  {"fuel_station", "Esso Chandler's Ford"}}},
             {"cost-1", 1, "other_cost", 4, 101200,
              Json{{"other_cost_subtype", "miscellaneous"},
                   {"other_title", "Overnight parking"},

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 #include "localbackend/functions/caller_workplace.h"
 #include "localbackend/functions/driver_notices.h"
@@ -104,9 +105,11 @@ Json fleetUsageTotals(const LocalBackend &backend, const QString &companyId)
 {
     double fuelLitres = 0, fuelCost = 0, adblueLitres = 0, adblueCost = 0, evCost = 0,
            otherCost = 0;
+    // Sums of numeric columns the way PostgreSQL adds them: exactly, to the places the columns
+    // hold, not with a binary fraction's remainder (308.13 + 290 + 267.09 is 865.22).
     const auto add = [](double &sum, const Json &value) {
         if (value.is_number())
-            sum += value.get<double>();
+            sum = std::round((sum + value.get<double>()) * 1e6) / 1e6;
     };
     for (const Json &row : companyRows(backend, kFleetEvents, companyId)) {
         add(fuelLitres, row.value("fuel_litres", Json()));
@@ -168,19 +171,20 @@ Json fleetUsageTotals(const LocalBackend &backend, const QString &companyId)
             ? Json(QStringLiteral("%1 (%2 mi)").arg(entry->second).arg(entry->first, 0, 'f', 0))
             : Json();
     };
-    return Json{{"fleet_miles_today", milesToday},
-                {"fleet_miles_this_week", milesWeek},
-                {"fuel_purchased_litres", fuelLitres},
-                {"fuel_purchased_cost", fuelCost},
-                {"adblue_purchased_litres", adblueLitres},
-                {"adblue_purchased_cost", adblueCost},
-                {"ev_charging_cost", evCost},
-                {"running_costs", fuelCost + adblueCost + evCost + otherCost},
-                {"highest_usage_vehicle", usageText(highest)},
-                {"lowest_usage_vehicle", usageText(lowest)},
-                {"vehicles_not_used", notUsed},
-                {"vehicles_with_alerts", static_cast<int>(alertVehicles.size())},
-                {"open_alerts", openAlerts}};
+    return Json{
+        {"fleet_miles_today", milesToday},
+        {"fleet_miles_this_week", milesWeek},
+        {"fuel_purchased_litres", fuelLitres},
+        {"fuel_purchased_cost", fuelCost},
+        {"adblue_purchased_litres", adblueLitres},
+        {"adblue_purchased_cost", adblueCost},
+        {"ev_charging_cost", evCost},
+        {"running_costs", std::round((fuelCost + adblueCost + evCost + otherCost) * 1e6) / 1e6},
+        {"highest_usage_vehicle", usageText(highest)},
+        {"lowest_usage_vehicle", usageText(lowest)},
+        {"vehicles_not_used", notUsed},
+        {"vehicles_with_alerts", static_cast<int>(alertVehicles.size())},
+        {"open_alerts", openAlerts}};
 }
 
 void registerFleetUsage(LocalBackend &backend)

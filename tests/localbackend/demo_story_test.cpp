@@ -953,15 +953,31 @@ QStringList storyCheckFaults(StoryDemo &demo)
     return faults;
 }
 
-// A fleet usage event was logged by the driver who had the vehicle then, and before now; an
-// alert of a mileage jump names one the readings hold.
+// A fleet usage event was logged by the driver who had the vehicle then, and before now; a
+// charge is an electric vehicle's and fuel or AdBlue a combustion one's; an alert of a mileage
+// jump names one the readings hold.
 QStringList storyFleetUsageFaults(StoryDemo &demo)
 {
     QStringList faults;
     const QList<StoryHolding> holdings = storyHoldings(demo);
+    QHash<QString, bool> electric;
+    for (const Json &vehicle : demo.backend().rows(QStringLiteral("vehicles")))
+        electric.insert(
+            stringAt(vehicle, "id"),
+            stringAt(vehicle, "fuel_type").compare(QLatin1String("electric"), Qt::CaseInsensitive)
+                == 0);
     for (const Json &event : demo.backend().rows(QStringLiteral("fleet_usage_events"))) {
         const QDateTime at = storyMoment(event, "event_date");
         const QString name = storyRowName(QStringLiteral("fleet_usage_events"), event);
+        const QString type = stringAt(event, "event_type");
+        const bool isElectric = electric.value(stringAt(event, "vehicle_id"));
+        if ((type == QLatin1String("ev_charge") && !isElectric)
+            || ((type == QLatin1String("fuel_purchase") || type == QLatin1String("adblue_refill"))
+                && isElectric))
+            faults.append(
+                QStringLiteral("%1 is a %2 for %3, which runs on %4")
+                    .arg(name, type, storyRegistration(demo, stringAt(event, "vehicle_id")),
+                         isElectric ? QStringLiteral("electricity") : QStringLiteral("fuel")));
         if (at > demo.now())
             faults.append(name + QStringLiteral(" happens at ") + at.toString(Qt::ISODate));
         const bool held

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/office/depots/office_depots_presentation.h"
 #include "sites/boundary_number_text.h"
 #include "sites/geofence_configuration_validator.h"
 
@@ -82,9 +83,10 @@ recentHistory(const QList<GeofenceAttendanceDiagnostic> &history)
 
 QString legacyGeofenceLabel(const Depot &depot)
 {
-    if (depot.geofenceRadiusMetres > 0)
-        return QStringLiteral("%1 m radius")
-            .arg(BoundaryNumberText::wholeMetres(depot.geofenceRadiusMetres));
+    // The depot's own boundary, named as the depots list names it: a drawn perimeter is that
+    // perimeter whatever radius the row still carries.
+    if (depot.geofenceType == DepotGeofenceType::polygon || depot.geofenceRadiusMetres > 0)
+        return OfficeDepotsPresentation::geofenceLabel(depot);
     return QStringLiteral("Not configured");
 }
 

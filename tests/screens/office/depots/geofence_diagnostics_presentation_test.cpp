@@ -1,4 +1,5 @@
 #include "screens/office/depots/geofence_diagnostics_presentation.h"
+#include "screens/office/depots/office_depots_presentation.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,24 @@ TEST(GeofenceDiagnosticsPresentation, DepotsListActiveOnesUpperCaseFirstAndKeepT
     EXPECT_EQ(G::legacyGeofenceLabel(circle), QStringLiteral("150 m radius"));
     circle.geofenceRadiusMetres = 0;
     EXPECT_EQ(G::legacyGeofenceLabel(circle), QStringLiteral("Not configured"));
+}
+
+TEST(GeofenceDiagnosticsPresentation, ADepotsOwnPerimeterIsNamedAsTheDepotsListNamesIt)
+{
+    // Andover in the demo: a drawn perimeter of its own and no circle. Diagnostics once called it
+    // a 150 m radius (or nothing) while the depots list called it a custom perimeter.
+    Depot perimeter;
+    perimeter.id = QStringLiteral("6");
+    perimeter.name = QStringLiteral("Andover");
+    perimeter.geofenceType = DepotGeofenceType::polygon;
+    perimeter.geofenceRadiusMetres = 150;
+    perimeter.geofencePolygon
+        = {{51.2060, -1.4595}, {51.2061, -1.4578}, {51.2047, -1.4576}, {51.2046, -1.4599}};
+    EXPECT_EQ(G::legacyGeofenceLabel(perimeter),
+              OfficeDepotsPresentation::geofenceLabel(perimeter));
+    EXPECT_EQ(G::legacyGeofenceLabel(perimeter), QStringLiteral("Custom perimeter (4 points)"));
+    perimeter.geofenceRadiusMetres = 0;
+    EXPECT_EQ(G::legacyGeofenceLabel(perimeter), QStringLiteral("Custom perimeter (4 points)"));
 }
 
 } // namespace geofence_diagnostics_presentation_test
