@@ -4,6 +4,8 @@
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -118,6 +120,43 @@ QPushButton *officeBackButton(QWidget *parent)
     return back;
 }
 
+namespace {
+// A filled button carries its own ground; text and icon buttons lie on the header's.
+bool officeHeaderActionIsFilled(const QAbstractButton *button)
+{
+    const auto *push = qobject_cast<const QPushButton *>(button);
+    if (!push || push->isFlat())
+        return false;
+    const QString variant = push->property("variant").toString();
+    return variant != QLatin1String("text") && variant != QLatin1String("outlined");
+}
+
+// The action's icon and text drawn in the colour, so that they show on the brand band.
+void officeHeaderTintAction(QAbstractButton *button, const QColor &color)
+{
+    const QIcon icon = button->icon();
+    if (!icon.isNull()) {
+        QPixmap pixmap = icon.pixmap(button->iconSize());
+        if (!pixmap.isNull()) {
+            QPainter painter(&pixmap);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(pixmap.rect(), color);
+            painter.end();
+            button->setIcon(QIcon(pixmap));
+        }
+    }
+    // Its own sheet may be bare declarations or rules: the colour is added in the same form.
+    const QString sheet = button->styleSheet();
+    const QString colour = OfficePalette::css(color);
+    if (sheet.contains(QLatin1Char('{')))
+        button->setStyleSheet(sheet
+                              + QStringLiteral(" QAbstractButton { color: %1; }").arg(colour));
+    else
+        button->setStyleSheet((sheet.isEmpty() ? QString() : sheet + QStringLiteral("; "))
+                              + QStringLiteral("color: %1;").arg(colour));
+}
+} // namespace
+
 OfficePremiumPageHeader::OfficePremiumPageHeader(Options options, QWidget *parent)
     : QWidget(parent)
 {
@@ -145,6 +184,8 @@ OfficePremiumPageHeader::OfficePremiumPageHeader(Options options, QWidget *paren
                 QPalette palette = button->palette();
                 palette.setColor(QPalette::ButtonText, iconColor);
                 button->setPalette(palette);
+                if (m_onBrand && !officeHeaderActionIsFilled(button))
+                    officeHeaderTintAction(button, iconColor);
             }
             flow->addWidget(action);
         }

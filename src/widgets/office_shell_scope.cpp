@@ -1,6 +1,7 @@
 #include "widgets/office_shell_scope.h"
 
 #include <QPalette>
+#include <QPointer>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -9,6 +10,15 @@
 #include "app/office_dashboard_layout.h"
 #include "widgets/office_style.h"
 
+namespace {
+// The frame made last: where the pages made before they are placed will go.
+QPointer<OfficeShellScope> &latestOfficeShellScope()
+{
+    static QPointer<OfficeShellScope> scope;
+    return scope;
+}
+} // namespace
+
 OfficeShellScope::OfficeShellScope(bool desktopChrome, QWidget *host)
     : QObject(host)
     , m_desktopChrome(desktopChrome)
@@ -16,6 +26,7 @@ OfficeShellScope::OfficeShellScope(bool desktopChrome, QWidget *host)
     setObjectName(QStringLiteral("officeShellScope"));
     if (!desktopChrome)
         layOnBrandBand(host);
+    latestOfficeShellScope() = this;
 }
 
 OfficeShellScope::~OfficeShellScope() = default;
@@ -37,23 +48,32 @@ void OfficeShellScope::layOnBrandBand(QWidget *host)
     host->style()->polish(host);
 }
 
+void OfficeShellScope::layOnWorkspace(QWidget *host)
+{
+    if (!host || !host->property("officeGround").isValid())
+        return;
+    host->setAutoFillBackground(false);
+    host->setPalette(QPalette());
+    host->setProperty("officeGround", QVariant());
+    host->style()->unpolish(host);
+    host->style()->polish(host);
+}
+
+void OfficeShellScope::layOnGroundFor(bool desktopChrome)
+{
+    auto *host = qobject_cast<QWidget *>(parent());
+    if (desktopChrome)
+        layOnWorkspace(host);
+    else
+        layOnBrandBand(host);
+}
+
 void OfficeShellScope::setDesktopChrome(bool desktopChrome)
 {
     if (m_desktopChrome == desktopChrome)
         return;
     m_desktopChrome = desktopChrome;
-    if (auto *host = qobject_cast<QWidget *>(parent())) {
-        if (desktopChrome) {
-            // Back on the workspace the window gives.
-            host->setAutoFillBackground(false);
-            host->setPalette(QPalette());
-            host->setProperty("officeGround", QVariant());
-            host->style()->unpolish(host);
-            host->style()->polish(host);
-        } else {
-            layOnBrandBand(host);
-        }
-    }
+    layOnGroundFor(desktopChrome);
     Q_EMIT desktopChromeChanged(desktopChrome);
 }
 
@@ -70,6 +90,11 @@ bool OfficeShellScope::useDesktopChrome(const QWidget *widget)
 {
     if (const OfficeShellScope *scope = maybeOf(widget))
         return scope->desktopChrome();
+    // A page made before it is placed (as the router makes them) takes the chrome of the frame
+    // it is made for.
+    const bool unplaced = !widget || (widget->isWindow() && !widget->isVisible());
+    if (const OfficeShellScope *latest = latestOfficeShellScope(); unplaced && latest)
+        return latest->desktopChrome();
     const double width = widget ? widget->window()->width() : 0;
     return OfficeDashboardLayout::useDesktopChrome(width);
 }

@@ -22,8 +22,11 @@ public:
     ~OfficeShellScope() override;
 
     bool desktopChrome() const { return m_desktopChrome; }
-    // Notifies only when the flag changes.
+    // Notifies only when the flag changes; the host's ground follows.
     void setDesktopChrome(bool desktopChrome);
+    // The host's ground as for the chrome (the brand band when compact), whatever the flag:
+    // a page made for the other chrome keeps the ground it was drawn for.
+    void layOnGroundFor(bool desktopChrome);
 
     // The scope of the nearest enclosing host, or null.
     static OfficeShellScope *maybeOf(const QWidget *widget);
@@ -39,6 +42,7 @@ Q_SIGNALS:
 
 private:
     static void layOnBrandBand(QWidget *host);
+    static void layOnWorkspace(QWidget *host);
 
     bool m_desktopChrome;
 };

@@ -383,6 +383,7 @@ TEST_F(OfficeAppShellTest, CompactOfficePagesLieOnTheBrandBandWithWhiteHeadings)
         bool onBrand;
     } cases[] = {
         {"a phone", TargetPlatform::phone, 412, true},
+        {"a phone's window wide enough for desktop chrome", TargetPlatform::phone, 1200, false},
         {"the desktop build", TargetPlatform::desktop, 1200, false},
     };
     struct PlatformReset
@@ -397,11 +398,11 @@ TEST_F(OfficeAppShellTest, CompactOfficePagesLieOnTheBrandBandWithWhiteHeadings)
         // Tall enough for every section to be on screen.
         shell->resize(c.width, 2400);
         shell->setCurrentPath(QStringLiteral("/office/more"));
+        shell->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
         // Made before it is placed, as the router makes its pages.
         auto *page = new OfficeMoreScreen;
         shell->setPage(page);
-        shell->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
         testsupport::drainEvents();
 
         EXPECT_EQ(OfficeShellScope::useOnBrandChrome(page), c.onBrand);
@@ -431,6 +432,14 @@ TEST_F(OfficeAppShellTest, CompactOfficePagesLieOnTheBrandBandWithWhiteHeadings)
         EXPECT_EQ(testsupport::faintHeadings(shell.get()), QStringList());
         testsupport::saveShotIfAsked(shell.get(),
                                      QStringLiteral("more_") + targetPlatformName(c.platform));
+        if (c.platform == TargetPlatform::phone) {
+            // Turned across 900: the page made for the other form keeps the ground it was
+            // drawn for.
+            shell->resize(c.onBrand ? 1200 : 412, 2400);
+            testsupport::drainEvents();
+            EXPECT_EQ(shell->isDesktopChrome(), c.onBrand);
+            EXPECT_EQ(testsupport::faintHeadings(shell.get()), QStringList());
+        }
         shell.reset();
     }
 }
@@ -478,6 +487,8 @@ TEST_F(OfficeAppShellTest, AnOfficeScaffoldShownOutsideTheShellBuildsItsOwnFrame
         EXPECT_EQ(OfficeShellScope::useDesktopChrome(body), c.platform == TargetPlatform::desktop);
         const QRect area(host->mapTo(&alone, QPoint(0, 0)), host->size());
         EXPECT_TRUE(area.contains(add->geometry())) << "the floating action is off the page";
+        EXPECT_EQ(alone.findChild<QWidget *>(QStringLiteral("scaffoldPage"))->width(),
+                  std::min(host->width(), 1180));
         EXPECT_TRUE(add->isVisible());
     }
 

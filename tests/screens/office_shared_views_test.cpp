@@ -1,5 +1,7 @@
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "app/ui/app_theme.h"
@@ -7,6 +9,7 @@
 #include "time/company_clock.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_hub_links.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -116,6 +119,45 @@ TEST(OperationalTimeline, ASeverityTagTintsTheKindIconInTheThemesColourForIt)
 
     EXPECT_EQ(colours,
               (QList<QColor>{OfficePalette::red, AppTheme::tertiary(), OfficePalette::slate}));
+}
+
+TEST(OfficePremiumPageHeader, OnTheBrandBandItsActionsAreWhiteAndOffItTheyKeepTheirColours)
+{
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "compact" : "desktop chrome");
+        QWidget host;
+        new OfficeShellScope(!compact, &host);
+        auto *refresh = new QToolButton;
+        refresh->setIcon(
+            MaterialIcons::icon(QStringLiteral("refresh"), 26, OfficePalette::brandBlue));
+        auto *settings = new QPushButton(QStringLiteral("Settings"));
+        settings->setProperty("variant", QStringLiteral("text"));
+        auto *schedule = new QPushButton(QStringLiteral("Schedule"));
+        OfficePremiumPageHeader::Options options;
+        options.title = QStringLiteral("Maintenance");
+        options.actions = {refresh, settings, schedule};
+        auto *header = new OfficePremiumPageHeader(std::move(options), &host);
+
+        EXPECT_EQ(OfficeShellScope::useOnBrandChrome(header), compact);
+        const QImage icon = refresh->icon().pixmap(26, 26).toImage();
+        bool brandBlue = false;
+        bool white = false;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                if (pixel.alpha() < 200)
+                    continue;
+                brandBlue = brandBlue || pixel.rgb() == OfficePalette::brandBlue.rgb();
+                white = white || pixel.rgb() == OfficePalette::white.rgb();
+            }
+        }
+        EXPECT_EQ(white, compact);
+        EXPECT_EQ(brandBlue, !compact);
+        EXPECT_EQ(settings->styleSheet().contains(QStringLiteral("#ffffff"), Qt::CaseInsensitive),
+                  compact);
+        // A filled button carries its own ground and keeps its white text on blue.
+        EXPECT_TRUE(schedule->styleSheet().isEmpty());
+    }
 }
 
 TEST(StatusChips, LabelsAndTonesFollowTheirStatus)

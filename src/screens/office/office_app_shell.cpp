@@ -230,6 +230,8 @@ void OfficeAppShell::setPage(QWidget *page)
     }
     m_page = page;
     if (m_page) {
+        m_pageDesktop = m_desktop;
+        m_scope->layOnGroundFor(m_pageDesktop);
         m_contentLayout->addWidget(m_page);
         m_contentLayout->setCurrentWidget(m_page);
     }
@@ -304,7 +306,14 @@ void OfficeAppShell::build()
                        " padding: 10px 16px; }")
             .arg(OfficePalette::css(OfficePalette::ink)));
     m_transientLabel->hide();
+    // A page carried into the other form keeps the ground it was drawn for (white headings on
+    // the band, dark ones on the workspace) until the next page is made for the new form.
+    const bool pageDesktop = m_pageDesktop;
     setPage(page);
+    if (page) {
+        m_pageDesktop = pageDesktop;
+        m_scope->layOnGroundFor(pageDesktop);
+    }
     refreshSelection();
 }
 

@@ -108,6 +108,8 @@ private:
 
     QString m_path;
     bool m_desktop = true;
+    // The chrome the shown page was made for.
+    bool m_pageDesktop = true;
     bool m_sidebarOpen = true;
     int m_selectedIndex = 0;
     // The rail's scroll offset, kept across frames like the open state.

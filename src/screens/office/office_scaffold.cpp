@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/office_dashboard_layout.h"
 #include "platform/ui/router_view.h"
@@ -54,6 +55,34 @@ void placeFloatingAction(QWidget *scaffold, QWidget *floatingAction)
     floatingAction->raise();
 }
 
+// Its one child as wide as it is, up to a limit, centred; as tall as it is.
+class CentredColumn final : public QWidget
+{
+public:
+    CentredColumn(QWidget *child, int maxWidth)
+        : m_child(child)
+        , m_maxWidth(maxWidth)
+    {
+        setObjectName(QStringLiteral("standAloneCompactContent"));
+        child->setParent(this);
+    }
+
+    QSize sizeHint() const override { return m_child->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_child->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int width = std::min(this->width(), m_maxWidth);
+        m_child->setGeometry((this->width() - width) / 2, 0, width, height());
+    }
+
+private:
+    QWidget *m_child;
+    int m_maxWidth;
+};
+
 // A scaffold shown as a window of its own, with no office shell around it, builds the frame
 // itself: the same sidebar and header, or top and bottom bars, as the shell. Pages are made
 // before they are placed, so this is known only when the scaffold is first shown. A scaffold
@@ -93,12 +122,7 @@ private:
         QWidget *page = m_body;
         if (!OfficeDashboardLayout::useDesktopChrome(m_scaffold->width())) {
             // The compact stand-alone content sits at the top centre, at most 1180 wide.
-            page = new QWidget;
-            page->setObjectName(QStringLiteral("standAloneCompactContent"));
-            auto *centring = new QHBoxLayout(page);
-            centring->setContentsMargins(0, 0, 0, 0);
-            m_body->setMaximumWidth(standAloneCompactMaxWidth);
-            centring->addWidget(m_body, 1, Qt::AlignHCenter);
+            page = new CentredColumn(m_body, standAloneCompactMaxWidth);
         }
         frame->setPage(page);
         m_scaffold->layout()->addWidget(frame);

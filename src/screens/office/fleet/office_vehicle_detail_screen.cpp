@@ -854,7 +854,6 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
     header.subtitle = makeModelYear.isEmpty() ? summary : makeModelYear;
     header.leading = back;
     header.actions = {menuButton, refreshButton};
-    header.onBrand = false;
     column->addWidget(new OfficePremiumPageHeader(std::move(header)));
     column->addLayout(ovdsd::vehicleBadges(vehicle));
     // Said once: under the header only when the subtitle is the vehicle's make.

@@ -135,7 +135,6 @@ OfficeFleetUsageDashboardScreen::OfficeFleetUsageDashboardScreen(QWidget *parent
     header.subtitle = QStringLiteral("Mileage, fuel, AdBlue, charging and running costs.");
     header.actions = {report, refreshButton};
     header.leading = m_back;
-    header.onBrand = false;
 
     m_body = new QWidget;
     OfficeLayouts::column(m_body, 16);

@@ -337,7 +337,6 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
     header.title = QStringLiteral("Maintenance");
     header.subtitle = QStringLiteral("Fleet PMI, MOT, service and compliance schedules.");
     header.actions = {refresh, settings, schedule};
-    header.onBrand = false;
     auto *headerWidget = new OfficePremiumPageHeader(std::move(header));
     auto *headerColumn = new QWidget;
     auto *headerLayout = OfficeLayouts::column(headerColumn, 12);

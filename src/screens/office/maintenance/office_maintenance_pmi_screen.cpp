@@ -243,7 +243,6 @@ void OfficeMaintenancePmiScreen::arrangeHeader()
     header.title = QStringLiteral("PMI");
     header.subtitle = QStringLiteral("Preventative Maintenance Inspections");
     header.actions = {buildAddButton(false), back};
-    header.onBrand = false;
     layout->addWidget(new OfficePremiumPageHeader(std::move(header)));
 }
 

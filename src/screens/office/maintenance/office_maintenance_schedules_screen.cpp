@@ -164,7 +164,6 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     header.title = QStringLiteral("Maintenance schedules");
     header.subtitle = QStringLiteral("PMI, service and compliance schedules");
     header.actions = {add, addMenu};
-    header.onBrand = false;
 
     m_content = new QWidget;
     auto *contentLayout = OfficeLayouts::column(m_content, 16);

@@ -114,7 +114,6 @@ OfficeVehicleDocumentsDashboardScreen::OfficeVehicleDocumentsDashboardScreen(QWi
     header.title = QStringLiteral("Vehicle documents");
     header.subtitle = QStringLiteral("Fleet document library and expiry tracking.");
     header.actions = {types, calendar};
-    header.onBrand = false;
 
     OfficeListPage::Options list;
     list.table = [this] { return buildContent(); };
