@@ -311,6 +311,9 @@ RouterView::RouterView(Router &router, QWidget *parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_router, &Router::changed, this, &RouterView::sync);
+    // Keys are watched as they reach each widget: Alt+Left and the Back key before the focused
+    // widget, the rest at the window once nothing on the way took them.
+    qApp->installEventFilter(this);
     sync();
 }
 
@@ -349,24 +352,27 @@ bool RouterView::event(QEvent *event)
 void RouterView::watchWindow()
 {
     QWidget *top = window();
-    if (top == m_watchedWindow)
-        return;
-    if (m_watchedWindow)
-        m_watchedWindow->removeEventFilter(this);
     m_watchedWindow = top;
-    top->installEventFilter(this);
 }
 
 bool RouterView::eventFilter(QObject *watched, QEvent *event)
 {
-    // A key reaches the window when no widget on its way up took it: a field that ignores
-    // Escape, or no focus at all. Dialogs and menus of their own keep theirs, and so does a
-    // layer over the pages inside the window (its focus is outside this view).
-    if (watched != m_watchedWindow || event->type() != QEvent::KeyPress || !isVisible())
+    // Escape is taken at the window when no widget on its way up took it: a field that ignores
+    // it, or no focus at all. Alt+Left and the Back key are taken before the focused widget
+    // sees them, as a list or a scroll area takes Left whatever the modifiers and no field here
+    // uses them. Dialogs and menus of their own keep theirs, and so does a layer over the pages
+    // inside the window (its focus is outside this view).
+    if (event->type() != QEvent::KeyPress || !isVisible() || m_watchedWindow == nullptr)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     QWidget *focus = QApplication::focusWidget();
-    const bool focusHere = focus == nullptr || focus == this || isAncestorOf(focus);
+    const bool focusInside = focus != nullptr && (focus == this || isAncestorOf(focus));
+    const bool takenFirst = key->key() != Qt::Key_Escape;
+    // A way back not found at the focused widget has done nothing, so the window may ask again.
+    const bool atFocus = takenFirst && focusInside && watched == focus;
+    if (watched != m_watchedWindow && !atFocus)
+        return QWidget::eventFilter(watched, event);
+    const bool focusHere = focus == nullptr || focusInside;
     if (focusHere && isBackKey(key) && QApplication::activeModalWidget() == nullptr
         && QApplication::activePopupWidget() == nullptr && goBack()) {
         key->accept();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -171,6 +172,13 @@ QList<RouteNode> backTable()
         RouteNode::page(QStringLiteral("/own"), withOwnBack(true)),
         RouteNode::page(QStringLiteral("/hidden"), withOwnBack(false)),
         RouteNode::page(QStringLiteral("/pressed"), labelled()),
+        RouteNode::page(QStringLiteral("/list"),
+                        platform::ui::widgetPage([](const platform::RouteMatch &, Router &) {
+                            auto *area = new QScrollArea;
+                            area->setFocusPolicy(Qt::StrongFocus);
+                            area->setWidget(new QLabel(QStringLiteral("wide")));
+                            return area;
+                        })),
     };
 }
 
@@ -205,6 +213,29 @@ TEST(RouterView, BackKeysCloseAPushedPageFromAFieldThatIgnoresThem)
         EXPECT_EQ(router.currentLocation(), QStringLiteral("/plain/1"));
         // At the bottom of the stack there is nowhere to go: the page stays.
         QTest::keyClick(view.currentPage(), c.key, c.modifiers);
+        EXPECT_EQ(router.currentLocation(), QStringLiteral("/plain/1"));
+    }
+}
+
+TEST(RouterView, BackKeysCloseAPushedPageFromAScrollAreaThatTakesLeftForItself)
+{
+    const BackKeyCase keys[] = {
+        {"escape", Qt::Key_Escape, Qt::NoModifier},
+        {"alt left", Qt::Key_Left, Qt::AltModifier},
+        {"back", Qt::Key_Back, Qt::NoModifier},
+    };
+    for (const BackKeyCase &c : keys) {
+        SCOPED_TRACE(c.name);
+        Router router(backTable());
+        RouterView view(router);
+        router.go(QStringLiteral("/plain/1"));
+        router.push(QStringLiteral("/list"));
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        auto *area = qobject_cast<QScrollArea *>(view.currentPage());
+        ASSERT_NE(area, nullptr);
+        area->setFocus();
+        QTest::keyClick(area, c.key, c.modifiers);
         EXPECT_EQ(router.currentLocation(), QStringLiteral("/plain/1"));
     }
 }
