@@ -1121,15 +1121,17 @@ bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &buc
     const bool availability = bucket == QLatin1String("driver-availability-evidence");
     const bool underCompanies
         = availability && segments.size() > 1 && segments.first() == QLatin1String("companies");
-    const QString folder = segments.value(underCompanies ? 1 : 0);
-    bool workplaceFolder = false;
+    // The folder names the company by its id, which compares as an id does: in either case.
+    const QString folderName = segments.value(underCompanies ? 1 : 0).toLower();
+    QString folder;
     for (const Json &company : m_tables.rows(QStringLiteral("companies"))) {
-        if (company.value("id", Json()) == Json(folder)) {
-            workplaceFolder = true;
+        const QString id = platform::json::stringAt(company, "id");
+        if (id.toLower() == folderName) {
+            folder = id;
             break;
         }
     }
-    if (!workplaceFolder)
+    if (folder.isEmpty())
         return true;
     // As a storage policy on the hosted backend would read it, over the folder's company.
     static const PolicyExpression members
@@ -1146,10 +1148,10 @@ bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &buc
         if (!underCompanies || segments.size() < 4
             || segments.at(2) != QLatin1String("driver-availability"))
             return false;
-        row["driver_id"] = segments.size() > 4 ? segments.at(3) : QString();
+        row["driver_id"] = segments.size() > 4 ? segments.at(3).toLower() : QString();
         return policyCaller(caller).satisfies(officeOrOwner, row);
     }
-    row["driver_id"] = segments.value(1);
+    row["driver_id"] = segments.value(1).toLower();
     if (bucket == QLatin1String("vehicle-documents"))
         return policyCaller(caller).satisfies(office, row);
     if (bucket == QLatin1String("driver-compliance-evidence"))

@@ -19,12 +19,15 @@ constexpr const char *kRowPolicies = R"json(
 {
   "companies": {"select": "member(id)", "update": "office(id)"},
   "profiles": {
-    "select": "self(id) or colleague(id)",
+    "select": "self(id) or office_colleague(id)",
     "insert": "self(id)",
     "update": "self(id) or office_colleague(id)"
   },
   "company_memberships": {"select": "self(user_id)", "all": "office(company_id)"},
-  "company_user_profiles": {"select": "member(company_id)", "all": "office(company_id)"},
+  "company_user_profiles": {
+    "select": "office(company_id) or self(user_id)",
+    "all": "office(company_id)"
+  },
   "driver_invites": {"all": "office(company_id)"},
   "office_notification_settings": {"select": "member(company_id)", "all": "office(company_id)"},
   "notification_outbox": {"all": "office(company_id)"},

@@ -33,6 +33,20 @@ ObjectAddress addressOf(const QByteArray &raw, bool pathRequired)
     return {segments->first(), segments->mid(1).join(QLatin1Char('/'))};
 }
 
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// A stored value as a header: what a saved state from before the refusal may hold of a line
+// break is taken out, so it cannot end the header.
+QByteArray headerValue(QString value)
+{
+    value.remove(QLatin1Char('\r'));
+    value.remove(QLatin1Char('\n'));
+    return value.toUtf8();
+}
+
 QString cacheControlHeader(const QString &stored)
 {
     bool digits = false;
@@ -82,6 +96,14 @@ UploadedContent uploadedContentOf(const HttpRequest &request)
     }
     if (content.contentType.isEmpty())
         content.contentType = QStringLiteral("application/octet-stream");
+    // Both are written back as headers of every download: a line break in one would let an
+    // uploader plant headers of their own (a cookie, say) on whoever fetches the file.
+    if (hasLineBreak(content.cacheControl))
+        throw storageFailure(400, QStringLiteral("InvalidRequest"),
+                             QStringLiteral("Invalid cacheControl: it may not hold a line break"));
+    if (hasLineBreak(content.contentType))
+        throw storageFailure(400, QStringLiteral("InvalidRequest"),
+                             QStringLiteral("Invalid content type: it may not hold a line break"));
     return content;
 }
 } // namespace
@@ -196,6 +218,7 @@ HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest
             return HttpResponse::json(200, removed);
         }
         const ObjectAddress address = addressOf(rest, true);
+        requireBucket(address.bucket);
         if (!mayReach(caller, address.bucket, address.path)) {
             // As the hosted storage answers under its row-level rules: a write is refused, an
             // object the caller may not see is not there.
@@ -289,9 +312,9 @@ HttpResponse StorageService::download(const QString &bucket, const QString &path
     HttpResponse response;
     response.status = 200;
     response.body = found->data;
-    response.setHeader("Content-Type", found->contentType.toUtf8());
+    response.setHeader("Content-Type", headerValue(found->contentType));
     if (!found->cacheControl.isEmpty())
-        response.setHeader("Cache-Control", cacheControlHeader(found->cacheControl).toUtf8());
+        response.setHeader("Cache-Control", headerValue(cacheControlHeader(found->cacheControl)));
     for (const auto &[key, value] : query) {
         if (key == QLatin1String("download")) {
             const QString name = value.isEmpty() ? path.section(QLatin1Char('/'), -1) : value;

@@ -194,10 +194,21 @@ void registerFleetUsage(LocalBackend &backend)
         const QString companyId = callerCompanyId(call, "driver");
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
+        // An event is recorded once and not changed afterwards.
+        if (!call.params.value("p_id", Json()).is_null())
+            throw platform::RestError(
+                QStringLiteral("A fleet usage event is recorded once and not changed."),
+                QStringLiteral("22023"));
         const Json operationId = call.params.value("p_client_operation_id", Json());
         for (const Json &row : companyRows(*call.backend, kFleetEvents, companyId)) {
-            if (!operationId.is_null() && row.value("client_operation_id", Json()) == operationId)
-                return row;
+            if (operationId.is_null() || row.value("client_operation_id", Json()) != operationId)
+                continue;
+            // A retry answers the caller's own event; a colleague's is neither answered nor
+            // taken over.
+            if (platform::json::stringAt(row, "driver_id") != call.caller.userId)
+                throw platform::RestError(QStringLiteral("This fleet usage event is not yours."),
+                                          QStringLiteral("42501"));
+            return row;
         }
         Json row{{"company_id", companyId},
                  {"driver_id", call.caller.userId},

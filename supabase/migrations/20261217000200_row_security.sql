@@ -76,9 +76,9 @@ create policy "update when office(id)" on public.companies
   with check (private.is_office(id));
 
 alter table public.profiles enable row level security;
-create policy "select when self(id) or colleague(id)" on public.profiles
+create policy "select when self(id) or office_colleague(id)" on public.profiles
   for select to anon, authenticated
-  using (id = (select auth.uid()) or private.is_colleague(id));
+  using (id = (select auth.uid()) or private.is_office_colleague(id));
 create policy "insert when self(id)" on public.profiles
   for insert to anon, authenticated
   with check (id = (select auth.uid()));
@@ -97,9 +97,9 @@ create policy "all when office(company_id)" on public.company_memberships
   with check (private.is_office(company_id));
 
 alter table public.company_user_profiles enable row level security;
-create policy "select when member(company_id)" on public.company_user_profiles
+create policy "select when office(company_id) or self(user_id)" on public.company_user_profiles
   for select to anon, authenticated
-  using (private.is_member(company_id));
+  using (private.is_office(company_id) or user_id = (select auth.uid()));
 create policy "all when office(company_id)" on public.company_user_profiles
   for all to anon, authenticated
   using (private.is_office(company_id))

@@ -130,6 +130,10 @@ declare
   v_now timestamptz := private.clock_now();
 begin
   perform private.fleet_require_vehicle(v_company, p_vehicle_id);
+  -- An event is recorded once and not changed afterwards.
+  if p_id is not null then
+    perform private.refuse('A fleet usage event is recorded once and not changed.', '22023');
+  end if;
   if p_client_operation_id is not null then
     -- A retry can race the first call over the network; one at a time per operation id, so
     -- the second finds the event the first stored instead of storing it again.
@@ -139,6 +143,10 @@ begin
     where e.company_id = v_company and e.client_operation_id = p_client_operation_id
     order by e.created_at, e.id limit 1;
     if v_event.id is not null then
+      -- A retry answers the caller's own event; a colleague's is neither answered nor taken over.
+      if v_event.driver_id is distinct from auth.uid() then
+        perform private.refuse('This fleet usage event is not yours.', '42501');
+      end if;
       return to_jsonb(v_event);
     end if;
   end if;

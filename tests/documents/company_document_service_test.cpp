@@ -264,15 +264,22 @@ TEST_F(CompanyDocumentServiceTest, TheDriverListCountsOnlyActiveDriversOfTheWork
               {"family_id", kFamily},
               {"assignment_scope", "all_drivers"},
               {"assigned_by", office}});
+    const auto activeDriverIds = [&] {
+        QStringList drivers;
+        for (const AppUser &driver : service->activeDrivers())
+            drivers.append(driver.id);
+        drivers.sort();
+        return drivers;
+    };
     const QList<DriverDocumentItem> items = awaitTask(service->getDriverDocuments());
     ASSERT_EQ(items.size(), 1);
-    QStringList drivers;
-    for (const AppUser &driver : service->activeDrivers())
-        drivers.append(driver.id);
-    drivers.sort();
+    // A driver reads only their own member row; the office reads the workplace's.
+    EXPECT_EQ(activeDriverIds(), QStringList{amy});
+    signInAs(UserRole::office, office);
+    awaitTask(service->getOfficeDocuments());
     QStringList expected{amy, ben};
     expected.sort();
-    EXPECT_EQ(drivers, expected);
+    EXPECT_EQ(activeDriverIds(), expected);
 
     signInAs(UserRole::driver, cal);
     EXPECT_TRUE(awaitTask(service->getDriverDocuments()).isEmpty());

@@ -49,6 +49,8 @@ RawReply BackendHttpTest::send(const QByteArray &method, const QByteArray &pathA
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (m_asOperator && !pathAndQuery.startsWith("/rest/v1/rpc/"))
         request.setRawHeader("Authorization", "Bearer " + backend().serviceRoleKey().toUtf8());
+    else if (!m_accessToken.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + m_accessToken.toUtf8());
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     return testsupport::awaitTask(exchange(m_network.get(), request, method, body));

@@ -46,10 +46,14 @@ protected:
     // service role's key, as an operator's script would: for tests of the dialect, not of who
     // may see which rows. Server functions still see the caller the test names.
     void sendAsOperator() { m_asOperator = true; }
+    // From now on a request that names no Authorization of its own is sent with this access
+    // token, as a signed-in client would.
+    void sendSignedInAs(const QString &accessToken) { m_accessToken = accessToken; }
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     bool m_asOperator = false;
+    QString m_accessToken;
 };
 
 // Percent-encodes a query value completely (every reserved character).

@@ -48,11 +48,13 @@ TEST_F(RequestLog, RecordsEachRequestWithoutKeysTokensOrPasswords)
 
 TEST_F(RequestLog, HidesTheTokenOfASignedUrl)
 {
-    backend().putObject("company-documents", "a.pdf", "A", "application/pdf");
-    const QString url = post("/storage/v1/object/sign/company-documents/a.pdf", {{"expiresIn", 60}})
-                            .json()
-                            .at("signedURL")
-                            .get<QString>();
+    backend().putObject("company-documents", kCompany + "/a.pdf", "A", "application/pdf");
+    const QString url
+        = post("/storage/v1/object/sign/company-documents/" + kCompany.toUtf8() + "/a.pdf",
+               {{"expiresIn", 60}}, {bearer(backend().serviceRoleKey())})
+              .json()
+              .at("signedURL")
+              .get<QString>();
     send("GET", "/storage/v1" + url.toUtf8(), {}, {}, false);
     EXPECT_EQ(backend().requestLog().last().query, "token=[redacted]");
 }

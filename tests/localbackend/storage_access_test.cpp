@@ -6,7 +6,7 @@ namespace storage_access_test {
 
 namespace {
 
-const QString kCompany = QStringLiteral("11111111-1111-4111-8111-111111111111");
+const QString kCompany = QStringLiteral("5a1e0000-1111-4111-8111-11111111abcd");
 const QString kOtherCompany = QStringLiteral("11111111-1111-4111-8111-222222222222");
 
 class WorkplaceStorage : public BackendHttpTest
@@ -95,6 +95,44 @@ TEST_F(WorkplaceStorage, AWorkplacesFolderIsReachedOnlyByItsMembers)
     const RawReply operatorRead = send("GET", "/storage/v1/object/authenticated/" + kPath, {},
                                        {bearer(backend().serviceRoleKey())});
     EXPECT_EQ(operatorRead.body, "jpeg bytes");
+}
+
+// The folder names its company by id, which compares as the hosted policies compare ids.
+TEST_F(WorkplaceStorage, AWorkplaceFolderNamedInCapitalsIsTheSameWorkplaces)
+{
+    const QByteArray path
+        = "defect-evidence/" + kCompany.toUpper().toUtf8() + "/defect-1/photo.jpg";
+    EXPECT_EQ(send("POST", "/storage/v1/object/" + path, "jpeg bytes",
+                   {bearer(driver), {"Content-Type", "image/jpeg"}})
+                  .status,
+              200);
+    EXPECT_EQ(send("POST", "/storage/v1/object/" + path, "stolen",
+                   {bearer(outsider), {"Content-Type", "image/jpeg"}, {"x-upsert", "true"}})
+                  .status,
+              403);
+    EXPECT_EQ(
+        send("GET", "/storage/v1/object/authenticated/" + path, {}, {bearer(anonKey())}).status,
+        404);
+}
+
+// The form's cacheControl is written back as a header of every download: one holding a line
+// break would let an uploader plant a header (a cookie) on whoever fetches the file.
+TEST_F(WorkplaceStorage, AnUploadWhoseCacheControlHoldsALineBreakIsRefused)
+{
+    const QByteArray path = "defect-evidence/" + kCompany.toUtf8() + "/defect-1/photo.jpg";
+    const QByteArray boundary = "----plimsorra";
+    const QByteArray form = "--" + boundary
+        + "\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\nSet-Cookie: "
+          "session=planted\r\n--"
+        + boundary
+        + "\r\nContent-Disposition: form-data; name=\"\"; filename=\"photo.jpg\"\r\n"
+          "Content-Type: image/jpeg\r\n\r\njpeg bytes\r\n--"
+        + boundary + "--\r\n";
+    const RawReply planted
+        = send("POST", "/storage/v1/object/" + path, form,
+               {bearer(driver), {"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    EXPECT_EQ(planted.status, 400) << planted.body.toStdString();
+    EXPECT_FALSE(backend().object("defect-evidence", kCompany + "/defect-1/photo.jpg"));
 }
 
 TEST_F(WorkplaceStorage, AvailabilityEvidenceIsReachedByItsDriverAndTheOfficeAlone)

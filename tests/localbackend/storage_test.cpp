@@ -18,6 +18,16 @@ protected:
         BackendHttpTest::SetUp();
         m_now = QDateTime::currentDateTimeUtc();
         backend().setClock([this] { return m_now; });
+        // The objects lie in a workplace's folder, reached by its office: a path outside every
+        // workplace's folder is the service role's alone.
+        seed("companies",
+             {{"id", "5a1e0000-0000-4000-8000-00000000c0de"}, {"name", "Solent Freight"}});
+        const QString office = createUser("office@solent.test", QStringLiteral("password-1"));
+        seed("company_memberships",
+             {{"company_id", "5a1e0000-0000-4000-8000-00000000c0de"},
+              {"user_id", office},
+              {"role", "office"}});
+        sendSignedInAs(backend().signIn(office).at("access_token").get<QString>());
     }
 
     RawReply upload(const QByteArray &path, const QByteArray &bytes, const Headers &extra = {},
@@ -42,9 +52,10 @@ protected:
     // most of the answer to send when the connection goes.
     void abandonLargeDownloadMidAnswer()
     {
-        backend().putObject(QStringLiteral("company-documents"), QStringLiteral("co/large.bin"),
+        backend().putObject(QStringLiteral("company-documents"),
+                            QStringLiteral("5a1e0000-0000-4000-8000-00000000c0de/large.bin"),
                             QByteArray(kLargeBytes, 'x'));
-        const QByteArray url = signedUrl("co/large.bin", 60);
+        const QByteArray url = signedUrl("5a1e0000-0000-4000-8000-00000000c0de/large.bin", 60);
         ASSERT_FALSE(url.isEmpty());
         if (!m_client)
             m_client = std::make_unique<QNetworkAccessManager>();
@@ -78,34 +89,46 @@ QByteArray encodedAsClientsDo(const QByteArray &signedUrl)
 
 TEST_F(Storage, UploadRefusesAnExistingObjectUnlessAskedToReplaceIt)
 {
-    const RawReply first = upload("co/doc.pdf", "v1");
+    const RawReply first = upload("5a1e0000-0000-4000-8000-00000000c0de/doc.pdf", "v1");
     ASSERT_EQ(first.status, 200) << first.body.toStdString();
-    EXPECT_EQ(first.json().at("Key"), "company-documents/co/doc.pdf");
+    EXPECT_EQ(first.json().at("Key"),
+              "company-documents/5a1e0000-0000-4000-8000-00000000c0de/doc.pdf");
 
-    const RawReply again = upload("co/doc.pdf", "v2");
+    const RawReply again = upload("5a1e0000-0000-4000-8000-00000000c0de/doc.pdf", "v2");
     EXPECT_EQ(again.status, 409);
     EXPECT_EQ(again.json(),
               Json({{"statusCode", "409"},
                     {"error", "Duplicate"},
                     {"message", "The resource already exists"}}));
-    EXPECT_EQ(backend().object("company-documents", "co/doc.pdf")->data, "v1");
+    EXPECT_EQ(
+        backend().object("company-documents", "5a1e0000-0000-4000-8000-00000000c0de/doc.pdf")->data,
+        "v1");
 
-    EXPECT_EQ(upload("co/doc.pdf", "v2", {{"x-upsert", "true"}}).status, 200);
-    EXPECT_EQ(backend().object("company-documents", "co/doc.pdf")->data, "v2");
-    EXPECT_EQ(upload("co/doc.pdf", "v3", {}, "PUT").status, 200);
-    EXPECT_EQ(backend().object("company-documents", "co/doc.pdf")->data, "v3");
-    EXPECT_EQ(upload("co/missing.pdf", "x", {}, "PUT").status, 404);
+    EXPECT_EQ(
+        upload("5a1e0000-0000-4000-8000-00000000c0de/doc.pdf", "v2", {{"x-upsert", "true"}}).status,
+        200);
+    EXPECT_EQ(
+        backend().object("company-documents", "5a1e0000-0000-4000-8000-00000000c0de/doc.pdf")->data,
+        "v2");
+    EXPECT_EQ(upload("5a1e0000-0000-4000-8000-00000000c0de/doc.pdf", "v3", {}, "PUT").status, 200);
+    EXPECT_EQ(
+        backend().object("company-documents", "5a1e0000-0000-4000-8000-00000000c0de/doc.pdf")->data,
+        "v3");
+    EXPECT_EQ(upload("5a1e0000-0000-4000-8000-00000000c0de/missing.pdf", "x", {}, "PUT").status,
+              404);
 
-    const auto stored = backend().object("company-documents", "co/doc.pdf");
+    const auto stored
+        = backend().object("company-documents", "5a1e0000-0000-4000-8000-00000000c0de/doc.pdf");
     EXPECT_EQ(stored->contentType, "application/pdf");
     EXPECT_EQ(stored->cacheControl, "max-age=3600");
 }
 
 TEST_F(Storage, ASignedUrlDownloadsWithoutAKeyUntilItExpires)
 {
-    ASSERT_EQ(upload("co/doc.pdf", "%PDF-1.4").status, 200);
-    const QByteArray url = signedUrl("co/doc.pdf", 60);
-    ASSERT_TRUE(url.startsWith("/object/sign/company-documents/co/doc.pdf?token="));
+    ASSERT_EQ(upload("5a1e0000-0000-4000-8000-00000000c0de/doc.pdf", "%PDF-1.4").status, 200);
+    const QByteArray url = signedUrl("5a1e0000-0000-4000-8000-00000000c0de/doc.pdf", 60);
+    ASSERT_TRUE(url.startsWith(
+        "/object/sign/company-documents/5a1e0000-0000-4000-8000-00000000c0de/doc.pdf?token="));
 
     const RawReply download = send("GET", "/storage/v1" + url, {}, {}, false);
     ASSERT_EQ(download.status, 200);
@@ -121,13 +144,16 @@ TEST_F(Storage, ASignedUrlDownloadsWithoutAKeyUntilItExpires)
 
 TEST_F(Storage, ASignedTokenOpensOnlyItsOwnObject)
 {
-    ASSERT_EQ(upload("co/a.pdf", "A").status, 200);
-    ASSERT_EQ(upload("co/b.pdf", "B").status, 200);
-    const QByteArray url = signedUrl("co/a.pdf", 60);
+    ASSERT_EQ(upload("5a1e0000-0000-4000-8000-00000000c0de/a.pdf", "A").status, 200);
+    ASSERT_EQ(upload("5a1e0000-0000-4000-8000-00000000c0de/b.pdf", "B").status, 200);
+    const QByteArray url = signedUrl("5a1e0000-0000-4000-8000-00000000c0de/a.pdf", 60);
     const QByteArray token = url.mid(url.indexOf("?token="));
 
-    const RawReply other
-        = send("GET", "/storage/v1/object/sign/company-documents/co/b.pdf" + token, {}, {}, false);
+    const RawReply other = send(
+        "GET",
+        "/storage/v1/object/sign/company-documents/5a1e0000-0000-4000-8000-00000000c0de/b.pdf"
+            + token,
+        {}, {}, false);
     EXPECT_EQ(other.status, 400);
     QByteArray tampered = url;
     tampered.chop(2);
@@ -135,15 +161,20 @@ TEST_F(Storage, ASignedTokenOpensOnlyItsOwnObject)
     EXPECT_EQ(broken.status, 400);
     EXPECT_EQ(broken.json().at("error"), "InvalidJWT");
     EXPECT_EQ(
-        send("GET", "/storage/v1/object/sign/company-documents/co/a.pdf", {}, {}, false).status,
+        send("GET",
+             "/storage/v1/object/sign/company-documents/5a1e0000-0000-4000-8000-00000000c0de/a.pdf",
+             {}, {}, false)
+            .status,
         400);
 }
 
 TEST_F(Storage, PathSegmentsAreDecodedOneByOneAndDotSegmentsRefused)
 {
-    const QByteArray path = enc("co") + "/" + enc("Ünï file #1?.pdf");
+    const QByteArray path
+        = enc("5a1e0000-0000-4000-8000-00000000c0de") + "/" + enc("Ünï file #1?.pdf");
     ASSERT_EQ(upload(path, "x").status, 200);
-    EXPECT_TRUE(backend().object("company-documents", "co/Ünï file #1?.pdf"));
+    EXPECT_TRUE(backend().object("company-documents",
+                                 "5a1e0000-0000-4000-8000-00000000c0de/Ünï file #1?.pdf"));
     const QByteArray url = signedUrl(path, 60);
     EXPECT_EQ(send("GET", "/storage/v1" + encodedAsClientsDo(url), {}, {}, false).body, "x");
 
@@ -153,10 +184,11 @@ TEST_F(Storage, PathSegmentsAreDecodedOneByOneAndDotSegmentsRefused)
         QByteArray path;
     };
     for (const Case &c :
-         {Case{"dot-dot segment", "co/../secret.pdf"},
-          Case{"encoded dot-dot segment", "co/%2E%2E/secret.pdf"},
+         {Case{"dot-dot segment", "5a1e0000-0000-4000-8000-00000000c0de/../secret.pdf"},
+          Case{"encoded dot-dot segment", "5a1e0000-0000-4000-8000-00000000c0de/%2E%2E/secret.pdf"},
           Case{"encoded slash inside a segment", "co%2F..%2Fx/secret.pdf"},
-          Case{"empty segment", "co//secret.pdf"}, Case{"invalid UTF-8", "co/%FF.pdf"}}) {
+          Case{"empty segment", "5a1e0000-0000-4000-8000-00000000c0de//secret.pdf"},
+          Case{"invalid UTF-8", "5a1e0000-0000-4000-8000-00000000c0de/%FF.pdf"}}) {
         SCOPED_TRACE(c.name);
         const RawReply reply
             = sendOverSocket("POST /storage/v1/object/company-documents/" + c.path
@@ -164,7 +196,8 @@ TEST_F(Storage, PathSegmentsAreDecodedOneByOneAndDotSegmentsRefused)
                              + "\r\nContent-Length: 1\r\n\r\nx");
         EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
     }
-    EXPECT_EQ(backend().objectPaths("company-documents"), QStringList{"co/Ünï file #1?.pdf"});
+    EXPECT_EQ(backend().objectPaths("company-documents"),
+              QStringList{"5a1e0000-0000-4000-8000-00000000c0de/Ünï file #1?.pdf"});
 }
 
 TEST_F(Storage, ASignedUrlNamesTheObjectAsStoredAndOpensItOnceEncoded)
@@ -174,10 +207,12 @@ TEST_F(Storage, ASignedUrlNamesTheObjectAsStoredAndOpensItOnceEncoded)
         const char *name;
         QString path;
     };
-    for (const Case &c : {Case{"a space", QStringLiteral("co/my file.pdf")},
-                          Case{"reserved characters", QStringLiteral("co/a #1?&b=c;d.pdf")},
-                          Case{"a percent sign and letters beyond ASCII",
-                               QStringLiteral("co/100% Überweisung.pdf")}}) {
+    for (const Case &c :
+         {Case{"a space", QStringLiteral("5a1e0000-0000-4000-8000-00000000c0de/my file.pdf")},
+          Case{"reserved characters",
+               QStringLiteral("5a1e0000-0000-4000-8000-00000000c0de/a #1?&b=c;d.pdf")},
+          Case{"a percent sign and letters beyond ASCII",
+               QStringLiteral("5a1e0000-0000-4000-8000-00000000c0de/100% Überweisung.pdf")}}) {
         SCOPED_TRACE(c.name);
         const QByteArray encoded
             = enc(c.path.section('/', 0, 0)) + '/' + enc(c.path.section('/', 1));
@@ -258,7 +293,8 @@ TEST_F(Storage, AFormUploadStoresItsFirstFileWithItsTypeAndCacheControl)
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray path = "co/form-" + QByteArray::number(index++) + ".png";
+        const QByteArray path
+            = "5a1e0000-0000-4000-8000-00000000c0de/form-" + QByteArray::number(index++) + ".png";
         const RawReply uploaded = upload(path, c.body, {{"Content-Type", c.contentType}});
         ASSERT_EQ(uploaded.status, 200) << uploaded.body.toStdString();
         EXPECT_EQ(uploaded.json().at("Key"), "company-documents/" + path.toStdString());
@@ -309,13 +345,15 @@ TEST_F(Storage, AMalformedFormIsRefusedAndNothingStored)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const RawReply reply = upload("co/bad.png", c.body, {{"Content-Type", c.contentType}});
+        const RawReply reply = upload("5a1e0000-0000-4000-8000-00000000c0de/bad.png", c.body,
+                                      {{"Content-Type", c.contentType}});
         ASSERT_EQ(reply.status, 400) << reply.body.toStdString();
         EXPECT_EQ(reply.json().at("statusCode"), "400");
         EXPECT_EQ(reply.json().at("error"), "InvalidRequest");
         EXPECT_NE(reply.json().at("message").get<std::string>().find(c.message), std::string::npos)
             << reply.json().at("message");
-        EXPECT_FALSE(backend().object("company-documents", "co/bad.png"));
+        EXPECT_FALSE(
+            backend().object("company-documents", "5a1e0000-0000-4000-8000-00000000c0de/bad.png"));
     }
 }
 
@@ -324,12 +362,14 @@ TEST_F(Storage, UnknownBucketsAndObjectsAnswerNotFound)
     const RawReply bucket = send("POST", "/storage/v1/object/no-bucket/a.pdf", "x");
     EXPECT_EQ(bucket.status, 404);
     EXPECT_EQ(bucket.json().at("error"), "Bucket not found");
-    const RawReply sign
-        = post("/storage/v1/object/sign/company-documents/none.pdf", {{"expiresIn", 60}});
+    const RawReply sign = post(
+        "/storage/v1/object/sign/company-documents/5a1e0000-0000-4000-8000-00000000c0de/none.pdf",
+        {{"expiresIn", 60}});
     EXPECT_EQ(sign.status, 404);
     EXPECT_EQ(sign.json().at("message"), "Object not found");
-    const RawReply badExpiry
-        = post("/storage/v1/object/sign/company-documents/none.pdf", {{"expiresIn", "soon"}});
+    const RawReply badExpiry = post(
+        "/storage/v1/object/sign/company-documents/5a1e0000-0000-4000-8000-00000000c0de/none.pdf",
+        {{"expiresIn", "soon"}});
     EXPECT_EQ(badExpiry.status, 400);
     // A lifetime that would carry the expiry past any clock's reading, not round it to the past.
     const RawReply endless = post("/storage/v1/object/sign/company-documents/none.pdf",
@@ -340,25 +380,29 @@ TEST_F(Storage, UnknownBucketsAndObjectsAnswerNotFound)
 
 TEST_F(Storage, RemovingObjectsByPrefixListAnswersWhatWent)
 {
-    ASSERT_EQ(upload("co/a.pdf", "A").status, 200);
-    const RawReply removed = send("DELETE", "/storage/v1/object/company-documents",
-                                  R"({"prefixes":["co/a.pdf","co/none.pdf"]})");
+    ASSERT_EQ(upload("5a1e0000-0000-4000-8000-00000000c0de/a.pdf", "A").status, 200);
+    const RawReply removed = send(
+        "DELETE", "/storage/v1/object/company-documents",
+        R"({"prefixes":["5a1e0000-0000-4000-8000-00000000c0de/a.pdf","5a1e0000-0000-4000-8000-00000000c0de/none.pdf"]})");
     ASSERT_EQ(removed.status, 200);
     EXPECT_EQ(removed.json().size(), 1u);
-    EXPECT_FALSE(backend().object("company-documents", "co/a.pdf"));
+    EXPECT_FALSE(
+        backend().object("company-documents", "5a1e0000-0000-4000-8000-00000000c0de/a.pdf"));
 }
 
 TEST_F(Storage, ADownloadGivenUpMidAnswerLeavesTheServerAnsweringWhole)
 {
     abandonLargeDownloadMidAnswer();
     // Each request on a fresh connection of its own, after the abandoned one's reset.
-    ASSERT_EQ(upload("co/after.pdf", "%PDF-1.4").status, 200);
-    const RawReply after
-        = send("GET", "/storage/v1" + signedUrl("co/after.pdf", 60), {}, {}, false);
+    ASSERT_EQ(upload("5a1e0000-0000-4000-8000-00000000c0de/after.pdf", "%PDF-1.4").status, 200);
+    const RawReply after = send(
+        "GET", "/storage/v1" + signedUrl("5a1e0000-0000-4000-8000-00000000c0de/after.pdf", 60), {},
+        {}, false);
     EXPECT_EQ(after.status, 200);
     EXPECT_EQ(after.body, "%PDF-1.4");
-    const RawReply whole
-        = send("GET", "/storage/v1" + signedUrl("co/large.bin", 60), {}, {}, false);
+    const RawReply whole = send(
+        "GET", "/storage/v1" + signedUrl("5a1e0000-0000-4000-8000-00000000c0de/large.bin", 60), {},
+        {}, false);
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.body.size(), kLargeBytes);
 }
