@@ -470,6 +470,7 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         throw std::invalid_argument("LocalBackend: the JWT secret must have 32 bytes at least");
     if (m_options.serviceRoleKey.isEmpty())
         m_options.serviceRoleKey = serviceRoleKeySignedWith(m_options.jwtSecret);
+    m_storage.setFileSizeLimit(m_options.storageFileSizeLimitBytes);
     m_storage.setAccessRule(
         [this](const AuthIdentity &caller, const QString &bucket, const QString &path) {
             return mayReachObject(caller, bucket, path);

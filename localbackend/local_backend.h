@@ -96,6 +96,8 @@ struct LocalBackendOptions
     // next one in the idle time after the last (as the hosted gateway times them).
     int firstRequestTimeoutMs = 60'000;
     int idleConnectionTimeoutMs = 75'000;
+    // The largest object storage takes, as a hosted project's global upload limit sets it.
+    qint64 storageFileSizeLimitBytes = 50LL * 1024 * 1024;
     // The backend's clock; unset: the system clock.
     std::function<QDateTime()> clock;
     // The tables and buckets; unset: Schema::standard().

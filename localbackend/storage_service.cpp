@@ -257,6 +257,9 @@ HttpResponse StorageService::upload(const QString &bucket, const QString &path,
         throw storageFailure(409, QStringLiteral("Duplicate"),
                              QStringLiteral("The resource already exists"));
     UploadedContent content = uploadedContentOf(request);
+    if (content.data.size() > m_fileSizeLimit)
+        throw storageFailure(413, QStringLiteral("Payload too large"),
+                             QStringLiteral("The object exceeded the maximum allowed size"));
     StoredObject object;
     object.id = existing != objects.constEnd() ? existing->id
                                                : QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -40,6 +40,8 @@ public:
     using AccessRule = std::function<bool(const AuthIdentity &caller, const QString &bucket,
                                           const QString &path)>;
     void setAccessRule(AccessRule rule) { m_mayReach = std::move(rule); }
+    // An upload of more bytes is refused with the storage API's 413.
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
     const QStringList &buckets() const { return m_buckets; }
 
     // True for the one route that takes no API key: a signed download carries its own token.
@@ -84,6 +86,7 @@ private:
     QByteArray m_secret;
     QStringList m_buckets;
     QHash<QString, QHash<QString, StoredObject>> m_objects; // bucket -> path -> object
+    qint64 m_fileSizeLimit = 50LL * 1024 * 1024;
     QString m_objectFolder;
 };
 

@@ -123,6 +123,23 @@ TEST_F(Storage, UploadRefusesAnExistingObjectUnlessAskedToReplaceIt)
     EXPECT_EQ(stored->cacheControl, "max-age=3600");
 }
 
+TEST_F(Storage, AnObjectPastTheUploadLimitIsRefusedAndTheOneStoredStays)
+{
+    const QByteArray path = "5a1e0000-0000-4000-8000-00000000c0de/big.pdf";
+    const qsizetype limit = 50 * 1024 * 1024;
+    ASSERT_EQ(upload(path, QByteArray(limit, 'a')).status, 200);
+    const RawReply over = upload(path, QByteArray(limit + 1, 'b'), {{"x-upsert", "true"}});
+    EXPECT_EQ(over.status, 413);
+    EXPECT_EQ(over.json(),
+              Json({{"statusCode", "413"},
+                    {"error", "Payload too large"},
+                    {"message", "The object exceeded the maximum allowed size"}}));
+    const auto stored = backend().object("company-documents", QString::fromLatin1(path));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->data.size(), limit);
+    EXPECT_TRUE(stored->data.startsWith('a'));
+}
+
 TEST_F(Storage, ASignedUrlDownloadsWithoutAKeyUntilItExpires)
 {
     ASSERT_EQ(upload("5a1e0000-0000-4000-8000-00000000c0de/doc.pdf", "%PDF-1.4").status, 200);
