@@ -8,6 +8,7 @@
 #include "documents/driver_note_service.h"
 #include "documents/office_notes_presentation.h"
 #include "platform/async/detached.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -116,7 +117,9 @@ OfficeNotesKpiTile::OfficeNotesKpiTile(const QString &label, int count, QWidget 
                               .arg(OfficePalette::css(OfficePalette::ink)));
     number->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(number);
-    auto *caption = new OfficeTableTextCell(label, 2);
+    // Broken only between words: a word longer than the tile, like "Commendations" in a
+    // 1280-pixel window, ends in "…" rather than running on to the next line in pieces.
+    auto *caption = new ElidedLabel(label, 2);
     caption->setObjectName(QStringLiteral("kpiLabel"));
     caption->setFont(OfficeFonts::font(12));
     caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;")

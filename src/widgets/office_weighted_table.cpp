@@ -77,14 +77,17 @@ QList<int> OfficeWeightedTable::columnWidths(const QList<OfficeTableColumn> &col
     return widths;
 }
 
-QString OfficeWeightedTable::cutToLines(const QString &text, const QFontMetrics &metrics, int width,
+QString OfficeWeightedTable::cutToLines(const QString &text, const QFont &font, int width,
                                         int maxLines)
 {
     if (maxLines <= 0 || width <= 0)
         return {};
+    const QFontMetrics metrics(font);
     QString prepared = text;
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(prepared);
+    // Laid out in the font the text is drawn in: in any other, a line that fits there can run
+    // past the cell's edge here and lose its last letters without an ellipsis.
+    QTextLayout layout(prepared, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -163,8 +166,8 @@ void OfficeTableTextCell::recut()
 {
     const QString shown = OfficeWeightedTable::cellText(m_fullText);
     const int width = this->width() > 0 ? this->width() : sizeHint().width();
-    const QString cutText = OfficeWeightedTable::cutToLines(shown, QFontMetrics(font()),
-                                                            std::max(1, width), m_maxLines);
+    const QString cutText
+        = OfficeWeightedTable::cutToLines(shown, font(), std::max(1, width), m_maxLines);
     if (cutText != text()) {
         setText(cutText);
         updateGeometry();

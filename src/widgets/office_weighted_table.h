@@ -34,9 +34,9 @@ QString cellText(const QString &text);
 // fixed columns first, then the rest shared by weight; the last weighted column takes what the
 // rounding leaves so the widths always add up. Never below 0.
 QList<int> columnWidths(const QList<OfficeTableColumn> &columns, int innerWidth);
-// The text wrapped at word boundaries to the width and cut to at most maxLines lines, the last
-// kept line ending in "…" when anything was cut. Explicit line breaks are kept.
-QString cutToLines(const QString &text, const QFontMetrics &metrics, int width, int maxLines);
+// The text wrapped at word boundaries to the width in the font and cut to at most maxLines
+// lines, the last kept line ending in "…" when anything was cut. Explicit line breaks are kept.
+QString cutToLines(const QString &text, const QFont &font, int width, int maxLines);
 
 } // namespace OfficeWeightedTable
 

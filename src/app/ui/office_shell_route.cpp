@@ -57,8 +57,12 @@ platform::RouteNode OfficeShellRoute::node()
                     return OfficeRoutePages::build(office);
                 })));
     }
-    auto frame = platform::ui::shellFrame([](platform::ui::ShellNavigator &navigator,
-                                             QWidget *body) {
+    // One walk for every frame of the shell: a page opened over another gets a frame of its
+    // own, and the frame under it, shown again after the next replacing step, must still know
+    // the steps taken meanwhile.
+    auto history = std::make_shared<QStringList>();
+    auto frame = platform::ui::shellFrame([history](platform::ui::ShellNavigator &navigator,
+                                                    QWidget *body) {
         auto *shell = new OfficeAppShell;
         shell->setCurrentPath(QUrl(navigator.currentLocation()).path());
         shell->setPage(body);
@@ -68,7 +72,6 @@ platform::RouteNode OfficeShellRoute::node()
                          });
         // Office navigation replaces the location on the one router.
         platform::Router *router = &navigator.router();
-        auto history = std::make_shared<QStringList>();
         OfficeNavigation::setGoHandler(
             [router = QPointer<platform::Router>(router), history](const QString &location) {
                 if (!router)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -182,6 +183,46 @@ TEST_F(OfficeAttendanceReportScreenTest,
     EXPECT_TRUE(late->text().endsWith(QChar(0x2026)));
     EXPECT_EQ(late->toolTip(), reason);
     EXPECT_EQ(testsupport::silentlyCutLabels(screen), QStringList());
+}
+
+TEST_F(OfficeAttendanceReportScreenTest, AtTheWidthOf1280TheScheduledStartShowsItsDateAndTime)
+{
+    seedDepots();
+    // A week of shifts: the report is taller than the window and its scroll bar takes a share
+    // of the width, as on a real working week.
+    for (int day = 7; day <= 11; ++day) {
+        for (int n = 0; n < 2; ++n) {
+            seedShift(
+                {.id = QStringLiteral("7a000000-0000-4000-8000-000000000%1%2")
+                           .arg(day, 2, 10, QLatin1Char('0'))
+                           .arg(n),
+                 .driverId = n == 0 ? amy : ben,
+                 .driverName = n == 0 ? QStringLiteral("Amy Driver") : QStringLiteral("Ben Driver"),
+                 .depotId = kDepotSouth,
+                 .start = local(day, 6),
+                 .checkIn = local(day, 6, 14),
+                 .checkOut = local(day, 14),
+                 .status = QStringLiteral("completed")});
+        }
+    }
+    auto *screen = new OfficeAttendanceReportScreen(pageOptions(), nullptr);
+    showPage(screen, 1280 - 248);
+    // The height left under the app bar of an 800-pixel window.
+    screen->resize(1280 - 248, 800 - 110);
+    ASSERT_TRUE(waitForContent(screen));
+    QList<ElidedLabel *> scheduled;
+    ASSERT_TRUE(pumpUntil([&] {
+        scheduled = screen->findChildren<ElidedLabel *>(QStringLiteral("attendanceScheduledCell"));
+        return scheduled.size() == 10;
+    }));
+    testsupport::drainEvents();
+    for (const ElidedLabel *cell : scheduled) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
+                        .match(cell->fullText())
+                        .hasMatch())
+            << cell->fullText().toStdString();
+        EXPECT_FALSE(cell->isElided()) << cell->text().toStdString();
+    }
 }
 
 TEST_F(OfficeAttendanceReportScreenTest, TheReviewColumnKeepsItsButtonInTheSmallestWindow)

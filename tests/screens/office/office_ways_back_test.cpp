@@ -14,6 +14,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "widgets/office_notes_chrome.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_shell_scope.h"
 
@@ -220,6 +221,47 @@ TEST_F(OfficeWaysBackTest, APageWithNoBackControlOfItsOwnLeadsBackByEscapeOrAltL
         router.reset();
         testsupport::drainEvents();
     }
+}
+
+TEST_F(OfficeWaysBackTest, EscapeLeadsBackToThePageJustLeftAfterAPageOpenedOverAnotherAndTheSidebar)
+{
+    const auto sidebarButton = [this](const QString &label) -> QWidget * {
+        for (QWidget *sidebar : view->findChildren<QWidget *>(QStringLiteral("officeSidebar"))) {
+            for (QAbstractButton *button : sidebar->findChildren<QAbstractButton *>()) {
+                if (button->text() == label && button->isVisible())
+                    return button;
+            }
+        }
+        return nullptr;
+    };
+    // A page opened over another first, then another destination from the sidebar and a
+    // report from its hub.
+    reach(
+        QStringLiteral("/office/driver-notes"),
+        [](QWidget *page) -> QWidget * {
+            for (OfficeNotesKpiTile *tile : page->findChildren<OfficeNotesKpiTile *>()) {
+                if (tile->text() == QStringLiteral("Follow-up due") && tile->isVisible())
+                    return tile;
+            }
+            return nullptr;
+        },
+        QStringLiteral("/office/driver-notes/calendar"));
+    testsupport::pumpUntilAtRest();
+    QWidget *reports = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (reports = sidebarButton(QStringLiteral("Reports"))); }));
+    click(reports);
+    ASSERT_TRUE(pumpUntil([&] { return path() == QStringLiteral("/office/reports"); }));
+    OfficeReportKpiTile *tile = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        tile = view->currentPage()->findChild<OfficeReportKpiTile *>();
+        return tile != nullptr && tile->isVisible();
+    }));
+    click(tile);
+    ASSERT_TRUE(pumpUntil([&] { return path() != QStringLiteral("/office/reports"); }));
+    testsupport::pumpUntilAtRest();
+    QTest::keyClick(view->currentPage(), Qt::Key_Escape);
+    testsupport::pumpUntilAtRest();
+    EXPECT_EQ(path(), QStringLiteral("/office/reports"));
 }
 
 TEST_F(OfficeWaysBackTest, BackFromAPageOpenedDirectlyLeadsToTheOfficeHome)

@@ -1,5 +1,6 @@
 #include "widgets/office_weighted_table.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
 #include <QVBoxLayout>
@@ -44,14 +45,15 @@ TEST(OfficeWeightedTable, FixedColumnsKeepTheirWidthAndTheRestIsSharedByWeight)
 
 TEST(OfficeWeightedTable, LongTextIsCutToTheLineLimitWithAnEllipsis)
 {
-    const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    const QFontMetrics metrics(font);
     const QString longText
         = QStringLiteral("Today 08:00\u201316:00 \u00b7 AB12 CDE \u00b7 3 alerts "
                          "and a great deal more that cannot fit");
     const int width
         = metrics.horizontalAdvance(QStringLiteral("Today 08:00\u201316:00 \u00b7 AB12"));
 
-    const QString two = OfficeWeightedTable::cutToLines(longText, metrics, width, 2);
+    const QString two = OfficeWeightedTable::cutToLines(longText, font, width, 2);
     const QStringList lines = two.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
@@ -59,12 +61,30 @@ TEST(OfficeWeightedTable, LongTextIsCutToTheLineLimitWithAnEllipsis)
         EXPECT_LE(metrics.horizontalAdvance(line), width);
 
     const QString shortText = QStringLiteral("Today");
-    EXPECT_EQ(OfficeWeightedTable::cutToLines(shortText, metrics, width, 2), shortText);
-    EXPECT_EQ(OfficeWeightedTable::cutToLines(QStringLiteral("one\ntwo\nthree"), metrics, width, 3),
+    EXPECT_EQ(OfficeWeightedTable::cutToLines(shortText, font, width, 2), shortText);
+    EXPECT_EQ(OfficeWeightedTable::cutToLines(QStringLiteral("one\ntwo\nthree"), font, width, 3),
               QStringLiteral("one\ntwo\nthree"));
-    const QString oneLine = OfficeWeightedTable::cutToLines(longText, metrics, width, 1);
+    const QString oneLine = OfficeWeightedTable::cutToLines(longText, font, width, 1);
     EXPECT_FALSE(oneLine.contains(QLatin1Char('\n')));
     EXPECT_TRUE(oneLine.endsWith(QChar(0x2026)));
+}
+
+TEST(OfficeWeightedTable, ATextTooWideForItsCellEndsInAnEllipsisRatherThanLosingLetters)
+{
+    // A cell's own 14-pixel font, larger than the application's: an email address that would
+    // fit in the application's font but not in the cell's.
+    QWidget window;
+    window.resize(400, 100);
+    auto *layout = new QVBoxLayout(&window);
+    const QString email = QStringLiteral("akhan@drivers.example.invalid");
+    auto *cell = new OfficeTableTextCell(email);
+    layout->addWidget(cell);
+    cell->setFixedWidth(QFontMetrics(cell->font()).horizontalAdvance(email) - 12);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_TRUE(cell->text().endsWith(QChar(0x2026))) << cell->text().toStdString();
+    EXPECT_LE(QFontMetrics(cell->font()).horizontalAdvance(cell->text()), cell->width());
 }
 
 TEST(OfficeWeightedTableRow, CellsLineUpWithTheHeaderAndMissingCellsShowADash)

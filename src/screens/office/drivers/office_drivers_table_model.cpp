@@ -184,8 +184,8 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->setFont(font);
         painter->setPen(grey ? OfficePalette::slate : OfficePalette::ink);
         const int lines = index.column() == OfficeDriversTableModel::activityColumn ? 2 : 1;
-        const QString text = OfficeWeightedTable::cutToLines(
-            index.data().toString(), QFontMetrics(font), std::max(1, cell.width()), lines);
+        const QString text = OfficeWeightedTable::cutToLines(index.data().toString(), font,
+                                                             std::max(1, cell.width()), lines);
         painter->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft, text);
         break;
     }

@@ -36,11 +36,11 @@ const QList<AttendanceStatus> kFilterStatuses{
     AttendanceStatus::manuallyAdjusted};
 
 QLabel *attendanceCellText(const QString &text, QFont::Weight weight, const QColor &color,
-                           bool wrap = false)
+                           bool wrap = false, int pixels = 14)
 {
     // One line, or two for the late reason; what does not fit ends in "…".
     auto *label = new ElidedLabel(text, wrap ? 2 : 1);
-    OfficeFonts::apply(label, 14, weight, color);
+    OfficeFonts::apply(label, pixels, weight, color);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
@@ -313,16 +313,19 @@ QWidget *OfficeAttendanceReportScreen::attendanceTable()
         QLabel *reason = oarsd::attendanceCellText(row.lateReasonLabel(), QFont::Normal,
                                                    OfficePalette::ink, true);
         reason->setObjectName(QStringLiteral("attendanceLateReasonCell"));
+        // A pixel smaller than the other cells: the date and the time, in two shares, fit a
+        // 1280-pixel window beside the open sidebar, where the time was cut off.
+        QLabel *scheduled
+            = oarsd::attendanceCellText(AttendanceReportPresentation::scheduledText(row, clock),
+                                        QFont::Normal, OfficePalette::ink, false, 13);
+        scheduled->setObjectName(QStringLiteral("attendanceScheduledCell"));
         const QList<OfficeReportTableCell *> cells{
             new OfficeReportTableCell(2, driver),
             new OfficeReportTableCell(
                 2,
                 oarsd::attendanceCellText(AttendanceReportPresentation::depotText(row),
                                           QFont::Normal, OfficePalette::slate)),
-            new OfficeReportTableCell(
-                2,
-                oarsd::attendanceCellText(AttendanceReportPresentation::scheduledText(row, clock),
-                                          QFont::Normal, OfficePalette::ink)),
+            new OfficeReportTableCell(2, scheduled),
             new OfficeReportTableCell(2, actual),
             new OfficeReportTableCell(2, reason),
             new OfficeReportTableCell(2, status),

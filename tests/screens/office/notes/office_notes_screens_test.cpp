@@ -24,6 +24,7 @@
 #include "screens/office/notes/office_driver_notes_dashboard_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
 #include "widgets/office_notes_chrome.h"
 #include "widgets/office_shell_scope.h"
 
@@ -196,6 +197,27 @@ TEST_F(OfficeNotesScreensTest, TheOpenTileFiltersByOpenAndCountsInProgressToo)
     const int lists = int(sentTo(QStringLiteral("list_driver_notes")).size());
     QTest::mouseClick(kpi(screen, QStringLiteral("Warnings")), Qt::LeftButton);
     EXPECT_EQ(sentTo(QStringLiteral("list_driver_notes")).size(), lists);
+}
+
+TEST_F(OfficeNotesScreensTest, AtTheWidthOf1280NoTileLabelIsBrokenInsideAWord)
+{
+    auto *screen = open<OfficeDriverNotesDashboardScreen>();
+    // The page beside the open sidebar of a 1280-pixel window.
+    screen->window()->resize(1280 - 248, 800 - 110);
+    screen->resize(1280 - 248, 800 - 110);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !screen->isLoading() && kpi(screen, QStringLiteral("Commendations")); }));
+    testsupport::drainEvents();
+    const QList<QLabel *> labels = screen->findChildren<QLabel *>(QStringLiteral("kpiLabel"));
+    ASSERT_EQ(labels.size(), 8);
+    for (const QLabel *label : labels) {
+        const QString full = label->accessibleName();
+        QString shown = label->text();
+        shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // Whole, or broken only between words and ended with "…" where it does not fit.
+        EXPECT_TRUE(shown == full || shown.endsWith(QChar(0x2026)))
+            << full.toStdString() << " shows " << label->text().toStdString();
+    }
 }
 
 TEST_F(OfficeNotesScreensTest, SearchLoadsOnEnterOnlyAndBlanksSendNoTerm)
