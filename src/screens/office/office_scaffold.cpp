@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/office_dashboard_layout.h"
+#include "app/target_platform.h"
 #include "platform/ui/router_view.h"
 #include "screens/office/office_app_shell.h"
 #include "widgets/flow_layout.h"
@@ -145,9 +146,12 @@ QScrollArea *scrolling(QWidget *content)
     area->setObjectName(QStringLiteral("officePageScroll"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    // A page's wide arrangement is kept in a window narrower than it: the page scrolls sideways
-    // to it rather than cutting its right-hand part off.
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A page's wide arrangement is kept in a desktop window narrower than it: the page scrolls
+    // sideways to it rather than cutting its right-hand part off. A phone's compact forms fit its
+    // width, and what is wider scrolls in its own card.
+    area->setHorizontalScrollBarPolicy(buildTargetPlatform() == TargetPlatform::desktop
+                                           ? Qt::ScrollBarAsNeeded
+                                           : Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
     area->setWidget(content);
     // After setWidget, which makes the content fill itself: the page's ground is the frame's.
