@@ -430,6 +430,7 @@ TEST_F(MaintenanceSchedulesScreenTest, ACompletionOdometerBelowZeroOrPastSevenDi
     }
     EXPECT_EQ(backend().requestLog().size(), before);
     form->reject();
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
 } // namespace office_maintenance_schedules_test

@@ -456,7 +456,11 @@ TEST_F(OfficeRotaActionsTest, TheTemplateEditorWritesItsTimesAsTheSystemDoes)
         << start.toStdString();
     EXPECT_TRUE(end.startsWith(QStringLiteral("4:00")) && end.contains(QStringLiteral("PM")))
         << end.toStdString();
+    const QPointer<ShiftTemplateEditorDialog> closing = editor;
     click(editor->findChild<QPushButton *>(QStringLiteral("templateCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
 TEST_F(OfficeRotaActionsTest, ATemplateRefusesABreakAsLongAsTheShiftAndMessagesGoOncePutRight)

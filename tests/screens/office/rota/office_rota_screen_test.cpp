@@ -680,7 +680,10 @@ TEST_F(OfficeRotaScreenTest, TheKeyboardConfirmsAStandbyAndSwapsItOnceConfirmed)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("shiftEditorTitleLabel"))->text(),
               QStringLiteral("Swap for shift"));
+    const QPointer<ShiftEditorDialog> closing = dialog;
     click(dialog->findChild<QPushButton *>(QStringLiteral("shiftCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
 TEST_F(OfficeRotaScreenTest, TheShiftEditorsRowsShowTheirValueAtTheRightWithACalendarEditIcon)
@@ -708,7 +711,10 @@ TEST_F(OfficeRotaScreenTest, TheShiftEditorsRowsShowTheirValueAtTheRightWithACal
     auto *startTime = dialog->findChild<QPushButton *>(QStringLiteral("shiftStartTimeButton"));
     EXPECT_EQ(startTime->findChild<QLabel *>(QStringLiteral("fieldRowValue"))->text(),
               QStringLiteral("08:00"));
+    const QPointer<ShiftEditorDialog> closing = dialog;
     click(dialog->findChild<QPushButton *>(QStringLiteral("shiftCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
 TEST_F(OfficeRotaScreenTest, OnlyTheNewestWeekLoadIsShown)
