@@ -1,5 +1,7 @@
 #include "maintenance/maintenance_schedule_form_logic.h"
 
+#include <limits>
+
 const QString MaintenanceScheduleFormLogic::kPmiTypeKey
     = QStringLiteral("preventative_maintenance_inspection");
 
@@ -453,6 +455,9 @@ MaintenanceStatusCalculator::computeNextDueMileage(std::optional<qint64> mileage
                                                    qint64 mileageAtLastCompletion)
 {
     if (!mileageInterval || *mileageInterval <= 0)
+        return std::nullopt;
+    // A sum past the range has no due mileage rather than an undefined one.
+    if (mileageAtLastCompletion > std::numeric_limits<qint64>::max() - *mileageInterval)
         return std::nullopt;
     return mileageAtLastCompletion + *mileageInterval;
 }

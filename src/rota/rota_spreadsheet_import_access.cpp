@@ -1,6 +1,7 @@
 #include "rota/rota_spreadsheet_import_access.h"
 
 #include "app/build_config.h"
+#include "backend/demo_mode.h"
 
 RotaSpreadsheetImportAccess::RotaSpreadsheetImportAccess(const QStringList &addresses)
 {
@@ -13,8 +14,20 @@ RotaSpreadsheetImportAccess::RotaSpreadsheetImportAccess(const QStringList &addr
 
 RotaSpreadsheetImportAccess RotaSpreadsheetImportAccess::fromBuildConfig()
 {
-    return RotaSpreadsheetImportAccess(
-        parseList(QString::fromUtf8(BuildConfig::rotaImportAllowlist)));
+    const std::optional<DemoSignInDetails> demo
+        = DemoMode::isActive() ? DemoMode::signIn() : std::nullopt;
+    return forDeployment(QString::fromUtf8(BuildConfig::rotaImportAllowlist), demo);
+}
+
+RotaSpreadsheetImportAccess
+RotaSpreadsheetImportAccess::forDeployment(const QString &configured,
+                                           const std::optional<DemoSignInDetails> &demo)
+{
+    QStringList addresses = parseList(configured);
+    // A demo is there to be tried: its office gets the import unless the build names others.
+    if (addresses.isEmpty() && demo && !demo->email.trimmed().isEmpty())
+        addresses.append(demo->email);
+    return RotaSpreadsheetImportAccess(addresses);
 }
 
 QStringList RotaSpreadsheetImportAccess::parseList(const QString &commaSeparated)

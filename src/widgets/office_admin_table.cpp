@@ -16,12 +16,12 @@
 namespace OfficeAdminTable {
 
 void framePage(QWidget *page, const QList<QWidget *> &children, std::function<void()> reload,
-               QWidget *floatingAction)
+               QWidget *floatingAction, int spacing)
 {
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(spacing);
     for (QWidget *child : children)
         layout->addWidget(child);
     layout->addStretch(1);

@@ -19,11 +19,11 @@ class QWidget;
 // text the detail pages' (`OfficeDetailParts::text`).
 namespace OfficeAdminTable {
 
-// The page's children laid in one column, 16 apart and top-aligned, inside the office scaffold
-// that fills the page; F5 anywhere on the page runs the reload. A floating action (none: no
-// button) stands over the scaffold's corner.
+// The page's children laid in one column, `spacing` apart and top-aligned, inside the office
+// scaffold that fills the page; F5 anywhere on the page runs the reload. A floating action
+// (none: no button) stands over the scaffold's corner.
 void framePage(QWidget *page, const QList<QWidget *> &children, std::function<void()> reload,
-               QWidget *floatingAction = nullptr);
+               QWidget *floatingAction = nullptr, int spacing = 16);
 
 // A thin line between rows.
 QFrame *divider();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/app_bootstrap.h"
+#include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/target_platform.h"
 #include "backend/supabase_client_provider.h"
@@ -24,6 +25,7 @@
 #include "screens/app_flow_fixture.h"
 #include "screens/driver/home/driver_home_screen.h"
 #include "screens/office/dashboard/office_dashboard_screen.h"
+#include "screens/office/fleet/office_vehicle_detail_screen.h"
 #include "support/await_task.h"
 #include "support/backend/latency_proxy.h"
 #include "time/company_clock.h"
@@ -250,6 +252,76 @@ TEST_F(RoundTripBenchmark, ADriverWithAShiftTodaySeesTheDayWithinTwoRoundTripsOf
     EXPECT_EQ(home->data()->todayShifts.front().id, shift);
     EXPECT_TRUE(home->data()->attendanceByShiftId.value(shift).actualStart.has_value())
         << "the shift's attendance is drawn with it";
+}
+
+TEST_F(RoundTripBenchmark, AVehiclePageWithFiveDocumentsSettlesWithinThreeRoundTripsOfItsRoute)
+{
+    if (buildTargetPlatform() != TargetPlatform::desktop)
+        GTEST_SKIP() << "the desktop board is the desktop build's";
+    const QString office = createMember(officeEmail, QStringLiteral("office"));
+    const QString vehicle
+        = platform::json::stringAt(seed(QStringLiteral("vehicles"),
+                                        Json{{"company_id", company}, {"registration", "SF23 VAN"}})
+                                       .front(),
+                                   "id");
+    const QString type = platform::json::stringAt(seed(QStringLiteral("vehicle_document_types"),
+                                                       Json{{"company_id", company},
+                                                            {"type_key", "insurance_certificate"},
+                                                            {"name", "Insurance certificate"},
+                                                            {"is_builtin", true}})
+                                                      .front(),
+                                                  "id");
+    for (int index = 0; index < 5; ++index)
+        seed(QStringLiteral("vehicle_documents"),
+             Json{{"company_id", company},
+                  {"vehicle_id", vehicle},
+                  {"document_type_id", type},
+                  {"title", QStringLiteral("Paper %1").arg(index + 1).toStdString()},
+                  {"expiry_date", "2030-01-01"},
+                  {"created_by", office}});
+    startApp();
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    signIn(officeEmail);
+    ASSERT_GE(dashboardDrawnAt(), 0);
+    // Timed from its route to the page drawn from its reads; what the drawn page loads of its
+    // own (the maintenance block) is printed with the settled figure, without a bound.
+    ASSERT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(30)));
+    const QString route = AppRoutes::officeVehicle(vehicle);
+    const qint64 from = proxy->elapsedMs();
+    app->router().go(route);
+    qint64 drawn = -1;
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] {
+            auto *page = app->findChild<OfficeVehicleDetailScreen *>();
+            if (location() == route && page != nullptr && page->data().has_value())
+                drawn = proxy->elapsedMs();
+            return drawn >= 0;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(app->findChild<OfficeVehicleDetailScreen *>()->data()->documents.size(), 5);
+    EXPECT_LE(report("vehicle page, five documents, drawn", from, drawn), 3);
+    report("vehicle page, five documents, settled", from, settledAfter(from));
+}
+
+TEST_F(RoundTripBenchmark, TheDriversDirectorySettlesWithinThreeRoundTripsOfItsRoute)
+{
+    if (buildTargetPlatform() != TargetPlatform::desktop)
+        GTEST_SKIP() << "the desktop board is the desktop build's";
+    createMember(officeEmail, QStringLiteral("office"));
+    const QString driver = createMember(driverEmail, QStringLiteral("driver"));
+    // On shift today, so the attendance read follows the shifts'.
+    const platform::DateTime now = platform::Clock::nowUtc();
+    seed(QStringLiteral("shifts"),
+         Json{{"company_id", company},
+              {"driver_id", driver},
+              {"driver_name_snapshot", "Robin Marsh"},
+              {"scheduled_start", now.toUtcIsoString()},
+              {"scheduled_end", now.addSeconds(3'600).toUtcIsoString()}});
+    startApp();
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    signIn(officeEmail);
+    ASSERT_GE(dashboardDrawnAt(), 0);
+    EXPECT_LE(openAndSettle(AppRoutes::officeDrivers, "drivers directory"), 3);
 }
 
 } // namespace round_trip_benchmark_test

@@ -246,31 +246,6 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
 
 GeofenceBoundaryEditor::~GeofenceBoundaryEditor() = default;
 
-QString GeofenceBoundaryEditor::locationFailureText(const LocationResult &fix)
-{
-    switch (fix.errorType().value_or(LocationErrorType::unknown)) {
-    case LocationErrorType::permissionDenied:
-        return QStringLiteral("Location permission was denied. Allow location access to centre "
-                              "the map on this device.");
-    case LocationErrorType::permissionPermanentlyDenied:
-        return QStringLiteral("Location permission is permanently denied. Enable it in Settings "
-                              "to centre the map on this device.");
-    case LocationErrorType::serviceDisabled:
-        return QStringLiteral("Location services are turned off. Turn them on to centre the map "
-                              "on this device.");
-    case LocationErrorType::timeout:
-        return QStringLiteral("Could not get this computer’s location. Use the satellite map "
-                              "instead.");
-    case LocationErrorType::inaccurate:
-        return QStringLiteral("This device’s location is not accurate enough. Place the centre "
-                              "on the satellite map instead.");
-    case LocationErrorType::unknown:
-        break;
-    }
-    return QStringLiteral("Could not determine this device’s location. Use the satellite map "
-                          "instead.");
-}
-
 void GeofenceBoundaryEditor::setInputs(Inputs inputs)
 {
     m_inputs = std::move(inputs);

@@ -85,10 +85,6 @@ public:
     OfficeDepotEditorField *radiusField() const { return m_radius; }
     OfficeDepotEditorField *toleranceField() const { return m_tolerance; }
 
-    // A failed fix of "Centre on this device" (or "My location") in the office's words: the
-    // driver's sentences speak of recording attendance, which the map editors do not do.
-    static QString locationFailureText(const LocationResult &fix);
-
     // What the block reads from the texts (the parents use the same rules).
     static std::optional<double> parsedCoordinate(const QString &text);
     // 150 when blank or unreadable.

@@ -266,7 +266,11 @@ QCoro::Task<> OfficeZoneEditorPage::useCurrentLocation()
         if (!self || !isOpen())
             co_return;
     }
-    platform::ui::showTransientMessage(window(), GeofenceBoundaryEditor::locationFailureText(fix));
+    const QString message
+        = m_setup.timeoutPointsToTheMap && fix.errorType() == LocationErrorType::timeout
+        ? QStringLiteral("Could not get this computer’s location. Use the satellite map instead.")
+        : fix.userMessage();
+    platform::ui::showTransientMessage(window(), message);
     if (openSettings && !m_setup.settingsBeforeMessage)
         co_await LocationPermissionCoordinator::openAppSettings();
 }

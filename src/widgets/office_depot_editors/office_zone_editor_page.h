@@ -52,6 +52,9 @@ public:
         bool redrawOnName = false;
         // A failed fix that asks for the system settings opens them before the message shows.
         bool settingsBeforeMessage = false;
+        // A fix that timed out says to place the point on the satellite map instead: at a desk
+        // the computer seldom has a position to give.
+        bool timeoutPointsToTheMap = false;
     };
 
     ~OfficeZoneEditorPage() override;

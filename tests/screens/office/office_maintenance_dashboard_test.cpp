@@ -276,9 +276,11 @@ TEST_F(MaintenanceDashboardTest, ThePmiChoiceOpensItsPresetAndCustomShowsItsErro
     click(picker->rowFor(ScheduleMaintenanceTypeChoice::custom));
     form = dialogOf<MaintenanceScheduleFormDialog>("maintenanceScheduleFormDialog");
     ASSERT_NE(form, nullptr);
-    // A new form opens without telling the user off; Save shows what is missing.
+    // A new custom form opens with what it still needs already under its fields.
     for (const char *name : {"scheduleVehicleError", "scheduleTitleError", "scheduleIntervalError"})
-        EXPECT_FALSE(form->findChild<QLabel *>(name)->isVisible()) << name;
+        EXPECT_TRUE(form->findChild<QLabel *>(name)->isVisible()) << name;
+    EXPECT_EQ(form->findChild<QLabel *>("scheduleTitleError")->text(),
+              QStringLiteral("Enter a custom title."));
     // The form placed and laid out in its window first.
     testsupport::drainEvents();
     auto *save = form->findChild<QPushButton *>("scheduleSaveButton");
@@ -344,6 +346,37 @@ TEST_F(MaintenanceDashboardTest, ARefusedSaveKeepsTheFormAndAnEmptiedIntervalIsA
     EXPECT_FALSE(snackText().isEmpty());
     EXPECT_EQ(form->data().vehicleId, van);
     form->reject();
+}
+
+TEST_F(MaintenanceDashboardTest, TheSheetsActionsCarryTheirIconsAndTheHistoryLoadsUnderASpinner)
+{
+    open();
+    VehicleMaintenanceItem service;
+    for (const VehicleMaintenanceItem &item : screen->visibleItems()) {
+        if (item.title == QLatin1String("Minor Service"))
+            service = item;
+    }
+    MaintenanceDialogServices services{std::make_shared<MaintenanceService>(),
+                                       std::make_shared<VehicleService>()};
+    auto sheet = std::make_unique<MaintenanceItemDetailSheet>(dialogs, service, services,
+                                                              QStringLiteral("SF71 HGV"));
+    sheet->show();
+    auto *edit = sheet->findChild<QPushButton *>("maintenanceSheetEdit");
+    auto *complete = sheet->findChild<QPushButton *>("maintenanceSheetComplete");
+    ASSERT_TRUE(edit && complete);
+    EXPECT_FALSE(edit->icon().isNull());
+    EXPECT_FALSE(complete->icon().isNull());
+    EXPECT_EQ(complete->property("variant").toString(), QStringLiteral("tonal"));
+
+    click(sheet->findChild<QPushButton *>("maintenanceSheetHistory"));
+    EXPECT_NE(sheet->findChild<QWidget *>("maintenanceHistorySpinner"), nullptr)
+        << "a spinner while the history loads";
+    for (QLabel *line : sheet->findChildren<QLabel *>("maintenanceHistoryLine"))
+        EXPECT_NE(line->text(), QStringLiteral("Loading…"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return sheet->findChild<QWidget *>("maintenanceHistorySpinner") == nullptr
+            && !sheet->findChildren<QLabel *>("maintenanceHistoryLine").isEmpty();
+    }));
 }
 
 TEST_F(MaintenanceDashboardTest, TheSheetArchivesAndCompletesAndTheDashboardReloads)

@@ -120,7 +120,8 @@ void OfficeAnnouncementCategoriesScreen::showList(QWidget *listArea)
     header.subtitle = QStringLiteral("Built-in and custom announcement categories");
     header.narrow = !wideLayout();
     column->addWidget(new OfficeCommsPageHeader(std::move(header), this));
-    column->addSpacing(16);
+    // Closer under the compact layout of a phone-sized window.
+    column->addSpacing(wideLayout() ? 16 : 12);
     column->addWidget(listArea);
     column->addStretch(1);
     setContent(page);

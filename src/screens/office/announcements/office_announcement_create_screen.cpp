@@ -117,7 +117,8 @@ QWidget *OfficeAnnouncementCreateScreen::framed(QWidget *sectionContent)
     header.subtitle = QStringLiteral("Draft a notice for selected drivers");
     header.narrow = !wideLayout();
     pageColumn->addWidget(new OfficeCommsPageHeader(std::move(header), this));
-    pageColumn->addSpacing(16);
+    // Closer under the compact layout of a phone-sized window.
+    pageColumn->addSpacing(wideLayout() ? 16 : 12);
     pageColumn->addWidget(
         new OfficeCommsSection(QStringLiteral("Announcement"), sectionContent, {16, 16, 16, 16}));
     pageColumn->addStretch(1);

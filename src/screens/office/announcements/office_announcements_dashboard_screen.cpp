@@ -130,14 +130,17 @@ void OfficeAnnouncementsDashboardScreen::render()
     page->setObjectName(QStringLiteral("announcementsDashboardContent"));
     auto *column = OfficeLayouts::column(page, 0);
 
+    // The header's buttons are dense beside a wide page's title; under the compact layout of a
+    // phone-sized window they keep the standard density.
+    const bool dense = wideLayout();
     QPushButton *categories
         = officeAnnouncementButton(QStringLiteral("Categories"), QStringLiteral("categoriesButton"),
-                                   "text", QStringLiteral("category"), true);
+                                   "text", QStringLiteral("category"), dense);
     connect(categories, &QPushButton::clicked, this,
             [this] { push(AppRoutes::officeAnnouncementsCategories); });
     QPushButton *create
         = officeAnnouncementButton(QStringLiteral("Create"), QStringLiteral("createButton"),
-                                   nullptr, QStringLiteral("add"), true);
+                                   nullptr, QStringLiteral("add"), dense);
     connect(create, &QPushButton::clicked, this,
             [this] { push(AppRoutes::officeAnnouncementsCreate); });
     OfficeCommsPageHeader::Options header;
@@ -146,7 +149,7 @@ void OfficeAnnouncementsDashboardScreen::render()
     header.actions = {categories, create};
     header.narrow = !wideLayout();
     column->addWidget(new OfficeCommsPageHeader(std::move(header), this));
-    column->addSpacing(16);
+    column->addSpacing(dense ? 16 : 12);
     column->addWidget(summaryArea());
     column->addStretch(1);
     setContent(page);

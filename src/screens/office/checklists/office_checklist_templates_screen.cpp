@@ -96,8 +96,11 @@ OfficeChecklistTemplatesScreen::OfficeChecklistTemplatesScreen(Options options, 
     list.failureName = QStringLiteral("templatesErrorCard");
     m_list = new OfficeListPage(std::move(list));
     m_list->setObjectName(QStringLiteral("templatesBody"));
-    OfficeAdminTable::framePage(this, {officeRecordCell(create, Qt::AlignRight), m_list},
-                                [this] { _reload(); });
+    // Closer under the compact layout of a phone-sized window.
+    const int gap = OfficeShellScope::useDesktopChrome(parent) ? 16 : 12;
+    OfficeAdminTable::framePage(
+        this, {officeRecordCell(create, Qt::AlignRight), m_list}, [this] { _reload(); }, nullptr,
+        gap);
     _reload();
 }
 

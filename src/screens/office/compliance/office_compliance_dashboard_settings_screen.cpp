@@ -23,8 +23,10 @@ OfficeComplianceDashboardSettingsScreen::OfficeComplianceDashboardSettingsScreen
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("officeComplianceDashboardSettingsScreen"));
+    const bool desktop = OfficeShellScope::useDesktopChrome(parent);
     auto *body = new QWidget;
-    auto *layout = OfficeLayouts::column(body, 16);
+    // Closer under the compact layout of a phone-sized window.
+    auto *layout = OfficeLayouts::column(body, desktop ? 16 : 12);
     auto *back = new QPushButton(
         MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue),
         QStringLiteral("Back"));
@@ -32,7 +34,6 @@ OfficeComplianceDashboardSettingsScreen::OfficeComplianceDashboardSettingsScreen
     back->setProperty("variant", QStringLiteral("text"));
     back->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
-    const bool desktop = OfficeShellScope::useDesktopChrome(parent);
     layout->addWidget(officeSubpageHeader(QStringLiteral("Compliance settings"),
                                           QStringLiteral("Scoring weights and thresholds"), {back},
                                           false, desktop, this));

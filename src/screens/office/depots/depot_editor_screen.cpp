@@ -481,7 +481,7 @@ QCoro::Task<> DepotEditorScreen::useCurrentLocation()
     readFields();
     m_locating = false;
     if (!fix.isSuccess()) {
-        const QString failure = GeofenceBoundaryEditor::locationFailureText(fix);
+        const QString failure = fix.userMessage();
         m_state.fields.locationSummaryOverride = failure;
         m_lastLocationFailure = fix;
         platform::ui::showTransientMessage(window(), failure);

@@ -225,8 +225,7 @@ QCoro::Task<> DepotPolygonEditorScreen::centreOnCurrentLocation()
     if (!self || !isOpen())
         co_return;
     if (!fix.isSuccess()) {
-        platform::ui::showTransientMessage(window(),
-                                           GeofenceBoundaryEditor::locationFailureText(fix));
+        platform::ui::showTransientMessage(window(), fix.userMessage());
         co_return;
     }
     m_map->setCamera({{fix.location()->latitude, fix.location()->longitude}, m_map->camera().zoom});

@@ -26,6 +26,7 @@ OfficeZoneEditorPage::Setup clockOutZoneSetup(bool editing)
     // The title follows the name.
     setup.redrawOnName = true;
     setup.shapeNotDrawn = QStringLiteral("Draw the finish area on the map.");
+    setup.timeoutPointsToTheMap = true;
     setup.editing = editing;
     return setup;
 }

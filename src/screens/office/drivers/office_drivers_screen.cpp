@@ -27,6 +27,7 @@
 #include "comms/office_notification_settings_validator.h"
 #include "fleet/shift_vehicle_usage_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
@@ -443,9 +444,10 @@ QCoro::Task<OfficeDriversListData> OfficeDriversScreen::readAll()
     }
     QPointer<OfficeDriversScreen> self(this);
     const auto gone = [] { return platform::StateError(QStringLiteral("The list was closed.")); };
-    if (!m_companyService)
-        m_companyService = std::make_unique<CompanyService>();
-    Company company = co_await m_companyService->getCurrentCompany();
+    // The services live in this read, so that a page closed under it takes none of them from a
+    // request still running.
+    CompanyService companies;
+    Company company = co_await companies.getCurrentCompany();
     if (!self)
         throw gone();
     const CompanyClock clock = CompanyClock::forTimezone(company.timezone);
@@ -455,38 +457,53 @@ QCoro::Task<OfficeDriversListData> OfficeDriversScreen::readAll()
     const CompanyDateTime now = clock.nowLocal();
     const OfficeDriversListData::DaySpan span = OfficeDriversListData::todaySpan(clock, now);
 
-    QList<AppUser> users = co_await userService().getUsers();
+    // The rest together, the attendance once today's shifts are known; every read started has
+    // ended before a failure is raised.
+    UserService people;
+    AttendanceService attendance;
+    ShiftVehicleUsageService usageService;
+    AlertService alertService;
+    DepotService depotService;
+    QCoro::Task<platform::Settled<QList<AppUser>>> usersRead = platform::settle(people.getUsers());
+    QCoro::Task<platform::Settled<QList<Shift>>> shiftsRead
+        = platform::settle(shifts.getShiftsInRange(span.start.instant(), span.end.instant()));
+    QCoro::Task<platform::Settled<QList<ShiftVehicleUsage>>> usagesRead
+        = platform::settle(usageService.getActiveUsagesForCompany());
+    QCoro::Task<platform::Settled<QList<Alert>>> alertsRead
+        = platform::settle(alertService.getOpenAlerts());
+    QCoro::Task<platform::Settled<QList<Depot>>> depotsRead
+        = platform::settle(depotService.getDepots());
+
+    platform::Settled<QList<Shift>> shiftsSettled = co_await std::move(shiftsRead);
+    std::optional<QCoro::Task<platform::Settled<QList<AttendanceRecord>>>> attendanceRead;
+    QList<Shift> todayShifts;
+    if (shiftsSettled.value) {
+        todayShifts = std::move(*shiftsSettled.value);
+        todayShifts.removeIf(
+            [](const Shift &shift) { return shift.status == ShiftStatus::cancelled; });
+        QStringList shiftIds;
+        for (const Shift &shift : std::as_const(todayShifts))
+            shiftIds.append(shift.id);
+        attendanceRead.emplace(platform::settle(attendance.getAttendanceForShiftIds(shiftIds)));
+    }
+    platform::Settled<QList<AppUser>> usersSettled = co_await std::move(usersRead);
+    platform::Settled<QList<ShiftVehicleUsage>> usagesSettled = co_await std::move(usagesRead);
+    platform::Settled<QList<Alert>> alertsSettled = co_await std::move(alertsRead);
+    platform::Settled<QList<Depot>> depotsSettled = co_await std::move(depotsRead);
+    platform::Settled<QList<AttendanceRecord>> recordsSettled;
+    if (attendanceRead)
+        recordsSettled = co_await std::move(*attendanceRead);
+    else
+        recordsSettled.value.emplace();
     if (!self)
         throw gone();
-    QList<Shift> todayShifts
-        = co_await shifts.getShiftsInRange(span.start.instant(), span.end.instant());
-    if (!self)
-        throw gone();
-    todayShifts.removeIf([](const Shift &shift) { return shift.status == ShiftStatus::cancelled; });
-    QStringList shiftIds;
-    for (const Shift &shift : std::as_const(todayShifts))
-        shiftIds.append(shift.id);
-    if (!m_attendanceService)
-        m_attendanceService = std::make_unique<AttendanceService>();
-    const QList<AttendanceRecord> records
-        = co_await m_attendanceService->getAttendanceForShiftIds(shiftIds);
-    if (!self)
-        throw gone();
-    if (!m_usageService)
-        m_usageService = std::make_unique<ShiftVehicleUsageService>();
-    const QList<ShiftVehicleUsage> usages = co_await m_usageService->getActiveUsagesForCompany();
-    if (!self)
-        throw gone();
-    if (!m_alertService)
-        m_alertService = std::make_unique<AlertService>();
-    QList<Alert> alerts = co_await m_alertService->getOpenAlerts();
-    if (!self)
-        throw gone();
-    if (!m_depotService)
-        m_depotService = std::make_unique<DepotService>();
-    const QList<Depot> depots = co_await m_depotService->getDepots();
-    if (!self)
-        throw gone();
+    platform::raiseFirstFailure(usersSettled, shiftsSettled, recordsSettled, usagesSettled,
+                                alertsSettled, depotsSettled);
+    QList<AppUser> users = usersSettled.take();
+    const QList<AttendanceRecord> records = recordsSettled.take();
+    const QList<ShiftVehicleUsage> usages = usagesSettled.take();
+    QList<Alert> alerts = alertsSettled.take();
+    const QList<Depot> depots = depotsSettled.take();
 
     OfficeDriversListData::Parts parts;
     parts.clock = clock;

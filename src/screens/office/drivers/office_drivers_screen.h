@@ -13,16 +13,11 @@
 #include "workplace/driver_invite.h"
 #include "workplace/office_drivers_list_data.h"
 
-class AlertService;
-class AttendanceService;
-class CompanyService;
-class DepotService;
 class OfficeDriversTableModel;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QTableView;
-class ShiftVehicleUsageService;
 class UserService;
 
 namespace platform::ui {
@@ -109,11 +104,6 @@ private:
     Options m_options;
     std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
     std::unique_ptr<UserService> m_userService;
-    std::unique_ptr<CompanyService> m_companyService;
-    std::unique_ptr<AttendanceService> m_attendanceService;
-    std::unique_ptr<DepotService> m_depotService;
-    std::unique_ptr<ShiftVehicleUsageService> m_usageService;
-    std::unique_ptr<AlertService> m_alertService;
     platform::Generation m_loads;
     platform::Generation m_inviteLoads;
     State m_state = State::loading;

@@ -1,6 +1,7 @@
 #include "screens/office/fleet/office_vehicle_detail_screen.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include "fleet/vehicle_service.h"
 #include "incidents/incident_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 #include "platform/ui/dialogs.h"
@@ -265,11 +267,14 @@ QPushButton *vehicleChip(const QString &objectName, const QString &label, bool c
     return chip;
 }
 
-QPushButton *vehicleTextButton(const QString &objectName, const QString &label, const QString &icon)
+// A text button, or an outlined one, with its icon in the brand colour.
+QPushButton *vehicleTextButton(const QString &objectName, const QString &label, const QString &icon,
+                               const char *variant = "text")
 {
     auto *button = new QPushButton(label);
     button->setObjectName(objectName);
-    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::white));
+    button->setProperty("variant", QString::fromLatin1(variant));
+    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue));
     return button;
 }
 
@@ -328,11 +333,11 @@ QString vehicleDocumentStatusText(VehicleDocumentStatus status)
 QHBoxLayout *vehicleBadges(const Vehicle &vehicle)
 {
     auto *badges = new QHBoxLayout;
-    auto *activeBadge = vehicleText(
-        vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), 12,
-        QFont::DemiBold, vehicle.isActive ? OfficePalette::green : OfficePalette::slate);
+    auto *activeBadge = new StatusBadge(
+        vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), QString(),
+        StatusBadgeColors::fromTone(vehicle.isActive ? OfficePalette::green
+                                                     : OfficePalette::slate));
     activeBadge->setObjectName(QStringLiteral("activeBadge"));
-    activeBadge->setWordWrap(false);
     badges->addWidget(activeBadge);
     badges->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
     badges->addStretch(1);
@@ -418,40 +423,86 @@ OfficeVehicleDetailScreen::readAll(VehicleDetailRange range,
     const Company company = co_await held->companies->getCurrentCompany();
     data.clock = CompanyClock::forCompany(&company);
     data.period = ovdr::periodFor(data.clock, range, at, custom);
-    data.vehicle = co_await held->vehicles->getVehicleById(vehicleId);
+    // The page's own reads, and the incidents and documents its timeline takes, are asked for
+    // together; every one has ended before a failure is raised. The documents go first: their
+    // histories wait on them, and the client opens only so many connections to a host at once.
+    QCoro::Task<platform::Settled<QList<VehicleDocument>>> documentsRead
+        = platform::settle(held->documents->listDocuments(vehicleId));
+    QCoro::Task<platform::Settled<std::optional<Vehicle>>> vehicleRead
+        = platform::settle(held->vehicles->getVehicleById(vehicleId));
     // The vehicle's own checks of the period, however busy the rest of the fleet was.
-    const QList<WalkaroundCheck> periodChecks
-        = co_await held->checks->getChecksInRange(data.period.start, data.period.end);
-    const QList<Defect> allDefects = co_await held->defects->getDefects(vehicleId);
+    QCoro::Task<platform::Settled<QList<WalkaroundCheck>>> checksRead
+        = platform::settle(held->checks->getChecksInRange(data.period.start, data.period.end));
+    QCoro::Task<platform::Settled<QList<Defect>>> defectsRead
+        = platform::settle(held->defects->getDefects(vehicleId));
     // The uses of the period itself, so a past custom range shows its own records.
-    const QList<ShiftVehicleUsage> periodUsages = co_await held->usages->getUsagesForVehicle(
-        vehicleId, data.period.start, data.period.end, 200);
-    data.activeUsage = co_await held->usages->getActiveUsageForVehicle(vehicleId);
-    data.checks = ovdr::checksIn(periodChecks, vehicleId, data.period);
-    data.defects = ovdr::defectsIn(allDefects, data.period);
-    data.usages = ovdr::usagesIn(periodUsages, data.period);
-
-    VehicleTimelineExtras extras;
-    extras.incidents = co_await held->incidents->listIncidents(std::nullopt, vehicleId);
-    data.documents = co_await held->documents->listDocuments(vehicleId);
-    for (const VehicleDocument &document : std::as_const(data.documents)) {
-        const QList<VehicleDocumentHistoryEntry> history
-            = co_await held->documents->listHistory(document.id);
-        extras.documentHistory.append(history);
+    QCoro::Task<platform::Settled<QList<ShiftVehicleUsage>>> usagesRead = platform::settle(
+        held->usages->getUsagesForVehicle(vehicleId, data.period.start, data.period.end, 200));
+    QCoro::Task<platform::Settled<std::optional<ShiftVehicleUsage>>> activeRead
+        = platform::settle(held->usages->getActiveUsageForVehicle(vehicleId));
+    QCoro::Task<platform::Settled<QList<Incident>>> incidentsRead
+        = platform::settle(held->incidents->listIncidents(std::nullopt, vehicleId));
+    // Every document's history at once, as soon as the documents are in, and the vehicle's
+    // checklist template as soon as the vehicle is.
+    platform::Settled<QList<VehicleDocument>> documents = co_await std::move(documentsRead);
+    std::vector<QCoro::Task<platform::Settled<QList<VehicleDocumentHistoryEntry>>>> historyReads;
+    if (documents.value) {
+        historyReads.reserve(std::size_t(documents.value->size()));
+        for (const VehicleDocument &document : std::as_const(*documents.value))
+            historyReads.push_back(platform::settle(held->documents->listHistory(document.id)));
     }
-    data.timeline
-        = TimelineBuilder::forVehicle(data.checks, data.defects, data.usages, vehicleId, extras);
-    data.mileage = TimelineBuilder::mileageHistory(data.checks, data.usages, vehicleId);
-    const QString templateId
-        = data.vehicle ? data.vehicle->checklistTemplateId.value_or(QString()) : QString();
-    if (!templateId.isEmpty()) {
+    platform::Settled<std::optional<Vehicle>> vehicle = co_await std::move(vehicleRead);
+    const QString templateId = vehicle.value && *vehicle.value
+        ? (*vehicle.value)->checklistTemplateId.value_or(QString())
+        : QString();
+    std::optional<QCoro::Task<platform::Settled<std::optional<CompanyChecklistTemplate>>>>
+        templateRead;
+    if (!templateId.isEmpty())
+        templateRead.emplace(platform::settle(held->templates->getTemplateById(templateId)));
+    platform::Settled<QList<WalkaroundCheck>> periodChecks = co_await std::move(checksRead);
+    platform::Settled<QList<Defect>> allDefects = co_await std::move(defectsRead);
+    platform::Settled<QList<ShiftVehicleUsage>> periodUsages = co_await std::move(usagesRead);
+    platform::Settled<std::optional<ShiftVehicleUsage>> active = co_await std::move(activeRead);
+    platform::Settled<QList<Incident>> incidents = co_await std::move(incidentsRead);
+    std::exception_ptr historyFailure;
+    QList<VehicleDocumentHistoryEntry> joinedHistory;
+    for (auto &read : historyReads) {
+        platform::Settled<QList<VehicleDocumentHistoryEntry>> history = co_await std::move(read);
+        if (history.failure && !historyFailure)
+            historyFailure = history.failure;
+        else if (history.value)
+            joinedHistory.append(*history.value);
+    }
+    std::optional<platform::Settled<std::optional<CompanyChecklistTemplate>>> checklist;
+    if (templateRead)
+        checklist = co_await std::move(*templateRead);
+    platform::raiseFirstFailure(vehicle, periodChecks, allDefects, periodUsages, active, incidents,
+                                documents);
+    if (historyFailure)
+        std::rethrow_exception(historyFailure);
+    data.vehicle = vehicle.take();
+    data.activeUsage = active.take();
+    data.checks = ovdr::checksIn(periodChecks.take(), vehicleId, data.period);
+    data.defects = ovdr::defectsIn(allDefects.take(), data.period);
+    data.usages = ovdr::usagesIn(periodUsages.take(), data.period);
+    data.documents = documents.take();
+    // A template that could not be read leaves the card without one.
+    if (checklist && checklist->failure) {
         try {
-            data.checklistTemplate = co_await held->templates->getTemplateById(templateId);
+            std::rethrow_exception(checklist->failure);
         } catch (const std::exception &error) {
             qCDebug(lcOfficeVehicleDetail).noquote()
                 << "Checklist template not read:" << platform::logSummaryOf(error);
-        }
+        } catch (...) { }
+    } else if (checklist) {
+        data.checklistTemplate = std::move(*checklist->value);
     }
+    VehicleTimelineExtras extras;
+    extras.incidents = incidents.take();
+    extras.documentHistory = std::move(joinedHistory);
+    data.timeline
+        = TimelineBuilder::forVehicle(data.checks, data.defects, data.usages, vehicleId, extras);
+    data.mileage = TimelineBuilder::mileageHistory(data.checks, data.usages, vehicleId);
     co_return data;
 }
 
@@ -562,7 +613,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
     header->addLayout(headings, 1);
     auto *statusButton = ovdsd::vehicleTextButton(QStringLiteral("changeStatusButton"),
                                                   QStringLiteral("Change operational status"),
-                                                  QStringLiteral("swap_horiz"));
+                                                  QStringLiteral("swap_horiz"), "outlined");
     connect(statusButton, &QPushButton::clicked, this, [this, vehicle] {
         platform::runDetached(changeOperationalStatus(vehicle),
                               QStringLiteral("vehicle operational status"));
@@ -678,6 +729,7 @@ QPushButton *OfficeVehicleDetailScreen::buildOpenDriverButton(const ShiftVehicle
 {
     auto *driver = new QPushButton(QStringLiteral("Open current driver"));
     driver->setObjectName(QStringLiteral("openDriverButton"));
+    driver->setProperty("variant", QStringLiteral("text"));
     connect(driver, &QPushButton::clicked, this, [driverId = usage.driverId] {
         OfficeNavigation::go(AppRoutes::officeDriver(driverId));
     });
@@ -1007,10 +1059,19 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             version += QStringLiteral(" · Updated ")
                 + checklist->updatedAt->toQDateTime().toLocalTime().toString(
                     QStringLiteral("yyyy-MM-dd HH:mm"));
-        auto *change = new QPushButton(QStringLiteral("Quick Change Template"));
-        change->setObjectName(QStringLiteral("changeTemplateButton"));
-        change->setIcon(
-            MaterialIcons::icon(QStringLiteral("swap_horiz"), 18, OfficePalette::white));
+        // The checklist icon beside "Assigned template", over the template's name.
+        auto *assigned = new QWidget;
+        assigned->setObjectName(QStringLiteral("assignedTemplateLine"));
+        auto *assignedLine = OfficeLayouts::row(assigned);
+        assignedLine->setSpacing(6);
+        assignedLine->addWidget(
+            MaterialIcons::label(QStringLiteral("checklist"), 16, OfficePalette::slate));
+        assignedLine->addWidget(ovdsd::vehicleText(QStringLiteral("Assigned template"), 12,
+                                                   QFont::Normal, OfficePalette::slate));
+        assignedLine->addStretch(1);
+        auto *change = ovdsd::vehicleTextButton(QStringLiteral("changeTemplateButton"),
+                                                QStringLiteral("Quick Change Template"),
+                                                QStringLiteral("swap_horiz"), "outlined");
         connect(change, &QPushButton::clicked, this, [this, vehicle] {
             platform::runDetached(changeChecklistTemplate(vehicle),
                                   QStringLiteral("vehicle checklist template"));
@@ -1041,9 +1102,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
         auto *pair = new OfficeSplit(
             {ovdsd::vehiclePanel(
                  QStringLiteral("checklistTemplateCard"), QStringLiteral("Checklist template"),
-                 {ovdsd::vehicleText(QStringLiteral("Assigned template"), 12, QFont::Normal,
-                                     OfficePalette::slate),
-                  templateName,
+                 {assigned, templateName,
                   ovdsd::vehicleText(version, 12, QFont::Normal, OfficePalette::slate), change}),
              ovdsd::vehiclePanel(QStringLiteral("equipmentPanel"), QStringLiteral("Equipment"),
                                  {equipment})},

@@ -263,8 +263,9 @@ QWidget *OfficeVehicleMaintenanceSection::card(VehicleMaintenanceBlockRules::Car
             line(QStringLiteral("Next due mileage: ")
                  + vmbr::mileageText(*item->nextDueMileage, m_unit))
                 ->setObjectName(QStringLiteral("nextDueMileage"));
-        if (item->statusDetail)
-            line(*item->statusDetail);
+        // An empty or blank detail says nothing, and takes no line.
+        if (item->statusDetail && !item->statusDetail->trimmed().isEmpty())
+            line(*item->statusDetail)->setObjectName(QStringLiteral("maintenanceStatusDetail"));
         column->addStretch(1);
         auto *buttons = new QHBoxLayout;
         auto *editButton = new QPushButton(QStringLiteral("Edit"));

@@ -1,5 +1,6 @@
 #include "screens/office/maintenance/maintenance_item_detail_sheet.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,20 +14,36 @@
 #include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
+#include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/maintenance_status_badge.h"
 #include "widgets/office_layouts.h"
+#include "widgets/office_style.h"
 
 namespace {
 
-QLabel *detailSheetChip(const QString &text, const QColor &color)
+// A pill in the colour, with the glyph of the icon before the text when one is named.
+QWidget *detailSheetChip(const QString &text, const QColor &color, const QString &icon = {})
 {
-    auto *chip = new QLabel(text);
-    chip->setTextFormat(Qt::PlainText);
+    auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("maintenanceSheetChip"));
-    chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 10px; "
-                                       "padding: 2px 8px;")
-                            .arg(color.name()));
+    chip->setAccessibleName(text);
+    chip->setStyleSheet(
+        QStringLiteral("#maintenanceSheetChip { border: 1px solid %1; border-radius: 10px; }")
+            .arg(color.name()));
+    auto *line = new QHBoxLayout(chip);
+    line->setContentsMargins(8, 2, 8, 2);
+    line->setSpacing(4);
+    if (!icon.isEmpty()) {
+        QLabel *glyph = MaterialIcons::label(icon, 14, color);
+        glyph->setObjectName(QStringLiteral("maintenanceSheetChipIcon"));
+        line->addWidget(glyph);
+    }
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(QStringLiteral("maintenanceSheetChipText"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    line->addWidget(label);
     return chip;
 }
 
@@ -114,9 +131,11 @@ void MaintenanceItemDetailSheet::render()
         : MaintenanceStatusBadge::colorOf(m_item.status);
     chips->addWidget(detailSheetChip(MaintenanceStatusBadge::labelOf(m_item.status), statusColor));
     if (m_item.hasBlockingIndicator())
-        chips->addWidget(detailSheetChip(QStringLiteral("Blocking"), QColor(0xFFDC2626)));
+        chips->addWidget(detailSheetChip(QStringLiteral("Blocking"), QColor(0xFFDC2626),
+                                         QStringLiteral("block")));
     if (m_item.hasAdvisoryIndicator())
-        chips->addWidget(detailSheetChip(QStringLiteral("Advisory"), QColor(0xFFF59E0B)));
+        chips->addWidget(detailSheetChip(QStringLiteral("Advisory"), QColor(0xFFF59E0B),
+                                         QStringLiteral("info")));
     if (m_item.archivedAt)
         chips->addWidget(detailSheetChip(QStringLiteral("Archived"), QColor(0xFF6B7280)));
     chips->addStretch(1);
@@ -155,28 +174,31 @@ void MaintenanceItemDetailSheet::render()
     auto *actionsRow = new QWidget;
     actionsRow->setObjectName(QStringLiteral("maintenanceSheetActions"));
     auto *actions = new FlowLayout(actionsRow, 8, 8);
-    const auto action
-        = [&](const QString &label, const char *name, const char *variant, bool enabled, auto run) {
-              auto *button = new QPushButton(label);
-              button->setObjectName(QString::fromLatin1(name));
-              if (variant != nullptr)
-                  button->setProperty("variant", QString::fromLatin1(variant));
-              button->setEnabled(enabled && !m_busy);
-              connect(button, &QPushButton::clicked, this, run);
-              actions->addWidget(button);
-          };
-    action(QStringLiteral("Edit schedule"), "maintenanceSheetEdit", nullptr, true,
-           [this] { platform::runDetached(edit(), QStringLiteral("edit schedule")); });
-    action(QStringLiteral("Complete"), "maintenanceSheetComplete", "outlined",
+    const auto action = [&](const QString &label, const char *name, const char *variant,
+                            const QString &icon, bool enabled, auto run) {
+        auto *button = new QPushButton(label);
+        button->setObjectName(QString::fromLatin1(name));
+        if (variant != nullptr)
+            button->setProperty("variant", QString::fromLatin1(variant));
+        if (!icon.isEmpty())
+            button->setIcon(MaterialIcons::icon(
+                icon, 18, variant == nullptr ? OfficePalette::white : OfficePalette::brandBlue));
+        button->setEnabled(enabled && !m_busy);
+        connect(button, &QPushButton::clicked, this, run);
+        actions->addWidget(button);
+    };
+    action(QStringLiteral("Edit schedule"), "maintenanceSheetEdit", nullptr, QStringLiteral("edit"),
+           true, [this] { platform::runDetached(edit(), QStringLiteral("edit schedule")); });
+    action(QStringLiteral("Complete"), "maintenanceSheetComplete", "tonal", QStringLiteral("check"),
            !m_item.archivedAt.has_value(),
            [this] { platform::runDetached(complete(), QStringLiteral("complete schedule")); });
     action(m_item.archivedAt ? QStringLiteral("Restore") : QStringLiteral("Archive"),
-           "maintenanceSheetArchive", "outlined", true, [this] {
+           "maintenanceSheetArchive", "outlined", QString(), true, [this] {
                // Detached, so a failure clears busy and goes to the uncaught handler.
                platform::runDetached(toggleArchive(), QStringLiteral("archive schedule"));
            });
     action(m_historyShown ? QStringLiteral("Hide history") : QStringLiteral("View history"),
-           "maintenanceSheetHistory", "text", true, [this] { toggleHistory(); });
+           "maintenanceSheetHistory", "text", QString(), true, [this] { toggleHistory(); });
     layout->addWidget(actionsRow);
 
     if (m_historyShown) {
@@ -192,7 +214,9 @@ void MaintenanceItemDetailSheet::render()
             history->addWidget(label);
         };
         if (m_historyLoading) {
-            line(QStringLiteral("Loading…"), "color: #6B7280;");
+            auto *spinner = new ProgressSpinner(20, 2, OfficePalette::brandBlue);
+            spinner->setObjectName(QStringLiteral("maintenanceHistorySpinner"));
+            history->addWidget(spinner, 0, Qt::AlignLeft);
         } else if (m_historyFailure) {
             line(*m_historyFailure, "color: #DC2626;");
         } else if (m_history && m_history->isEmpty()) {

@@ -156,6 +156,16 @@ std::optional<qint64> scheduleWholeOf(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// An odometer reading or a mileage the forms take: a vehicle's odometer shows seven digits at
+// most, and sums of two such stay far inside the range they are held in.
+constexpr qint64 kScheduleLargestMileage = 9'999'999;
+constexpr qint64 kScheduleLongestReminderDays = 36'500;
+
+QString scheduleMileageMessage()
+{
+    return QStringLiteral("Enter a mileage from 0 to 9,999,999.");
+}
+
 QString scheduleNumberText(const std::optional<qint64> &value)
 {
     return value ? QString::number(*value) : QString();
@@ -337,7 +347,6 @@ MaintenanceScheduleFormDialog::MaintenanceScheduleFormDialog(platform::ui::Dialo
     setObjectName(QStringLiteral("maintenanceScheduleFormDialog"));
     setWindowTitle(editing ? QStringLiteral("Edit schedule")
                            : QStringLiteral("Schedule maintenance"));
-    m_showAllErrors = m_editing;
     build();
     inferPmiPreset();
     syncFieldsFromData();
@@ -377,7 +386,6 @@ void MaintenanceScheduleFormDialog::build()
     connect(m_vehicle, &QComboBox::activated, this, [this](int index) {
         const QString id = m_vehicle->itemData(index).toString();
         m_data.vehicleId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-        m_touched.insert(QStringLiteral("vehicleId"));
         recalculate();
     });
 
@@ -433,10 +441,7 @@ void MaintenanceScheduleFormDialog::build()
     m_title->setObjectName(QStringLiteral("scheduleTitleField"));
     m_titleError = scheduleErrorLabel("scheduleTitleError");
     form->addWidget(scheduleFieldBlock(QStringLiteral("Title"), m_title, m_titleError));
-    connect(m_title, &QLineEdit::textEdited, this, [this] {
-        m_touched.insert(QStringLiteral("title"));
-        recalculate();
-    });
+    connect(m_title, &QLineEdit::textEdited, this, [this] { recalculate(); });
 
     m_trigger = new QComboBox;
     m_trigger->setObjectName(QStringLiteral("scheduleTriggerField"));
@@ -456,20 +461,14 @@ void MaintenanceScheduleFormDialog::build()
     m_intervalRow
         = scheduleFieldBlock(QStringLiteral("Interval value"), m_interval, m_intervalError);
     form->addWidget(m_intervalRow);
-    connect(m_interval, &QLineEdit::textEdited, this, [this] {
-        m_touched.insert(QStringLiteral("intervalValue"));
-        recalculate();
-    });
+    connect(m_interval, &QLineEdit::textEdited, this, [this] { recalculate(); });
 
     m_mileageInterval = scheduleNumberField("scheduleMileageIntervalField");
     m_mileageIntervalError = scheduleErrorLabel("scheduleMileageIntervalError");
     m_mileageIntervalRow = scheduleFieldBlock(QStringLiteral("Mileage interval"), m_mileageInterval,
                                               m_mileageIntervalError);
     form->addWidget(m_mileageIntervalRow);
-    connect(m_mileageInterval, &QLineEdit::textEdited, this, [this] {
-        m_touched.insert(QStringLiteral("mileageInterval"));
-        recalculate();
-    });
+    connect(m_mileageInterval, &QLineEdit::textEdited, this, [this] { recalculate(); });
 
     // The date fields: the day as text and a calendar button.
     const auto dateRow
@@ -493,26 +492,33 @@ void MaintenanceScheduleFormDialog::build()
     m_nextDateRow
         = dateRow(QStringLiteral("Next due date"), m_nextDate, "scheduleNextDateText", false);
     m_lastMileage = scheduleNumberField("scheduleLastMileageField");
-    m_lastMileageRow = scheduleFieldBlock(QStringLiteral("Last completed mileage"), m_lastMileage);
+    m_lastMileageError = scheduleErrorLabel("scheduleLastMileageError");
+    m_lastMileageRow = scheduleFieldBlock(QStringLiteral("Last completed mileage"), m_lastMileage,
+                                          m_lastMileageError);
     connect(m_lastMileage, &QLineEdit::textEdited, this, [this] { recalculate(); });
     m_nextMileage = scheduleNumberField("scheduleNextMileageField");
     m_nextMileageError = scheduleErrorLabel("scheduleNextMileageError");
     m_nextMileageRow
         = scheduleFieldBlock(QStringLiteral("Next due mileage"), m_nextMileage, m_nextMileageError);
     // A typed next due mileage is kept as typed: no recalculation, no validation.
-    connect(m_nextMileage, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_data.nextDueMileage = scheduleWholeOf(text);
-        m_touched.insert(QStringLiteral("nextDueMileage"));
+    connect(m_nextMileage, &QLineEdit::textEdited, this, [this] {
+        const QString key = QStringLiteral("nextDueMileage");
+        m_numberErrors.remove(key);
+        m_data.nextDueMileage
+            = boundedNumber(m_nextMileage, key, kScheduleLargestMileage, scheduleMileageMessage());
+        scheduleShowError(m_nextMileageError, m_numberErrors.value(key));
     });
     m_reminderDays = scheduleNumberField("scheduleReminderDaysField");
     m_reminderDaysHint = new QLabel(QStringLiteral("How many days before MOT due to remind"));
     m_reminderDaysHint->setStyleSheet(QStringLiteral("color: #6B7280;"));
-    m_reminderDaysRow = scheduleFieldBlock(QStringLiteral("Reminder days"), m_reminderDays, nullptr,
-                                           m_reminderDaysHint);
+    m_reminderDaysError = scheduleErrorLabel("scheduleReminderDaysError");
+    m_reminderDaysRow = scheduleFieldBlock(QStringLiteral("Reminder days"), m_reminderDays,
+                                           m_reminderDaysError, m_reminderDaysHint);
     connect(m_reminderDays, &QLineEdit::textEdited, this, [this] { recalculate(); });
     m_reminderMileage = scheduleNumberField("scheduleReminderMileageField");
-    m_reminderMileageRow
-        = scheduleFieldBlock(QStringLiteral("Reminder mileage"), m_reminderMileage);
+    m_reminderMileageError = scheduleErrorLabel("scheduleReminderMileageError");
+    m_reminderMileageRow = scheduleFieldBlock(QStringLiteral("Reminder mileage"), m_reminderMileage,
+                                              m_reminderMileageError);
     connect(m_reminderMileage, &QLineEdit::textEdited, this, [this] { recalculate(); });
 
     m_motBox = new QFrame;
@@ -600,12 +606,50 @@ void MaintenanceScheduleFormDialog::syncFromFields()
         ? std::optional<int>(int(std::clamp<qint64>(*interval, std::numeric_limits<int>::min(),
                                                     std::numeric_limits<int>::max())))
         : std::nullopt;
-    m_data.mileageInterval = scheduleWholeOf(m_mileageInterval->text());
-    m_data.mileageAtLastCompletion = scheduleWholeOf(m_lastMileage->text());
-    m_data.nextDueMileage = scheduleWholeOf(m_nextMileage->text());
-    m_data.reminderDays = int(scheduleWholeOf(m_reminderDays->text()).value_or(0));
-    m_data.reminderMileage = scheduleWholeOf(m_reminderMileage->text()).value_or(0);
+    m_numberErrors.clear();
+    // A negative mileage interval stays as typed: the interval's own rule asks for a positive one.
+    const std::optional<qint64> mileageInterval = scheduleWholeOf(m_mileageInterval->text());
+    if (mileageInterval && *mileageInterval > kScheduleLargestMileage)
+        m_numberErrors.insert(QStringLiteral("mileageInterval"),
+                              QStringLiteral("Enter a mileage interval of at most 9,999,999."));
+    m_data.mileageInterval = mileageInterval && *mileageInterval > kScheduleLargestMileage
+        ? std::nullopt
+        : mileageInterval;
+    m_data.mileageAtLastCompletion
+        = boundedNumber(m_lastMileage, QStringLiteral("mileageAtLastCompletion"),
+                        kScheduleLargestMileage, scheduleMileageMessage());
+    m_data.nextDueMileage = boundedNumber(m_nextMileage, QStringLiteral("nextDueMileage"),
+                                          kScheduleLargestMileage, scheduleMileageMessage());
+    m_data.reminderDays = int(boundedNumber(m_reminderDays, QStringLiteral("reminderDays"),
+                                            kScheduleLongestReminderDays,
+                                            QStringLiteral("Enter reminder days from 0 to 36,500."))
+                                  .value_or(0));
+    m_data.reminderMileage
+        = boundedNumber(m_reminderMileage, QStringLiteral("reminderMileage"),
+                        kScheduleLargestMileage,
+                        QStringLiteral("Enter a reminder mileage from 0 to 9,999,999."))
+              .value_or(0);
     m_data.notes = scheduleTrimmedOrNone(m_notes->toPlainText());
+}
+
+std::optional<qint64> MaintenanceScheduleFormDialog::boundedNumber(const QLineEdit *field,
+                                                                   const QString &key,
+                                                                   qint64 largest,
+                                                                   const QString &message)
+{
+    const QString text = field->text().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    // Digits past qint64's range do not parse either, and are no more a mileage than a word.
+    const bool digits = !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    if (ok && value >= 0 && value <= largest)
+        return value;
+    if (ok || digits || text.startsWith(QLatin1Char('-')))
+        m_numberErrors.insert(key, message);
+    return std::nullopt;
 }
 
 void MaintenanceScheduleFormDialog::syncFieldsFromData()
@@ -643,13 +687,23 @@ void MaintenanceScheduleFormDialog::validateAndShow()
 {
     m_validation = MaintenanceScheduleFormLogic::validate(m_data);
     const auto shownError = [this](const QString &key) {
-        return m_showAllErrors || m_touched.contains(key) ? m_validation.errorFor(key) : QString();
+        // A number out of bounds says so at once: it was just typed.
+        if (m_numberErrors.contains(key))
+            return m_numberErrors.value(key);
+        // Every field's error shows from the start: a new custom schedule opens with what it
+        // still needs under its fields.
+        return m_validation.errorFor(key);
     };
     scheduleShowError(m_vehicleError, shownError(QStringLiteral("vehicleId")));
     scheduleShowError(m_titleError, shownError(QStringLiteral("title")));
     scheduleShowError(m_intervalError, shownError(QStringLiteral("intervalValue")));
     scheduleShowError(m_mileageIntervalError, shownError(QStringLiteral("mileageInterval")));
     scheduleShowError(m_nextMileageError, shownError(QStringLiteral("nextDueMileage")));
+    scheduleShowError(m_lastMileageError,
+                      m_numberErrors.value(QStringLiteral("mileageAtLastCompletion")));
+    scheduleShowError(m_reminderDaysError, m_numberErrors.value(QStringLiteral("reminderDays")));
+    scheduleShowError(m_reminderMileageError,
+                      m_numberErrors.value(QStringLiteral("reminderMileage")));
     m_lastDate->setText(scheduleDayText(m_data.lastCompletedDate));
     m_nextDate->setText(scheduleDayText(m_data.nextDueDate));
     m_nextDate->setStyleSheet(shownError(QStringLiteral("nextDueDate")).isEmpty()
@@ -784,7 +838,6 @@ QCoro::Task<> MaintenanceScheduleFormDialog::pickDate(bool lastCompleted)
         recalculateData();
     } else if (picked) {
         m_data.nextDueDate = dayOf(*picked);
-        m_touched.insert(QStringLiteral("nextDueDate"));
         validateAndShow();
     }
 }
@@ -796,8 +849,11 @@ QCoro::Task<> MaintenanceScheduleFormDialog::save()
     syncFromFields();
     m_data = MaintenanceScheduleFormLogic::withCalculatedNextDue(m_data);
     inferPmiPreset();
-    m_showAllErrors = true;
     validateAndShow();
+    if (!m_numberErrors.isEmpty()) {
+        platform::ui::showTransientMessage(window(), m_numberErrors.begin().value());
+        co_return;
+    }
     if (!m_validation.isValid()) {
         platform::ui::showTransientMessage(window(), m_validation.fieldErrors.first().second);
         co_return;
@@ -989,7 +1045,9 @@ QCoro::Task<> MaintenanceCompletionFormDialog::submit()
     const std::optional<qint64> odometer = scheduleWholeOf(odometerText);
     // An empty reading is allowed on the service form only; a reading that is not a whole number
     // is never taken as none.
-    const bool invalid = odometerText.isEmpty() ? m_pmi : !odometer.has_value();
+    // A reading below 0 or past what an odometer shows is no reading either.
+    const bool inBounds = odometer && *odometer >= 0 && *odometer <= kScheduleLargestMileage;
+    const bool invalid = odometerText.isEmpty() ? m_pmi : !inBounds;
     scheduleShowError(m_odometerError,
                       invalid ? QStringLiteral("Enter a valid odometer.") : QString());
     if (invalid)

@@ -138,6 +138,10 @@ private:
     void build();
     QCoro::Task<> loadVehicles();
     void syncFromFields();
+    // The field's whole number when it lies in 0..largest; out of bounds, none and the field's
+    // message recorded under the key.
+    std::optional<qint64> boundedNumber(const QLineEdit *field, const QString &key, qint64 largest,
+                                        const QString &message);
     void syncFieldsFromData();
     // Reads the fields, then recalculates.
     void recalculate();
@@ -166,8 +170,9 @@ private:
     // The fields whose errors show: those the user changed, and every field once Save was
     // pressed (or from the start when a saved schedule is edited). A new form does not open
     // telling the user off for what they have not filled in yet.
-    QSet<QString> m_touched;
-    bool m_showAllErrors = false;
+    // Number fields whose text is out of bounds, by field, with their messages: such a field
+    // holds no value, and the form does not save while any is listed.
+    QHash<QString, QString> m_numberErrors;
     std::optional<bool> m_laidOutMot;
     QList<Vehicle> m_vehicles;
 
@@ -199,6 +204,9 @@ private:
     QWidget *m_nextMileageRow = nullptr;
     QLineEdit *m_nextMileage = nullptr;
     FieldMessage *m_nextMileageError = nullptr;
+    FieldMessage *m_lastMileageError = nullptr;
+    FieldMessage *m_reminderDaysError = nullptr;
+    FieldMessage *m_reminderMileageError = nullptr;
     QWidget *m_reminderDaysRow = nullptr;
     QLineEdit *m_reminderDays = nullptr;
     QLabel *m_reminderDaysHint = nullptr;

@@ -756,6 +756,11 @@ QString OfficeRotaGrid::keyFocusDescription() const
             = place + QStringLiteral(": ") + ShiftFormatters::scheduleLabel(*shift, m_clock);
         if (shift->status == ShiftStatus::cancelled)
             text += QStringLiteral(" (cancelled)");
+        const RotaGridRules::ChipActions actions = RotaGridRules::chipActions(*shift);
+        if (actions.confirm)
+            text += QStringLiteral(". C confirms");
+        if (actions.swap)
+            text += QStringLiteral(". S swaps");
         return text;
     }
     const int count
@@ -857,6 +862,17 @@ void OfficeRotaGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Insert:
         event->accept();
         Q_EMIT m_actions->addRequested(driver, day);
+        return;
+    // The standby's own links, as the chip's "Confirm" and "Swap" are for the mouse.
+    case Qt::Key_C:
+        event->accept();
+        if (shift && actions.confirm && !move)
+            Q_EMIT m_actions->confirmRequested(*shift);
+        return;
+    case Qt::Key_S:
+        event->accept();
+        if (shift && actions.swap && !move)
+            Q_EMIT m_actions->swapRequested(*shift);
         return;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:

@@ -640,8 +640,8 @@ QCoro::Task<> OfficeRotaScreen::addShift(AppUser driver, CompanyDateTime day)
     request.title = QStringLiteral("Add shift");
     request.text = QStringLiteral("How would you like to create this shift?");
     request.actions = {{QStringLiteral("Custom shift"), platform::ui::DialogActionStyle::text},
-                       {QStringLiteral("Standby"), platform::ui::DialogActionStyle::filled},
-                       {QStringLiteral("From template"), platform::ui::DialogActionStyle::text}};
+                       {QStringLiteral("Standby"), platform::ui::DialogActionStyle::text},
+                       {QStringLiteral("From template"), platform::ui::DialogActionStyle::filled}};
     platform::ui::Dialogs *dialogs = m_dialogs;
     const std::optional<int> choice = co_await dialogs->ask(std::move(request));
     if (!choice || !page.isCurrent() || !m_clock)

@@ -5,11 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/ui/app_theme.h"
 #include "platform/time/date_time.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_exact_time_picker.h"
@@ -57,23 +59,52 @@ QPushButton *fieldRow(const char *name, const QString &label, bool clock)
     button->setAccessibleName(label);
     button->setProperty("variant", QStringLiteral("outlined"));
     button->setProperty("rowLabel", label);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
-    if (clock) {
-        button->setIcon(MaterialIcons::icon(QStringLiteral("schedule"), 16, OfficePalette::slate));
-        button->setLayoutDirection(Qt::RightToLeft);
-    }
+    button->setMinimumHeight(40);
+    // The label at the left; the value and its icon at the right, as one tappable row.
+    auto *line = new QHBoxLayout(button);
+    line->setContentsMargins(12, 6, 12, 6);
+    line->setSpacing(8);
+    auto *caption = new QLabel(label);
+    caption->setObjectName(QStringLiteral("fieldRowLabel"));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    OfficeFonts::apply(caption, 14, QFont::Normal, OfficePalette::ink);
+    line->addWidget(caption);
+    line->addStretch(1);
+    auto *value = new QLabel;
+    value->setObjectName(QStringLiteral("fieldRowValue"));
+    value->setTextFormat(Qt::PlainText);
+    value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    OfficeFonts::apply(value, 14, QFont::DemiBold, OfficePalette::ink);
+    line->addWidget(value);
+    QLabel *icon
+        = AppTheme::iconLabel(clock ? QStringLiteral("schedule") : QStringLiteral("edit_calendar"),
+                              16, OfficePalette::slate);
+    icon->setObjectName(QStringLiteral("fieldRowIcon"));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(icon);
     return button;
 }
 
 void setRow(QPushButton *row, const QString &label, const QString &value)
 {
     row->setProperty("rowLabel", label);
-    row->setText(label + QStringLiteral("    ") + value);
+    row->setAccessibleName(label);
+    row->setAccessibleDescription(value);
+    if (auto *caption = row->findChild<QLabel *>(QStringLiteral("fieldRowLabel")))
+        caption->setText(label);
+    if (auto *shown = row->findChild<QLabel *>(QStringLiteral("fieldRowValue")))
+        shown->setText(value);
 }
 
 QString timeText(const std::optional<QTime> &time)
 {
     return time ? platform::time::clockText(*time) : QStringLiteral("Not set");
+}
+
+QString localTimeText(const std::optional<QTime> &time)
+{
+    return time ? QLocale().toString(*time, QLocale::ShortFormat) : QStringLiteral("Not set");
 }
 
 QComboBox *depotCombo(const char *name, const QList<Depot> &depots,
@@ -127,10 +158,11 @@ NonWorkingRows addNonWorkingRows(QVBoxLayout *layout, const char *startName, con
 }
 
 void setNonWorkingRows(const NonWorkingRows &rows, const std::optional<QTime> &start,
-                       const std::optional<QTime> &end)
+                       const std::optional<QTime> &end, bool systemFormat)
 {
-    setRow(rows.start, QStringLiteral("Non-working start"), timeText(start));
-    setRow(rows.end, QStringLiteral("Non-working finish"), timeText(end));
+    const auto text = systemFormat ? localTimeText : timeText;
+    setRow(rows.start, QStringLiteral("Non-working start"), text(start));
+    setRow(rows.end, QStringLiteral("Non-working finish"), text(end));
     rows.clear->setVisible(start || end);
 }
 

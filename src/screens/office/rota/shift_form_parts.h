@@ -31,11 +31,14 @@ QLabel *hint(const QString &text, const char *name = nullptr);
 QLabel *fieldError(const char *name);
 void showError(QLabel *label, const std::optional<QString> &text);
 
-// A tappable label-and-value row; with a clock, the clock icon sits at the right.
+// A tappable row: the label at the left, the value at the right followed by a small icon, a
+// clock or, without, a calendar-edit one.
 QPushButton *fieldRow(const char *name, const QString &label, bool clock = false);
 void setRow(QPushButton *row, const QString &label, const QString &value);
 // "08:00", or "Not set".
 QString timeText(const std::optional<QTime> &time);
+// The time in the format the system asks for (12- or 24-hour), or "Not set".
+QString localTimeText(const std::optional<QTime> &time);
 
 // "No depot" and the depots; a depot no longer offered stays listed under the name it was
 // saved with. chosen hears each pick (none for "No depot").
@@ -54,8 +57,9 @@ struct NonWorkingRows
 };
 NonWorkingRows addNonWorkingRows(QVBoxLayout *layout, const char *startName, const char *endName,
                                  const char *clearName, bool clock);
+// The times as HH:MM, or with systemFormat as the system writes them.
 void setNonWorkingRows(const NonWorkingRows &rows, const std::optional<QTime> &start,
-                       const std::optional<QTime> &end);
+                       const std::optional<QTime> &end, bool systemFormat = false);
 
 // "Break minutes": its caption, the minutes as typed and the field's error, added to the
 // layout.

@@ -170,9 +170,10 @@ void ShiftTemplateEditorDialog::readTexts()
 
 void ShiftTemplateEditorDialog::refresh()
 {
-    Form::setRow(m_start, QStringLiteral("Start"), Form::timeText(m_fields.start));
-    Form::setRow(m_end, QStringLiteral("End"), Form::timeText(m_fields.end));
-    Form::setNonWorkingRows(m_nonWorking, m_fields.nonWorkingStart, m_fields.nonWorkingEnd);
+    // A template is a time of day, written as the system writes one.
+    Form::setRow(m_start, QStringLiteral("Start"), Form::localTimeText(m_fields.start));
+    Form::setRow(m_end, QStringLiteral("End"), Form::localTimeText(m_fields.end));
+    Form::setNonWorkingRows(m_nonWorking, m_fields.nonWorkingStart, m_fields.nonWorkingEnd, true);
     // The entries are redrawn so a colour changed here shows in the list at once.
     m_jobType->clear();
     m_jobType->addItem(QStringLiteral("None"));

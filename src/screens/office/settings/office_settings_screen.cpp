@@ -307,11 +307,10 @@ void OfficeSettingsScreen::showLoaded()
     m_errorLabel->setObjectName(QStringLiteral("settingsErrorLabel"));
     m_errorLabel->setStyleSheet(
         QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+    // The message closes the cards, with its own 12 pixels below it while it shows.
     m_errorLabel->setContentsMargins(0, 0, 0, 12);
     m_errorLabel->hide();
-    // Right under "Save settings", where the user pressed: under the cards it would be a page
-    // away from the button.
-    m_contentLayout->insertWidget(0, m_errorLabel);
+    m_contentLayout->addWidget(m_errorLabel);
     const bool desktopApp
         = m_options.desktopApplication.value_or(buildTargetPlatform() == TargetPlatform::desktop);
     if (desktopApp) {

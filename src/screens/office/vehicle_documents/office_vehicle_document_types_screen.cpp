@@ -18,6 +18,7 @@
 #include "widgets/office_list_page.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
 #include "widgets/office_vehicle_docs_chrome.h"
 
@@ -136,7 +137,9 @@ OfficeVehicleDocumentTypesScreen::OfficeVehicleDocumentTypesScreen(QWidget *pare
     , m_service(std::make_shared<VehicleDocumentService>())
 {
     setObjectName(QStringLiteral("officeVehicleDocumentTypes"));
-    auto *add = new QPushButton(QStringLiteral("Add type"));
+    auto *add
+        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
+                          QStringLiteral("Add type"));
     add->setObjectName(QStringLiteral("vehicleDocAddTypeButton"));
     connect(add, &QPushButton::clicked, this, [this] { showEditor(std::nullopt); });
     const bool desktop = OfficeShellScope::useDesktopChrome(this);

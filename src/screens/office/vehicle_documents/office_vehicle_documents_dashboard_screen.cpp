@@ -20,6 +20,7 @@
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 #include "widgets/office_vehicle_docs_chrome.h"
 
 namespace {
@@ -87,9 +88,9 @@ QLabel *vehicleDocsVisibilityIcon(const VehicleDocument &document)
     return icon;
 }
 
-QPushButton *vehicleDocsTextButton(const QString &label, const char *name)
+QPushButton *vehicleDocsTextButton(const QString &label, const char *name, const QString &icon)
 {
-    auto *button = new QPushButton(label);
+    auto *button = new QPushButton(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue), label);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty("variant", QStringLiteral("text"));
     return button;
@@ -103,10 +104,12 @@ OfficeVehicleDocumentsDashboardScreen::OfficeVehicleDocumentsDashboardScreen(QWi
     , m_vehicles(std::make_shared<VehicleService>())
 {
     setObjectName(QStringLiteral("officeVehicleDocumentsDashboard"));
-    auto *types = vehicleDocsTextButton(QStringLiteral("Types"), "vehicleDocsTypesButton");
+    auto *types = vehicleDocsTextButton(QStringLiteral("Types"), "vehicleDocsTypesButton",
+                                        QStringLiteral("category"));
     connect(types, &QPushButton::clicked, this,
             [] { OfficeNavigation::push(AppRoutes::officeVehicleDocumentsTypes); });
-    auto *calendar = vehicleDocsTextButton(QStringLiteral("Calendar"), "vehicleDocsCalendarButton");
+    auto *calendar = vehicleDocsTextButton(QStringLiteral("Calendar"), "vehicleDocsCalendarButton",
+                                           QStringLiteral("calendar_month"));
     connect(calendar, &QPushButton::clicked, this,
             [] { OfficeNavigation::push(AppRoutes::officeVehicleDocumentsCalendar); });
 
@@ -155,6 +158,7 @@ OfficeVehicleDocumentsDashboardScreen::load(std::shared_ptr<VehicleDocumentServi
                                             VehicleDocsFilter filter)
 {
     VehicleDocsDashboardData data;
+    data.filter = filter;
     data.summary = co_await documents->getDashboardSummary();
     if (filter == VehicleDocsFilter::missing) {
         data.missing = co_await loadMissingSlots(documents, vehicles);
@@ -210,8 +214,8 @@ void OfficeVehicleDocumentsDashboardScreen::render()
         return;
     }
     m_list->setHeader(buildSummaryStrip());
-    m_list->showList(int(m_filter == VehicleDocsFilter::missing ? m_data->missing.size()
-                                                                : m_data->documents.size()));
+    m_list->showList(int(m_data->filter == VehicleDocsFilter::missing ? m_data->missing.size()
+                                                                      : m_data->documents.size()));
 }
 
 QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
@@ -275,7 +279,7 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
 QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
 {
     const VehicleDocsDashboardData &data = *m_data;
-    if (m_filter == VehicleDocsFilter::missing) {
+    if (data.filter == VehicleDocsFilter::missing) {
         QList<QWidget *> rows{OfficeVehicleDocsRow::header(
             {{3, QStringLiteral("Vehicle")}, {4, QStringLiteral("Missing document")}})};
         for (const VehicleDocsMissingSlot &slot : data.missing) {
@@ -335,11 +339,14 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
 
 QWidget *OfficeVehicleDocumentsDashboardScreen::buildEmptyState() const
 {
-    if (m_filter == VehicleDocsFilter::missing)
+    // The sentence is the shown result's, not the filter just tapped: until its load lands the
+    // previous list stays, and so does what it says when empty.
+    const VehicleDocsFilter shown = m_data ? m_data->filter : m_filter;
+    if (shown == VehicleDocsFilter::missing)
         return officeVehicleDocsEmptyState(
             QStringLiteral("folder_open"), QStringLiteral("Nothing missing"),
             QStringLiteral("Every active vehicle has the required expiry documents."));
-    if (m_filter == VehicleDocsFilter::all)
+    if (shown == VehicleDocsFilter::all)
         return officeVehicleDocsEmptyState(
             QStringLiteral("folder_open"), QStringLiteral("No vehicle documents yet"),
             QStringLiteral("Required types show under Missing. Open a vehicle to add a "
@@ -354,7 +361,7 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildMobileRow(int row) const
 {
     if (!m_data)
         return nullptr;
-    if (m_filter == VehicleDocsFilter::missing) {
+    if (m_data->filter == VehicleDocsFilter::missing) {
         if (row < 0 || row >= m_data->missing.size())
             return nullptr;
         // Without the table's header: the registration and what it lacks say it all.
@@ -380,7 +387,7 @@ void OfficeVehicleDocumentsDashboardScreen::openRow(int row) const
 {
     if (!m_data)
         return;
-    if (m_filter == VehicleDocsFilter::missing) {
+    if (m_data->filter == VehicleDocsFilter::missing) {
         if (row >= 0 && row < m_data->missing.size())
             OfficeNavigation::push(AppRoutes::officeVehicle(m_data->missing.at(row).vehicleId));
         return;

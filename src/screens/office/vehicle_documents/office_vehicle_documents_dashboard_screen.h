@@ -28,6 +28,8 @@ enum class VehicleDocsFilter {
 // under any other.
 struct VehicleDocsDashboardData
 {
+    // The filter this result was loaded for: the one chosen may be newer while its load runs.
+    VehicleDocsFilter filter = VehicleDocsFilter::all;
     VehicleDocumentDashboardSummary summary;
     QList<VehicleDocument> documents;
     QList<VehicleDocsMissingSlot> missing;

@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "app/ui/app_theme.h"
@@ -19,11 +21,13 @@
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
 #include "screens/office/announcements/office_announcement_categories_screen.h"
+#include "screens/office/announcements/office_announcement_create_screen.h"
 #include "screens/office/announcements/office_announcement_detail_screen.h"
 #include "screens/office/announcements/office_announcements_dashboard_screen.h"
 #include "screens/office/checklists/office_checklist_template_editor_screen.h"
 #include "screens/office/checklists/office_checklist_templates_screen.h"
 #include "screens/office/comms/office_send_notification_screen.h"
+#include "screens/office/compliance/office_compliance_dashboard_settings_screen.h"
 #include "screens/office/devices/office_devices_screen.h"
 #include "screens/office/settings/office_settings_screen.h"
 #include "support/await_task.h"
@@ -31,6 +35,7 @@
 #include "support/page_checks.h"
 #include "support/phone_width.h"
 #include "widgets/office_checklist_templates/office_checklist_templates_views.h"
+#include "widgets/office_comms_chrome.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_shell_scope.h"
@@ -55,7 +60,9 @@ enum class AdminPage {
     settings,
     editor,
     detail,
-    broadcast
+    broadcast,
+    create,
+    compliance
 };
 
 // The texts and controls shown under the frame that run past its right edge (cut off by the
@@ -199,6 +206,10 @@ protected:
             return new OfficeAnnouncementDetailScreen(draftAnnouncement(), nullptr, parent);
         case AdminPage::broadcast:
             return new OfficeSendNotificationScreen(parent);
+        case AdminPage::create:
+            return new OfficeAnnouncementCreateScreen(nullptr, parent);
+        case AdminPage::compliance:
+            return new OfficeComplianceDashboardSettingsScreen(parent);
         }
         return nullptr;
     }
@@ -366,6 +377,71 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesItsFramesFormAtEveryWidthAndCutsNo
 
 // The phone's device rows: the mode's icon, the name over its mode, status and last sighting,
 // the disabled one tinted red, and the same actions menu as the table's rows.
+// The room a page's column leaves after the widget: the spacer that follows it, else the
+// column's spacing; -1 when no column holds it.
+int gapAfter(QWidget *widget)
+{
+    for (QWidget *part = widget; part != nullptr && part->parentWidget() != nullptr;
+         part = part->parentWidget()) {
+        auto *column = qobject_cast<QVBoxLayout *>(part->parentWidget()->layout());
+        const int index = column != nullptr ? column->indexOf(part) : -1;
+        if (index < 0 || index + 1 >= column->count())
+            continue;
+        if (QSpacerItem *spacer = column->itemAt(index + 1)->spacerItem())
+            return spacer->sizeHint().height();
+        return column->spacing();
+    }
+    return -1;
+}
+
+TEST_F(OfficeAdminPageFormsTest, UnderTheCompactLayoutTheGapUnderTheHeaderOrCreateIsTwelve)
+{
+    const struct
+    {
+        const char *name;
+        AdminPage kind;
+        std::function<QWidget *(QWidget *)> first;
+    } cases[] = {
+        {"checklist templates", AdminPage::templates,
+         [](QWidget *page) {
+             return page->findChild<QWidget *>(QStringLiteral("checklist_templates_create"));
+         }},
+        {"compliance settings", AdminPage::compliance,
+         [](QWidget *page) {
+             QWidget *body = page->findChild<QWidget *>(QStringLiteral("complianceSettingsBody"));
+             auto *column
+                 = body ? qobject_cast<QVBoxLayout *>(body->parentWidget()->layout()) : nullptr;
+             const int index = column ? column->indexOf(body) : -1;
+             return index > 0 ? column->itemAt(index - 1)->widget() : nullptr;
+         }},
+        {"announcements", AdminPage::announcements,
+         [](QWidget *page) { return page->findChild<OfficeCommsPageHeader *>(); }},
+        {"announcement create", AdminPage::create,
+         [](QWidget *page) { return page->findChild<OfficeCommsPageHeader *>(); }},
+        {"categories", AdminPage::categories,
+         [](QWidget *page) { return page->findChild<OfficeCommsPageHeader *>(); }},
+    };
+    for (const auto &c : cases) {
+        for (const bool desktopChrome : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (desktopChrome ? ", desktop" : ", compact"));
+            QWidget *page = open(c.kind, desktopChrome,
+                                 desktopChrome ? 1280 - 248 : testsupport::kPhoneWidth);
+            QWidget *above = c.first(page);
+            ASSERT_NE(above, nullptr);
+            EXPECT_EQ(gapAfter(above), desktopChrome ? 16 : 12);
+        }
+    }
+    // The announcements header keeps the standard button density under the compact layout.
+    for (const bool desktopChrome : {false, true}) {
+        QWidget *page = open(AdminPage::announcements, desktopChrome,
+                             desktopChrome ? 1280 - 248 : testsupport::kPhoneWidth);
+        auto *create = page->findChild<QPushButton *>(QStringLiteral("createButton"));
+        ASSERT_NE(create, nullptr);
+        EXPECT_EQ(create->styleSheet().contains(QStringLiteral("min-height: 36px")), desktopChrome)
+            << (desktopChrome ? "dense beside a wide title" : "standard under the compact layout");
+    }
+}
+
 TEST_F(OfficeAdminPageFormsTest, APhoneDeviceRowReadsModeStatusAndLastSeenAndKeepsItsMenu)
 {
     QWidget *page = open(AdminPage::devices, false, testsupport::kPhoneWidth);

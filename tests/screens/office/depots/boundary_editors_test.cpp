@@ -174,22 +174,27 @@ protected:
 
     // Opens an editor over the host, Back asking the scripted dialogs; each answers whether its
     // page has closed yet.
-    std::function<bool()> openZoneEditor(const QString &depotId)
+    std::function<bool()>
+    openZoneEditor(const QString &depotId,
+                   std::function<std::unique_ptr<LocationService>()> locationService = {})
     {
         auto out = std::make_shared<std::optional<std::optional<DepotVerificationZone>>>();
         VerificationZoneEditorScreen::Options options;
         options.companyId = testsupport::kCompany;
         options.depotId = depotId;
         options.dialogs = &dialogs;
+        options.locationService = std::move(locationService);
         platform::runDetached(editorsTestOpenZone(host(), options, out), QStringLiteral("test"));
         return [out] { return out->has_value(); };
     }
-    std::function<bool()> openClockOutEditor()
+    std::function<bool()>
+    openClockOutEditor(std::function<std::unique_ptr<LocationService>()> locationService = {})
     {
         auto out = std::make_shared<std::optional<std::optional<JobClockOutZone>>>();
         JobClockOutEditorScreen::Options options;
         options.companyId = testsupport::kCompany;
         options.dialogs = &dialogs;
+        options.locationService = std::move(locationService);
         platform::runDetached(editorsTestOpenClockOutWith(host(), options, out),
                               QStringLiteral("test"));
         return [out] { return out->has_value(); };
@@ -512,19 +517,16 @@ TEST_F(BoundaryEditorsTest, AZonesCircleKeepsItsOwnWiderRadius)
     EXPECT_EQ(text("radiusEdit"), QStringLiteral("5000"));
 }
 
-TEST_F(BoundaryEditorsTest, AFailedFixInTheDepotEditorSpeaksOfTheMapNotOfAttendance)
+TEST_F(BoundaryEditorsTest, AFailedFixInTheDepotEditorShowsTheLocationsOwnSentence)
 {
     const struct
     {
         const char *name;
         LocationResult fix;
-        const char *sentence;
     } cases[] = {
-        {"permission denied", LocationResult::permissionDenied,
-         "Location permission was denied. Allow location access to centre the map on this "
-         "device."},
-        {"location off", LocationResult::serviceDisabled,
-         "Location services are turned off. Turn them on to centre the map on this device."},
+        {"permission denied", LocationResult::permissionDenied},
+        {"location off", LocationResult::serviceDisabled},
+        {"timed out", LocationResult::timedOut},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -535,10 +537,49 @@ TEST_F(BoundaryEditorsTest, AFailedFixInTheDepotEditorSpeaksOfTheMapNotOfAttenda
         clickNamed("useCurrentLocationButton");
         ASSERT_TRUE(pumpUntil([editor] { return !editor->isLocating(); }));
         testsupport::drainEvents();
-        EXPECT_EQ(text("locationSummaryLabel"), QString::fromUtf8(row.sentence));
-        EXPECT_EQ(shownMessage(), QString::fromUtf8(row.sentence));
+        EXPECT_EQ(text("locationSummaryLabel"), fix.userMessage());
+        EXPECT_EQ(shownMessage(), fix.userMessage());
         editor->dismiss();
         editor->deleteLater();
+        testsupport::drainEvents();
+    }
+}
+
+TEST_F(BoundaryEditorsTest,
+       AFailedFixInAZoneEditorShowsItsSentenceAndAClockOutTimeoutPointsToTheMap)
+{
+    const QString depotId = seedDepot(QStringLiteral("North yard"));
+    const QString mapSentence
+        = QStringLiteral("Could not get this computer’s location. Use the satellite map instead.");
+    const struct
+    {
+        const char *name;
+        bool clockOut;
+        LocationResult fix;
+        QString sentence;
+    } cases[] = {
+        {"zone, timed out", false, LocationResult::timedOut,
+         LocationResult::timedOut.userMessage()},
+        {"zone, location off", false, LocationResult::serviceDisabled,
+         LocationResult::serviceDisabled.userMessage()},
+        {"clock-out, timed out", true, LocationResult::timedOut, mapSentence},
+        {"clock-out, inaccurate", true, LocationResult::inaccurate,
+         LocationResult::inaccurate.userMessage()},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        host()->show();
+        const LocationResult fix = row.fix;
+        const auto location = [fix] { return std::make_unique<EditorsTestLocation>(fix); };
+        const std::function<bool()> closed
+            = row.clockOut ? openClockOutEditor(location) : openZoneEditor(depotId, location);
+        testsupport::drainEvents();
+        ASSERT_TRUE(pumpUntil([this] { return find<QPushButton>("useCurrentLocationButton"); }));
+        clickNamed("useCurrentLocationButton");
+        ASSERT_TRUE(pumpUntil([&] { return shownMessage() == row.sentence; }))
+            << shownMessage().toStdString();
+        clickNamed("editorLeadingButton");
+        ASSERT_TRUE(pumpUntil(closed));
         testsupport::drainEvents();
     }
 }

@@ -229,6 +229,32 @@ TEST_F(OfficeDriverProfileScreenTest,
     EXPECT_TRUE(backend().requestLog().isEmpty());
 }
 
+TEST_F(OfficeDriverProfileScreenTest, UpcomingShiftsArePartedByAThinLine)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    seed(QStringLiteral("shifts"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"driver_name_snapshot", "Amy Driver"},
+              {"scheduled_start", profileIso(now.addDays(2))},
+              {"scheduled_end", profileIso(now.addDays(2).addSecs(28800))},
+              {"status", "scheduled"}});
+    open(amy);
+    auto *panel = screen->findChild<QWidget *>(QStringLiteral("upcomingShiftsPanel"));
+    ASSERT_NE(panel, nullptr);
+    const QList<QWidget *> rows
+        = panel->findChildren<QWidget *>(QStringLiteral("upcomingShiftRow"));
+    const QList<QFrame *> lines
+        = panel->findChildren<QFrame *>(QStringLiteral("upcomingShiftDivider"));
+    ASSERT_GE(rows.size(), 2);
+    ASSERT_EQ(lines.size(), rows.size() - 1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines.at(i)->height(), 1);
+        EXPECT_GE(lines.at(i)->y(), rows.at(i)->geometry().bottom());
+        EXPECT_LE(lines.at(i)->geometry().bottom(), rows.at(i + 1)->y());
+    }
+}
+
 TEST_F(OfficeDriverProfileScreenTest, TheNewestLoadWinsWhenThePeriodChangesTwice)
 {
     open(amy);

@@ -265,6 +265,33 @@ TEST_F(OfficeDriversScreenTest, TheStandaloneTableShowsEveryDriverAndThePageScro
     EXPECT_GT(page->verticalScrollBar()->maximum(), 0) << "the page scrolls as a whole";
 }
 
+TEST_F(OfficeDriversScreenTest, TheToolbarsControlsShareARowFromAThousandPixelsAndStackBelow)
+{
+    open();
+    auto *controls = screen->findChild<QWidget *>(QStringLiteral("toolbarControls"));
+    ASSERT_NE(controls, nullptr);
+    testsupport::drainEvents();
+    const int besides = screen->width() - controls->width();
+    const auto placed = [&](int toolbarWidth) {
+        screen->resize(besides + toolbarWidth, 900);
+        testsupport::drainEvents();
+        QWidget *account = controls->findChild<QWidget *>(QStringLiteral("accountFilterControl"));
+        QWidget *shift = controls->findChild<QWidget *>(QStringLiteral("shiftFilterControl"));
+        EXPECT_TRUE(account && shift);
+        if (!account || !shift)
+            return QString();
+        EXPECT_EQ(controls->width(), toolbarWidth);
+        if (account->y() == shift->y() && shift->x() > account->geometry().right())
+            return QStringLiteral("one row");
+        if (shift->y() > account->geometry().bottom() && shift->x() == account->x())
+            return QStringLiteral("stacked");
+        return QStringLiteral("neither");
+    };
+    EXPECT_EQ(placed(1000), QStringLiteral("one row"));
+    EXPECT_EQ(placed(999), QStringLiteral("stacked"));
+    EXPECT_EQ(placed(1200), QStringLiteral("one row"));
+}
+
 TEST_F(OfficeDriversScreenTest, PendingInvitationsShowCodeAndExpiryAndCopyOrShareTheirCode)
 {
     platform::Clock::setDeviceTimeZone(QTimeZone("Europe/London"));

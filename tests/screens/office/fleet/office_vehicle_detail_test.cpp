@@ -190,6 +190,37 @@ TEST_F(OfficeVehicleDetailTest, AnIdOfNoVehicleOfTheWorkplaceSaysSo)
     EXPECT_EQ(stateMessage(), QStringLiteral("No matching vehicle exists."));
 }
 
+TEST_F(OfficeVehicleDetailTest, TheWidePageUsesTextAndOutlinedButtonsAndShowsItsStateAsBadges)
+{
+    openPage(kVan);
+    const struct
+    {
+        const char *name;
+        const char *variant;
+    } buttons[] = {
+        {"allVehiclesButton", "text"},
+        {"refreshButton", "text"},
+        {"changeStatusButton", "outlined"},
+        {"changeTemplateButton", "outlined"},
+    };
+    for (const auto &b : buttons) {
+        SCOPED_TRACE(b.name);
+        ASSERT_NE(button(b.name), nullptr);
+        EXPECT_EQ(button(b.name)->property("variant").toString(), QString::fromLatin1(b.variant));
+        EXPECT_FALSE(button(b.name)->icon().isNull());
+    }
+    auto *active = page->findChild<StatusBadge *>(QStringLiteral("activeBadge"));
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->label(), QStringLiteral("Active"));
+    auto *assigned = page->findChild<QWidget *>(QStringLiteral("assignedTemplateLine"));
+    ASSERT_NE(assigned, nullptr);
+    QStringList texts;
+    for (const QLabel *label : assigned->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_EQ(texts,
+              QStringList({QStringLiteral("checklist"), QStringLiteral("Assigned template")}));
+}
+
 TEST_F(OfficeVehicleDetailTest, TheSameStatusChangesNothingAndANewOneIsWritten)
 {
     openPage(kVan);
@@ -350,6 +381,28 @@ TEST_F(OfficeVehicleDetailTest, TheMaintenanceBlockCountsOverdueAndHasNothingToC
     auto *mileage = block->findChild<QLabel *>(QStringLiteral("nextDueMileage"));
     ASSERT_NE(mileage, nullptr);
     EXPECT_EQ(mileage->text(), QStringLiteral("Next due mileage: 15000 km"));
+}
+
+TEST_F(OfficeVehicleDetailTest, AnEmptyStatusDetailTakesNoLineInTheMaintenanceBlock)
+{
+    seed(QStringLiteral("vehicle_maintenance_items"),
+         Json{{"company_id", kCompanyA},
+              {"vehicle_id", kBus},
+              {"schedule_type", "mot"},
+              {"title", "Annual MOT"},
+              {"next_due_date", "2027-12-01"},
+              {"status_detail", ""},
+              {"reminder_days", 14},
+              {"created_by", office}});
+    seedKmBus();
+    openPage(kBus);
+    auto *block = page->findChild<OfficeVehicleMaintenanceSection *>();
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return block->isLoaded(); }));
+    auto *title = block->findChild<QLabel *>(QStringLiteral("maintenanceItemTitle"));
+    ASSERT_NE(title, nullptr);
+    for (QLabel *line : title->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(line->text().trimmed().isEmpty()) << "a blank line in the block";
 }
 
 TEST_F(OfficeVehicleDetailTest, APastCustomPeriodShowsItsOwnChecksAndUsesBehindABusyFleet)

@@ -153,6 +153,35 @@ protected:
         QApplication::processEvents();
     }
 
+    int upserts()
+    {
+        int count = 0;
+        for (const auto &request : backend().requestLog())
+            count += request.path.endsWith(QLatin1String("upsert_vehicle_maintenance_item"));
+        return count;
+    }
+
+    MaintenanceScheduleFormDialog *openForm(MaintenanceScheduleFormPreset preset)
+    {
+        MaintenanceScheduleFormRequest request;
+        request.initialVehicleId = van;
+        request.preset = preset;
+        platform::runDetached(
+            [](QPointer<QWidget> parent, platform::ui::Dialogs *dialogs,
+               MaintenanceScheduleFormRequest request) -> QCoro::Task<> {
+                MaintenanceDialogServices services;
+                co_await showMaintenanceScheduleFormDialog(parent, *dialogs, services, request);
+            }(screen.get(), &dialogs, request),
+            QStringLiteral("schedule form"));
+        MaintenanceScheduleFormDialog *form = nullptr;
+        pumpUntil([&] {
+            form = screen->findChild<MaintenanceScheduleFormDialog *>(
+                QStringLiteral("maintenanceScheduleFormDialog"));
+            return form != nullptr && form->isVisible();
+        });
+        return form;
+    }
+
     testsupport::ScriptedDialogs dialogs;
     std::unique_ptr<OfficeMaintenanceSchedulesScreen> screen;
     QStringList escaped;
@@ -316,6 +345,92 @@ TEST_F(MaintenanceSchedulesScreenTest, AnIntervalPastAHundredYearsIsRefusedAtIts
         << "a hundred years on is a due date the form still works out";
     EXPECT_TRUE(escaped.isEmpty()) << escaped.join(QLatin1Char('\n')).toStdString();
     form->reject();
+}
+
+// Reminder days once wrapped round (4294967303 saved as 7), a huge last mileage overflowed the
+// next due sum, and negative mileages went out as typed.
+TEST_F(MaintenanceSchedulesScreenTest, NumbersOutOfBoundsSayWhyAtTheirFieldAndAreNotSaved)
+{
+    open();
+    const struct
+    {
+        const char *field;
+        const char *typed;
+        const char *error;
+        const char *message;
+    } cases[] = {
+        {"scheduleReminderDaysField", "4294967303", "scheduleReminderDaysError",
+         "Enter reminder days from 0 to 36,500."},
+        {"scheduleReminderDaysField", "-3", "scheduleReminderDaysError",
+         "Enter reminder days from 0 to 36,500."},
+        {"scheduleLastMileageField", "9223372036854775807", "scheduleLastMileageError",
+         "Enter a mileage from 0 to 9,999,999."},
+        {"scheduleLastMileageField", "-50", "scheduleLastMileageError",
+         "Enter a mileage from 0 to 9,999,999."},
+        {"scheduleNextMileageField", "-1", "scheduleNextMileageError",
+         "Enter a mileage from 0 to 9,999,999."},
+        {"scheduleReminderMileageField", "-500", "scheduleReminderMileageError",
+         "Enter a reminder mileage from 0 to 9,999,999."},
+        {"scheduleMileageIntervalField", "99999999999", "scheduleMileageIntervalError",
+         "Enter a mileage interval of at most 9,999,999."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        MaintenanceScheduleFormDialog *form
+            = openForm(MaintenanceScheduleFormPreset::pmiWhicheverFirst);
+        ASSERT_NE(form, nullptr);
+        auto *field = form->findChild<QLineEdit *>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QApplication::processEvents();
+        auto *error = form->findChild<QLabel *>(QString::fromLatin1(c.error));
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->text(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(error->isVisibleTo(form));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "the field keeps what was typed";
+
+        const int before = upserts();
+        click(form->findChild<QPushButton *>(QStringLiteral("scheduleSaveButton")));
+        QTest::qWait(50);
+        EXPECT_EQ(upserts(), before);
+        EXPECT_TRUE(form->isVisible());
+
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("40"));
+        QApplication::processEvents();
+        EXPECT_NE(error->text(), QString::fromUtf8(c.message));
+        const QPointer<MaintenanceScheduleFormDialog> closing = form;
+        form->reject();
+        ASSERT_TRUE(pumpUntil([&] { return closing.isNull(); }));
+    }
+    EXPECT_TRUE(escaped.isEmpty()) << escaped.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MaintenanceSchedulesScreenTest, ACompletionOdometerBelowZeroOrPastSevenDigitsIsRefused)
+{
+    open();
+    trigger("Minor Service", "Complete");
+    MaintenanceCompletionFormDialog *form = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        form = screen->findChild<MaintenanceCompletionFormDialog *>(
+            QStringLiteral("maintenanceCompletionDialog"));
+        return form != nullptr && form->isVisible();
+    }));
+    auto *odometer = form->findChild<QLineEdit *>(QStringLiteral("completionOdometerField"));
+    auto *error = form->findChild<QLabel *>(QStringLiteral("completionOdometerError"));
+    const int before = static_cast<int>(backend().requestLog().size());
+    for (const char *typed : {"-120", "10000000", "9223372036854775807"}) {
+        SCOPED_TRACE(typed);
+        odometer->selectAll();
+        QTest::keyClicks(odometer, QString::fromLatin1(typed));
+        click(form->findChild<QPushButton *>(QStringLiteral("completionSubmitButton")));
+        EXPECT_EQ(error->text(), QStringLiteral("Enter a valid odometer."));
+        EXPECT_FALSE(form->isSaving());
+    }
+    EXPECT_EQ(backend().requestLog().size(), before);
+    form->reject();
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
 } // namespace office_maintenance_schedules_test

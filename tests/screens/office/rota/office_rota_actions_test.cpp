@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "app/build_config.h"
+#include "backend/demo_mode.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
 #include "platform/registry/platform_services.h"
@@ -444,6 +446,38 @@ TEST_F(OfficeRotaActionsTest, TheSheetCreatesDeactivatesAndReactivatesTemplates)
     click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
 }
 
+TEST_F(OfficeRotaActionsTest, TheTemplateEditorWritesItsTimesAsTheSystemDoes)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    open();
+    click(find<QPushButton>("rotaTemplatesButton"));
+    auto *sheet = shown<OfficeShiftTemplatesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isLoading(); }));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesNewButton")));
+    auto *editor = shown<ShiftTemplateEditorDialog>();
+    ASSERT_NE(editor, nullptr);
+    const auto valueOf = [&](const char *row) {
+        auto *button = editor->findChild<QPushButton *>(QString::fromLatin1(row));
+        auto *value
+            = button ? button->findChild<QLabel *>(QStringLiteral("fieldRowValue")) : nullptr;
+        return value ? value->text() : QStringLiteral("<none>");
+    };
+    const QString start = valueOf("templateStartButton");
+    const QString end = valueOf("templateEndButton");
+    QLocale::setDefault(previous);
+    EXPECT_TRUE(start.startsWith(QStringLiteral("8:00")) && start.contains(QStringLiteral("AM")))
+        << start.toStdString();
+    EXPECT_TRUE(end.startsWith(QStringLiteral("4:00")) && end.contains(QStringLiteral("PM")))
+        << end.toStdString();
+    const QPointer<ShiftTemplateEditorDialog> closing = editor;
+    click(editor->findChild<QPushButton *>(QStringLiteral("templateCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
 TEST_F(OfficeRotaActionsTest, ATemplateRefusesABreakAsLongAsTheShiftAndMessagesGoOncePutRight)
 {
     open();
@@ -559,6 +593,13 @@ TEST_F(OfficeRotaActionsTest, FromTemplateInACellTicksThatDriverAndDay)
     clickInGrid(screen->grid()->addButtonRect(rowOf(cal), 3));
     auto *assign = shown<ShiftTemplateAssignDialog>();
     ASSERT_NE(assign, nullptr);
+    ASSERT_FALSE(dialogs.questions().isEmpty());
+    QStringList filled;
+    for (const platform::ui::DialogAction &action : dialogs.questions().last().actions) {
+        if (action.style == platform::ui::DialogActionStyle::filled)
+            filled.append(action.label);
+    }
+    EXPECT_EQ(filled, QStringList{QStringLiteral("From template")});
     EXPECT_EQ(assign->fields().dates, QSet<QDate>{QDate(2025, 3, 6)});
     EXPECT_EQ(assign->fields().driverIds, QSet<QString>{cal});
     EXPECT_TRUE(assign->findChild<QPushButton *>(QStringLiteral("assignButton"))->isEnabled());
@@ -573,6 +614,34 @@ TEST_F(OfficeRotaActionsTest, TheImportIsOfferedOnlyToListedAddressesWhateverThe
     screen.reset();
     open({QStringList{QStringLiteral("  OLIVE@Alpha.Example ")}});
     EXPECT_NE(find<QPushButton>("rotaImportSpreadsheetButton"), nullptr);
+}
+
+TEST_F(OfficeRotaActionsTest, ADemoBuildWithABlankListOffersTheImportToTheDemoOfficeAlone)
+{
+    if (*BuildConfig::rotaImportAllowlist != '\0')
+        GTEST_SKIP() << "this build names who is offered the import";
+    // Not the demo: a blank list offers it to nobody.
+    open(std::nullopt);
+    EXPECT_EQ(find<QPushButton>("rotaImportSpreadsheetButton"), nullptr);
+    screen.reset();
+
+    DemoMode::activate({QStringLiteral("Olive@Alpha.example"), QStringLiteral("demo password")});
+    struct DemoEnds
+    {
+        DemoEnds() = default;
+        DemoEnds(const DemoEnds &) = delete;
+        DemoEnds &operator=(const DemoEnds &) = delete;
+        ~DemoEnds() { DemoMode::resetForTests(); }
+    } demoEnds;
+    open(std::nullopt);
+    EXPECT_NE(find<QPushButton>("rotaImportSpreadsheetButton"), nullptr);
+    screen.reset();
+
+    DemoMode::resetForTests();
+    DemoMode::activate({QStringLiteral("someone@else.example"), QStringLiteral("demo password")});
+    open(std::nullopt);
+    EXPECT_EQ(find<QPushButton>("rotaImportSpreadsheetButton"), nullptr)
+        << "only the demo's own office";
 }
 
 TEST_F(OfficeRotaActionsTest, UnreadableFilesSayWhyAndNothingIsImported)

@@ -648,6 +648,75 @@ TEST_F(OfficeRotaScreenTest, SwappingAConfirmedStandbyTurnsItIntoATimedShiftUnde
     EXPECT_EQ(shiftRows().size(), 2u);
 }
 
+TEST_F(OfficeRotaScreenTest, TheKeyboardConfirmsAStandbyAndSwapsItOnceConfirmed)
+{
+    const QString waiting = standby(amy, 5, "morning");
+    open();
+    for (int i = 0; i < rowOf(amy); ++i)
+        pressInGrid(Qt::Key_Down);
+    // Wednesday's cell, then onto its standby.
+    pressInGrid(Qt::Key_Right);
+    pressInGrid(Qt::Key_Right);
+    pressInGrid(Qt::Key_Down);
+    ASSERT_EQ(screen->grid()->keyPlace().shiftId, waiting);
+    EXPECT_TRUE(screen->grid()->accessibleDescription().endsWith(QStringLiteral(". C confirms")))
+        << screen->grid()->accessibleDescription().toStdString();
+
+    // S does nothing before the standby is confirmed.
+    pressInGrid(Qt::Key_S);
+    QTest::qWait(50);
+    EXPECT_EQ(screen->findChild<ShiftEditorDialog *>(), nullptr);
+
+    dialogs.answer(QStringLiteral("Confirm"));
+    reloaded([&] { pressInGrid(Qt::Key_C); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->grid(); }));
+    EXPECT_FALSE(shiftRows().front()["standby_confirmed_at"].is_null());
+    EXPECT_EQ(screen->grid()->keyPlace().shiftId, waiting);
+    EXPECT_TRUE(screen->grid()->accessibleDescription().endsWith(QStringLiteral(". S swaps")))
+        << screen->grid()->accessibleDescription().toStdString();
+
+    pressInGrid(Qt::Key_S);
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("shiftEditorTitleLabel"))->text(),
+              QStringLiteral("Swap for shift"));
+    const QPointer<ShiftEditorDialog> closing = dialog;
+    click(dialog->findChild<QPushButton *>(QStringLiteral("shiftCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
+TEST_F(OfficeRotaScreenTest, TheShiftEditorsRowsShowTheirValueAtTheRightWithACalendarEditIcon)
+{
+    open();
+    dialogs.answer(QStringLiteral("Custom shift"));
+    clickInGrid(screen->grid()->addButtonRect(rowOf(amy), 1));
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    for (const char *name : {"shiftStartDateButton", "shiftStartTimeButton", "shiftEndDateButton",
+                             "shiftEndTimeButton", "shiftNonWorkingStartButton"}) {
+        SCOPED_TRACE(name);
+        auto *row = dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr);
+        auto *label = row->findChild<QLabel *>(QStringLiteral("fieldRowLabel"));
+        auto *value = row->findChild<QLabel *>(QStringLiteral("fieldRowValue"));
+        auto *icon = row->findChild<QLabel *>(QStringLiteral("fieldRowIcon"));
+        ASSERT_TRUE(label && value && icon);
+        EXPECT_EQ(icon->text(), QStringLiteral("edit_calendar"));
+        EXPECT_FALSE(value->text().isEmpty());
+        EXPECT_LT(label->geometry().right(), value->geometry().left());
+        EXPECT_LT(value->geometry().right(), icon->geometry().left());
+        EXPECT_GT(icon->geometry().right(), row->width() - 40) << "the icon ends the row";
+    }
+    auto *startTime = dialog->findChild<QPushButton *>(QStringLiteral("shiftStartTimeButton"));
+    EXPECT_EQ(startTime->findChild<QLabel *>(QStringLiteral("fieldRowValue"))->text(),
+              QStringLiteral("08:00"));
+    const QPointer<ShiftEditorDialog> closing = dialog;
+    click(dialog->findChild<QPushButton *>(QStringLiteral("shiftCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
 TEST_F(OfficeRotaScreenTest, OnlyTheNewestWeekLoadIsShown)
 {
     open();

@@ -251,7 +251,7 @@ TEST_F(OfficeSettingsScreenTest, ANumberFieldThatIsNotAWholeNumberStopsTheSaveAn
     }
 }
 
-TEST_F(OfficeSettingsScreenTest, ValidationMessagesShowUnderTheSaveButtonAndWriteNothing)
+TEST_F(OfficeSettingsScreenTest, ValidationMessagesStandAfterTheCardsAndWriteNothing)
 {
     setCompany(
         Json{{"default_attendance_grace_minutes", 10}, {"missed_shift_threshold_minutes", 10}});
@@ -260,18 +260,15 @@ TEST_F(OfficeSettingsScreenTest, ValidationMessagesShowUnderTheSaveButtonAndWrit
     EXPECT_EQ(labelText("settingsErrorLabel"),
               QStringLiteral("Missed-shift threshold must be greater than the grace period."));
     {
-        // Where the user pressed Save: just below it, above every card.
+        // 16 pixels after the last of the cards, and 12 of its own before what follows.
         QWidget *error = widgetNamed("settingsErrorLabel");
-        QWidget *saveButton = buttonNamed("saveSettingsButton");
-        QWidget *firstField = widgetNamed("graceMinutesEdit");
-        ASSERT_TRUE(error && saveButton && firstField);
+        QWidget *columns = widgetNamed("desktopSettingsColumns");
+        ASSERT_TRUE(error && columns);
         const auto top = [&](QWidget *widget) { return widget->mapTo(page, QPoint(0, 0)).y(); };
-        const int saveBottom = top(saveButton) + saveButton->height();
-        // Once the page has laid the shown message out.
-        EXPECT_TRUE(pumpUntil([&] { return top(error) < top(firstField); }))
-            << top(error) << " " << top(firstField);
-        EXPECT_GE(top(error), saveBottom);
-        EXPECT_LT(top(error) - saveBottom, 40);
+        EXPECT_TRUE(pumpUntil([&] { return top(error) == top(columns) + columns->height() + 16; }))
+            << top(error) << " " << top(columns) + columns->height();
+        EXPECT_EQ(error->contentsMargins().bottom(), 12);
+        EXPECT_EQ(error->contentsMargins().top(), 0);
     }
     EXPECT_EQ(companyWrites(), 0);
     type("missedShiftMinutesEdit", QStringLiteral("11"));

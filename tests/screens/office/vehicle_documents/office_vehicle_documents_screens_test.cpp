@@ -266,6 +266,49 @@ TEST_F(VehicleDocumentScreensTest, MissingRowsOpenTheirVehicleAndCoveredFleetsSh
     EXPECT_TRUE(vehicleDocsLabelTexts(page.get()).contains(QStringLiteral("Nothing missing")));
 }
 
+TEST_F(VehicleDocumentScreensTest, ATappedFilterKeepsThePreviousListUntilItsOwnLoadLands)
+{
+    document(van, mot, "Van MOT", Json{{"expiry_date", "2027-09-01"}});
+    auto *screen = show(new OfficeVehicleDocumentsDashboardScreen);
+    settle([&] { return screen->isLoading(); });
+    ASSERT_EQ(rows("vehicleDocumentRow"), 1);
+
+    // Entering Missing: the document list stays, not a premature "Nothing missing".
+    vehicleDocsClick(tile("missing"));
+    ASSERT_TRUE(screen->isLoading());
+    EXPECT_FALSE(vehicleDocsLabelTexts(page.get()).contains(QStringLiteral("Nothing missing")));
+    EXPECT_EQ(rows("vehicleDocumentRow"), 1);
+    settle([&] { return screen->isLoading(); });
+    EXPECT_GT(rows("vehicleDocsMissingRow"), 0);
+
+    // Leaving it: the missing list stays, not "No documents match this filter".
+    vehicleDocsClick(tile("expired"));
+    ASSERT_TRUE(screen->isLoading());
+    EXPECT_FALSE(vehicleDocsLabelTexts(page.get())
+                     .contains(QStringLiteral("No documents match this filter")));
+    EXPECT_GT(rows("vehicleDocsMissingRow"), 0);
+    settle([&] { return screen->isLoading(); });
+    EXPECT_EQ(rows("vehicleDocsMissingRow"), 0);
+    EXPECT_TRUE(vehicleDocsLabelTexts(page.get())
+                    .contains(QStringLiteral("No documents match this filter")));
+}
+
+TEST_F(VehicleDocumentScreensTest, TypesCalendarAndAddTypeCarryTheirIcons)
+{
+    auto *dashboard = show(new OfficeVehicleDocumentsDashboardScreen);
+    settle([&] { return dashboard->isLoading(); });
+    for (const char *name : {"vehicleDocsTypesButton", "vehicleDocsCalendarButton"}) {
+        auto *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+    }
+    show(new OfficeVehicleDocumentTypesScreen);
+    auto *add = page->findChild<QPushButton *>(QStringLiteral("vehicleDocAddTypeButton"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(add->icon().isNull());
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
 TEST_F(VehicleDocumentScreensTest, AFailedSummaryShowsItsSentenceInPlaceOfTheTiles)
 {
     refuse(QStringLiteral("get_vehicle_document_dashboard_summary"), QStringLiteral("boom"),

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include "widgets/check_status_badges.h"
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_detail_parts.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_shell_scope.h"
@@ -336,6 +338,12 @@ QWidget *overview(const OfficeDriverProfileData &data, const OfficeDriverProfile
     } else {
         QList<QWidget *> rows;
         for (const Shift &shift : data.upcomingShifts) {
+            // A thin line between one shift and the next.
+            if (!rows.isEmpty()) {
+                QFrame *line = OfficeDetailParts::rule();
+                line->setObjectName(QStringLiteral("upcomingShiftDivider"));
+                rows.append(line);
+            }
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("upcomingShiftRow"));
             auto *line = new QHBoxLayout(row);
