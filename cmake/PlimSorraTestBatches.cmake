@@ -32,9 +32,24 @@ function(plimsorra_write_test_batches)
                         "ENVIRONMENT;SERIAL_CASES;LONG_CASES;SUITE_FIXTURES;SUITE_CASE_COSTS"
                         ${ARGN})
   # The listing runs in the cases' environment: a sanitized executable reads its options there.
+  # This script runs inside ctest, whose environment every test it starts afterwards inherits, so
+  # each variable is put back as it was once the listing is done (else a phone-kind batch listed
+  # first made the whole run a phone's).
+  set(restored)
   foreach(variable IN LISTS B_ENVIRONMENT)
     if(variable MATCHES "^([^=]+)=(.*)$")
-      set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+      set(name "${CMAKE_MATCH_1}")
+      set(value "${CMAKE_MATCH_2}")
+      if(NOT name IN_LIST restored)
+        list(APPEND restored "${name}")
+        if(DEFINED ENV{${name}})
+          set(had_${name} TRUE)
+          set(was_${name} "$ENV{${name}}")
+        else()
+          set(had_${name} FALSE)
+        endif()
+      endif()
+      set(ENV{${name}} "${value}")
     endif()
   endforeach()
   if(NOT B_FILTER)
@@ -43,6 +58,13 @@ function(plimsorra_write_test_batches)
   execute_process(COMMAND "${B_EXECUTABLE}" --gtest_list_tests "--gtest_filter=${B_FILTER}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE result
                   TIMEOUT 120)
+  foreach(name IN LISTS restored)
+    if(had_${name})
+      set(ENV{${name}} "${was_${name}}")
+    else()
+      unset(ENV{${name}})
+    endif()
+  endforeach()
   if(NOT result EQUAL 0)
     # A test that always fails tells the developer, where a missing list would pass silently.
     file(WRITE "${B_OUTPUT}"
