@@ -837,6 +837,10 @@ struct RotaActionsSlowDecode
             while (!release && !stop.stop_requested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             sawStop = stop.stop_requested();
+            // A real decode sees the stop only at its next chunk: the read comes back a little
+            // after the note has closed.
+            if (sawStop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
             return SpreadsheetGrid::decode(bytes, name, stop);
         };
     }
@@ -861,7 +865,10 @@ TEST_F(OfficeRotaActionsTest, ALongReadRunsBesideThePageAndItsCancelStopsItWithN
 
     click(note->findChild<QPushButton *>(QStringLiteral("importReadingCancelButton")));
     ASSERT_TRUE(pumpUntil([&] { return decode.sawStop.load(); }));
-    ASSERT_TRUE(pumpUntil([&] { return !anyShown<RotaSpreadsheetReadingDialog>(); }));
+    // The note closes at the click; the import ends once the stopped read has come back, and
+    // the note goes with it.
+    ASSERT_TRUE(pumpUntil(
+        [&] { return screen->findChildren<RotaSpreadsheetReadingDialog *>().isEmpty(); }));
     QApplication::processEvents();
     EXPECT_FALSE(anyShown<RotaSpreadsheetImportDialog>());
     EXPECT_TRUE(dialogs.questions().isEmpty());
