@@ -144,15 +144,19 @@ TEST_F(LocalBackendTool, AKillDuringABurstOfWritesLosesNoAnsweredWrite)
     // Six writes always in flight; the kill comes while some are.
     ASSERT_TRUE(pumpUntil(
         [&] {
+            int finished = 0;
             for (auto &reply : inFlight) {
                 if (!reply || !reply->isFinished())
                     continue;
                 if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 201)
                     ++answered;
                 reply.reset();
-                sendOne();
+                ++finished;
             }
             std::erase_if(inFlight, [](const auto &reply) { return !reply; });
+            // Sent after the walk: a new reply may move the list the walk is reading.
+            for (int i = 0; i < finished; ++i)
+                sendOne();
             return answered >= 200;
         },
         std::chrono::seconds(60)));
