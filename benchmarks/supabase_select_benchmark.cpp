@@ -26,6 +26,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "localbackend/local_backend.h"
 #include "platform/supabase/supabase_auth_client.h"
@@ -124,6 +125,10 @@ double processCpuMilliseconds()
 class SelectReporter final : public benchmark::ConsoleReporter
 {
 public:
+    SelectReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    { }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
