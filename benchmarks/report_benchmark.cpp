@@ -191,7 +191,7 @@ void BM_AttendanceAndHoursCsv(benchmark::State &state)
 }
 BENCHMARK(BM_AttendanceAndHoursCsv)->Unit(benchmark::kMillisecond);
 
-// What one export of both reports costs from the loaded month: the 200 ms budget.
+// What one export of both reports costs from the loaded month: held to 40 ms.
 void BM_CalculatorsAndCsvTogether(benchmark::State &state)
 {
     const Month &m = month();
@@ -215,7 +215,7 @@ void BM_WalkaroundAndDefectCalculators(benchmark::State &state)
 }
 BENCHMARK(BM_WalkaroundAndDefectCalculators)->Unit(benchmark::kMillisecond);
 
-// The whole month's hours table laid out, paginated and encoded: the 1 s budget.
+// The whole month's hours table laid out, paginated and encoded: held to 200 ms.
 void BM_DriverHoursPdf(benchmark::State &state)
 {
     const Month &m = month();
@@ -273,8 +273,8 @@ public:
                         budget);
         };
         std::printf("\n");
-        line("BM_CalculatorsAndCsvTogether", "Attendance + hours calculators and CSV:", 200);
-        line("BM_DriverHoursPdf", "Driver-hours PDF of the whole month:", 1000);
+        line("BM_CalculatorsAndCsvTogether", "Attendance + hours calculators and CSV:", 40);
+        line("BM_DriverHoursPdf", "Driver-hours PDF of the whole month:", 200);
         if (haveLoad)
             std::printf("Load average now: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     }

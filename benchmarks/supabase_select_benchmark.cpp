@@ -22,9 +22,11 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "localbackend/local_backend.h"
 #include "platform/supabase/supabase_auth_client.h"
@@ -110,6 +112,58 @@ template <typename T> T run(QCoro::Task<T> task)
         std::rethrow_exception(outcome->error);
     return std::move(*outcome->value);
 }
+
+double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The console table as usual, then the figures beside their aim: the median of the repetitions,
+// or the one run.
+class SelectReporter final : public benchmark::ConsoleReporter
+{
+public:
+    SelectReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            if (median || !m_median) {
+                m_wall = run.GetAdjustedRealTime();
+                const auto cpu = run.counters.find("process_cpu_ms");
+                m_cpu = cpu == run.counters.end() ? 0 : cpu->second.value;
+                m_median = median;
+                m_have = true;
+            }
+        }
+    }
+
+    void printAims(bool ownBackend) const
+    {
+        if (!m_have)
+            return;
+        std::printf("\n%-40s %9.1f ms  (aim: no slower than the JS client on the same server)\n",
+                    "Select of 1,000 checks, wall:", m_wall);
+        std::printf("%-40s %9.1f ms  (aim: under 5 ms%s)\n", "Select of 1,000 checks, CPU:", m_cpu,
+                    ownBackend ? "; here with the backend's own" : "");
+    }
+
+private:
+    double m_wall = 0;
+    double m_cpu = 0;
+    bool m_median = false;
+    bool m_have = false;
+};
 
 QString environment(const char *name)
 {
@@ -218,6 +272,9 @@ void BM_FilteredSelectWithEmbedding(benchmark::State &state)
               .gte(QStringLiteral("submitted_at"), "2024-03-01T00:00:00.000Z")
               .order(QStringLiteral("submitted_at"), platform::supabase::Order::Descending)
               .limit(kRows);
+    // The whole process's CPU: the client's network code runs on a thread of its own, and with a
+    // backend of its own the server's time is counted too.
+    const double cpuBefore = processCpuMilliseconds();
     for (auto _ : state) {
         const Json rows = run(query.execute());
         if (!rows.is_array() || rows.size() != static_cast<size_t>(kRows)
@@ -229,6 +286,8 @@ void BM_FilteredSelectWithEmbedding(benchmark::State &state)
     }
     state.counters["rows_per_second"] = benchmark::Counter(
         static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["process_cpu_ms"] = benchmark::Counter(processCpuMilliseconds() - cpuBefore,
+                                                          benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FilteredSelectWithEmbedding)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -250,7 +309,9 @@ int main(int argc, char **argv)
         return 1;
     }
     g_bench = bench.get();
-    benchmark::RunSpecifiedBenchmarks();
+    SelectReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printAims(bench->backend != nullptr);
     benchmark::Shutdown();
     g_bench = nullptr;
     return 0;

@@ -363,7 +363,10 @@ QByteArray percentEncode(const QString &text)
 
 Json parseBody(const HttpResponse &response)
 {
-    if (response.body.trimmed().isEmpty())
+    // Looked at in place: trimmed() would copy a body of a thousand rows to learn it is not empty.
+    const bool blank = std::all_of(response.body.cbegin(), response.body.cend(),
+                                   [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    if (blank)
         return nullptr;
     Json value = json::parseOrDiscarded(response.body);
     if (value.is_discarded())

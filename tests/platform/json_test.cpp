@@ -1,6 +1,7 @@
 #include "platform/json/json.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
@@ -34,6 +35,85 @@ TEST(Json, ParseFailuresAreFormatErrors)
         SCOPED_TRACE(bad);
         EXPECT_THROW(pj::parse(QByteArray(bad)), platform::FormatError);
     }
+}
+
+namespace {
+
+// Every node of the two values is of the same kind: 3 unsigned, -3 signed, 3.0 real.
+void expectSameJsonKinds(const Json &read, const Json &expected)
+{
+    ASSERT_EQ(read.type(), expected.type()) << expected.dump();
+    if (expected.is_object()) {
+        ASSERT_EQ(read.size(), expected.size());
+        auto other = read.begin();
+        for (auto it = expected.begin(); it != expected.end(); ++it, ++other) {
+            EXPECT_EQ(other.key(), it.key());
+            expectSameJsonKinds(*other, *it);
+        }
+    } else if (expected.is_array()) {
+        ASSERT_EQ(read.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expectSameJsonKinds(read[i], expected[i]);
+    }
+}
+
+} // namespace
+
+TEST(Json, ReadsEveryTextToWhatTheValuesOwnParserMakesOfIt)
+{
+    const std::string deep = std::string(3000, '[') + std::string(3000, ']');
+    const std::string cases[] = {
+        R"({"id":"2b0e5a52-4c41-4d3e-9d4f-6f1c2b9e0a01","n":0,"m":-7,"u":18446744073709551615,)"
+        R"("i":-9223372036854775808,"r":2.50,"e":1e2,"z":-0.0,"t":true,"f":false,"x":null})",
+        R"([{"b":1,"a":{"d":[],"c":{}}},[[]],"",[1.0,2]])",
+        R"({"a":1,"b":2,"a":3})",
+        R"(["tab\tquote\"slash\\\/ \u00e9\u2014\ud83d\ude9a nul\u0000 end","Café — 🚚"])",
+        " \n\t {\"spaced\" : [ 1 , 2 ] } \r\n",
+        "\xEF\xBB\xBF{\"after a byte order mark\":1}",
+        "123456789012345678901234567890",
+        "\"a string alone\"",
+        "42",
+        deep,
+    };
+    for (const std::string &text : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        const QByteArray bytes(text.data(), qsizetype(text.size()));
+        const Json expected = Json::parse(text);
+        const Json read = pj::parse(bytes);
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(read.dump(), expected.dump());
+        expectSameJsonKinds(read, expected);
+        EXPECT_EQ(pj::parseOrDiscarded(bytes).dump(), expected.dump());
+    }
+}
+
+TEST(Json, TextThatIsNotJsonIsRefusedWhicheverWayItIsRead)
+{
+    const char *bad[] = {"",        " ",           "{",       "[1,]",  "{\"a\" 1}", "01",
+                         "1.",      "\"open",      "[1] [2]", "tru",   "\"\x01\"",  "\"\xC3\x28\"",
+                         "\"\\x\"", "\"\\ud800\"", "NaN",     "{1:2}", "1e400",     "[-1e400]"};
+    for (const char *text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(pj::parse(QByteArray(text)), platform::FormatError);
+        EXPECT_TRUE(pj::parseOrDiscarded(QByteArray(text)).is_discarded());
+    }
+}
+
+TEST(Json, ReadsRowsTooLargeToKeepTheParsersBuffersFor)
+{
+    std::string text = "[";
+    for (int i = 0; i < 200'000; ++i)
+        text += (i ? "," : "") + std::string(R"({"id":")") + std::to_string(i)
+            + R"(","note":"a note long enough to need a buffer of its own","n":)"
+            + std::to_string(i) + ",\"r\":" + std::to_string(i) + ".5}";
+    text += "]";
+    ASSERT_GT(text.size(), size_t(16 * 1024 * 1024));
+    const Json read = pj::parse(QByteArray(text.data(), qsizetype(text.size())));
+    ASSERT_EQ(read.size(), size_t(200'000));
+    EXPECT_EQ(read.back(),
+              Json::parse(R"({"id":"199999","note":"a note long enough to need a)"
+                          R"( buffer of its own","n":199999,"r":199999.5})"));
+    EXPECT_TRUE(read.back()["n"].is_number_unsigned());
 }
 
 TEST(Json, AccessorsAnswerWithNullOrEmptyForTheWrongShape)
