@@ -390,5 +390,6 @@ TEST_F(SlowHashing, ASignInHashesOffTheEventLoopWhileOtherRequestsAreAnswered)
     EXPECT_EQ(signingIn->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_TRUE(platform::json::parse(signingIn->readAll()).contains("access_token"));
     EXPECT_GE(readsAnswered, 3) << "the sign-in took " << signedInAt << " ms";
-    EXPECT_LT(lastReadAt, signedInAt);
+    // Counted reads were answered before the sign-in; the clock's milliseconds may not part them.
+    EXPECT_LE(lastReadAt, signedInAt);
 }
