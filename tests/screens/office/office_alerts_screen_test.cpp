@@ -407,7 +407,10 @@ TEST_F(OfficeAlertsScreenTest, ACompactRowLeadsWithItsTypeIconOnAWhiteTileOverIt
     layout->addWidget(screen);
     host.resize(412, 800);
     host.show();
-    ASSERT_TRUE(pumpUntil([&] { return !screen->shownAlerts().isEmpty(); }));
+    // The company's arrival opens the list again (in its time zone): the rows to look at are
+    // the ones shown after it.
+    ASSERT_TRUE(
+        pumpUntil([&] { return screen->isCompanyRead() && !screen->shownAlerts().isEmpty(); }));
     testsupport::drainEvents();
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("alertsTable")), nullptr);
     const QList<OfficeTintedTapRow *> rows
