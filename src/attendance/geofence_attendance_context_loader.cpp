@@ -7,6 +7,7 @@
 
 #include "attendance/clock_out_boundary_resolver.h"
 #include "backend/repository_factory.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "rota/shift_service.h"
 #include "time/company_clock.h"
@@ -27,24 +28,6 @@ template <typename T> QCoro::Task<QList<T>> orEmpty(QCoro::Task<QList<T>> load, 
     co_return QList<T>{};
 }
 
-// A core read started beside others: its answer, or the failure it keeps until all are in.
-template <typename T> struct ContextPart
-{
-    std::optional<T> value;
-    std::exception_ptr failure;
-};
-
-template <typename T> QCoro::Task<ContextPart<T>> settledPart(QCoro::Task<T> read)
-{
-    ContextPart<T> part;
-    try {
-        T value = co_await std::move(read);
-        part.value.emplace(std::move(value));
-    } catch (...) {
-        part.failure = std::current_exception();
-    }
-    co_return part;
-}
 } // namespace
 
 GeofenceAttendanceContextLoader::GeofenceAttendanceContextLoader(CompanyScope scope)
@@ -67,10 +50,12 @@ QCoro::Task<GeofenceAttendanceContext> GeofenceAttendanceContextLoader::load(QSt
         if (partFailure && !failure)
             failure = partFailure;
     };
-    QCoro::Task<ContextPart<Company>> companyRead = settledPart(m_companies.getCurrentCompany());
-    QCoro::Task<ContextPart<QList<Depot>>> depotsRead = settledPart(m_depots.getDepots());
-    QCoro::Task<ContextPart<QList<DepotVerificationZone>>> zonesRead
-        = settledPart(m_zones.getActiveZonesForCompany());
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(m_companies.getCurrentCompany());
+    QCoro::Task<platform::Settled<QList<Depot>>> depotsRead
+        = platform::settle(m_depots.getDepots());
+    QCoro::Task<platform::Settled<QList<DepotVerificationZone>>> zonesRead
+        = platform::settle(m_zones.getActiveZonesForCompany());
     QCoro::Task<QList<DriverVehicleJob>> jobsRead
         = orEmpty(m_jobs.listJobs(true, DriverVehicleJobStatus::open, DriverVehicleJobKind::runOut),
                   "run-outs");
@@ -78,11 +63,11 @@ QCoro::Task<GeofenceAttendanceContext> GeofenceAttendanceContextLoader::load(QSt
         = orEmpty(m_clockOutZones.listZones(false), "clock-out zones");
 
     GeofenceAttendanceContext context;
-    ContextPart<Company> company = co_await std::move(companyRead);
+    platform::Settled<Company> company = co_await std::move(companyRead);
     keep(company.failure);
     // The shifts and job types are read on the company's clock and horizon.
     std::optional<ShiftService> shifts;
-    std::optional<QCoro::Task<ContextPart<QList<Shift>>>> shiftsRead;
+    std::optional<QCoro::Task<platform::Settled<QList<Shift>>>> shiftsRead;
     std::optional<QCoro::Task<QList<ShiftNotePreset>>> jobTypesRead;
     if (company.value) {
         context.company = std::move(*company.value);
@@ -94,41 +79,41 @@ QCoro::Task<GeofenceAttendanceContext> GeofenceAttendanceContextLoader::load(QSt
         options.driverRotaVisibilityDays = context.company.driverRotaVisibilityDays;
         options.enforceDriverVisibility = true;
         shifts.emplace(std::move(options));
-        shiftsRead.emplace(settledPart(shifts->getShiftsForGeofenceMonitoring(driverId)));
+        shiftsRead.emplace(platform::settle(shifts->getShiftsForGeofenceMonitoring(driverId)));
         jobTypesRead.emplace(orEmpty(shifts->listShiftNotePresets(false), "job types"));
     }
 
-    ContextPart<QList<Depot>> depots = co_await std::move(depotsRead);
+    platform::Settled<QList<Depot>> depots = co_await std::move(depotsRead);
     keep(depots.failure);
     if (depots.value) {
         for (const Depot &depot : std::as_const(*depots.value))
             context.depotsById.insert(depot.id, depot);
     }
-    ContextPart<QList<DepotVerificationZone>> zones = co_await std::move(zonesRead);
+    platform::Settled<QList<DepotVerificationZone>> zones = co_await std::move(zonesRead);
     keep(zones.failure);
     if (zones.value) {
         for (const DepotVerificationZone &zone : std::as_const(*zones.value))
             context.zonesByDepotId[zone.depotId].append(zone);
     }
     if (shiftsRead) {
-        ContextPart<QList<Shift>> driverShifts = co_await std::move(*shiftsRead);
+        platform::Settled<QList<Shift>> driverShifts = co_await std::move(*shiftsRead);
         keep(driverShifts.failure);
         if (driverShifts.value)
             context.shifts = std::move(*driverShifts.value);
     }
-    std::optional<QCoro::Task<ContextPart<QList<AttendanceRecord>>>> attendanceRead;
+    std::optional<QCoro::Task<platform::Settled<QList<AttendanceRecord>>>> attendanceRead;
     if (!failure) {
         QStringList shiftIds;
         for (const Shift &shift : std::as_const(context.shifts))
             shiftIds.append(shift.id);
-        attendanceRead.emplace(settledPart(m_attendance.getAttendanceForShiftIds(shiftIds)));
+        attendanceRead.emplace(platform::settle(m_attendance.getAttendanceForShiftIds(shiftIds)));
     }
     const QList<DriverVehicleJob> jobs = co_await std::move(jobsRead);
     context.clockOutZones = co_await std::move(clockOutZonesRead);
     if (jobTypesRead)
         context.jobTypes = co_await std::move(*jobTypesRead);
     if (attendanceRead) {
-        ContextPart<QList<AttendanceRecord>> records = co_await std::move(*attendanceRead);
+        platform::Settled<QList<AttendanceRecord>> records = co_await std::move(*attendanceRead);
         keep(records.failure);
         if (records.value) {
             for (const AttendanceRecord &record : std::as_const(*records.value))
