@@ -35,15 +35,22 @@ $$;
 
 revoke all on function private.run_due_alert_sweep() from public;
 
--- The hosted platform runs scheduled jobs through pg_cron; a database without it (a bare
--- PostgreSQL) has the sweep called by whatever schedules its jobs.
+-- The hosted platform runs scheduled jobs through pg_cron. Where it cannot be had (not installed,
+-- installed but not preloaded, or not for this role to create), the sweep is left to whatever
+-- schedules the database's jobs, and the rest of the migrations still apply.
 do $$
+declare
+  v_hint constant text := 'schedule select private.run_due_alert_sweep() every minute';
 begin
-  if exists (select 1 from pg_available_extensions where name = 'pg_cron') then
+  if not exists (select 1 from pg_available_extensions where name = 'pg_cron') then
+    raise notice 'pg_cron is not available: %', v_hint;
+    return;
+  end if;
+  begin
     create extension if not exists pg_cron;
     perform cron.schedule('plimsorra-raise-due-alerts', '* * * * *',
                           'select private.run_due_alert_sweep()');
-  else
-    raise notice 'pg_cron is not available: schedule select private.run_due_alert_sweep() every minute';
-  end if;
+  exception when others then
+    raise notice 'pg_cron could not be set up (%): %', sqlerrm, v_hint;
+  end;
 end $$;
