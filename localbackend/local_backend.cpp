@@ -1106,8 +1106,8 @@ AuthIdentity LocalBackend::tokenIdentity(const QString &accessToken) const
                                                      : AuthIdentity();
 }
 
-// An object under a workplace's folder (its first path segment names the company) belongs to
-// that workplace's active members; other paths stay open to any caller with the key. Vehicle
+// An object under a workplace's folder (its first folder names the company) belongs to that
+// workplace's active members; other paths are the service role's alone. Vehicle
 // document files are the office's alone, and a driver's compliance evidence (its second segment
 // names the driver) that driver's and the office's. Availability evidence lies under
 // companies/<company>/driver-availability/<driver>/ and is that driver's and the office's too:
@@ -1118,22 +1118,33 @@ bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &buc
 {
     if (isServiceRole(caller))
         return true;
-    const QStringList segments = path.split(QLatin1Char('/'));
+    // The folders of the path, not the file's own name: a name without a folder lies in none.
+    QStringList folders = path.split(QLatin1Char('/'));
+    folders.removeLast();
     const bool availability = bucket == QLatin1String("driver-availability-evidence");
-    const bool underCompanies
-        = availability && segments.size() > 1 && segments.first() == QLatin1String("companies");
+    // Availability evidence lies under companies/<company>/driver-availability/ (then the
+    // driver's folder).
+    if (availability
+        && (folders.size() < 3 || folders.at(0) != QLatin1String("companies")
+            || folders.at(2) != QLatin1String("driver-availability")))
+        return false;
+    const qsizetype companyAt = availability ? 1 : 0;
     // The folder names the company by its id, which compares as an id does: in either case.
-    const QString folderName = segments.value(underCompanies ? 1 : 0).toLower();
+    const QString folderName = folders.value(companyAt).toLower();
     QString folder;
-    for (const Json &company : m_tables.rows(QStringLiteral("companies"))) {
-        const QString id = platform::json::stringAt(company, "id");
-        if (id.toLower() == folderName) {
-            folder = id;
-            break;
+    if (!folderName.isEmpty()) {
+        for (const Json &company : m_tables.rows(QStringLiteral("companies"))) {
+            const QString id = platform::json::stringAt(company, "id");
+            if (id.toLower() == folderName) {
+                folder = id;
+                break;
+            }
         }
     }
+    // Outside every workplace's folder only the service role reaches an object, as the hosted
+    // policies give: no policy opens a path that names no workplace.
     if (folder.isEmpty())
-        return true;
+        return false;
     // As a storage policy on the hosted backend would read it, over the folder's company.
     static const PolicyExpression members
         = PolicyExpression::parse(QStringLiteral("member(company_id)"));
@@ -1143,20 +1154,12 @@ bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &buc
         QStringLiteral("office(company_id) or member(company_id) and self(driver_id)"));
     Json row = Json::object();
     row["company_id"] = folder;
-    if (availability) {
-        // Folders, not the file's own name: companies, the company, driver-availability, then
-        // the driver's.
-        if (!underCompanies || segments.size() < 4
-            || segments.at(2) != QLatin1String("driver-availability"))
-            return false;
-        row["driver_id"] = segments.size() > 4 ? segments.at(3).toLower() : QString();
+    // The driver's folder follows the company's (a missing one is no driver's).
+    row["driver_id"] = folders.value(companyAt + (availability ? 2 : 1)).toLower();
+    if (availability || bucket == QLatin1String("driver-compliance-evidence"))
         return policyCaller(caller).satisfies(officeOrOwner, row);
-    }
-    row["driver_id"] = segments.value(1).toLower();
     if (bucket == QLatin1String("vehicle-documents"))
         return policyCaller(caller).satisfies(office, row);
-    if (bucket == QLatin1String("driver-compliance-evidence"))
-        return policyCaller(caller).satisfies(officeOrOwner, row);
     return policyCaller(caller).satisfies(members, row);
 }
 

@@ -37,10 +37,12 @@ TEST_F(RepositoryFactoryTest, NewRealtimeGatewayStartsDisconnectedWithoutSubscri
 
 TEST_F(RepositoryFactoryTest, BuildingBeforeConfigurationSucceedsAndTheFirstOperationHitsTheGuard)
 {
+    const QString company = QStringLiteral("5a1e0000-0000-4000-8000-00000000c0de");
+    const QString photo = company + QStringLiteral("/defects/d-1/p.jpg");
     const auto storage = RepositoryFactory::storage();
     ASSERT_NE(storage, nullptr);
     try {
-        awaitTask(storage->getReadableUrl(QStringLiteral("c-1/defects/d-1/p.jpg")));
+        awaitTask(storage->getReadableUrl(photo));
         ADD_FAILURE() << "the operation did not fail";
     } catch (const platform::StateError &error) {
         EXPECT_EQ(error.message(),
@@ -49,11 +51,12 @@ TEST_F(RepositoryFactoryTest, BuildingBeforeConfigurationSucceedsAndTheFirstOper
     EXPECT_TRUE(backend().requestLog().isEmpty());
 
     // The same object works once the backend is configured: nothing was bound at build time.
+    // The photo lies in its workplace's folder, reached by the workplace's members.
     configureClient();
-    backend().putObject(QStringLiteral("defect-evidence"), QStringLiteral("c-1/defects/d-1/p.jpg"),
-                        "jpeg", "image/jpeg");
-    EXPECT_FALSE(
-        awaitTask(storage->getReadableUrl(QStringLiteral("c-1/defects/d-1/p.jpg"))).isEmpty());
+    seed(QStringLiteral("companies"), Json{{"id", company}, {"name", "Solent Freight"}});
+    signInAsMember({company});
+    backend().putObject(QStringLiteral("defect-evidence"), photo, "jpeg", "image/jpeg");
+    EXPECT_FALSE(awaitTask(storage->getReadableUrl(photo)).isEmpty());
 }
 
 } // namespace

@@ -14,6 +14,20 @@ using testsupport::awaitTask;
 const QString kCompanyDocuments = QStringLiteral("company-documents");
 const QString kDefectEvidence = QStringLiteral("defect-evidence");
 const QString kAvailabilityEvidence = QStringLiteral("driver-availability-evidence");
+const QString kCompany = QStringLiteral("5a1e0000-0000-4000-8000-00000000c0de");
+
+// A path in the workplace's folder: only the service role reaches one outside every workplace's.
+QString inWorkplace(const char *rest)
+{
+    return kCompany + QLatin1Char('/') + QString::fromUtf8(rest);
+}
+
+// Availability evidence lies under companies/<company>/driver-availability/<driver>/.
+QString availabilityPath(const char *rest)
+{
+    return QStringLiteral("companies/") + kCompany + QStringLiteral("/driver-availability/")
+        + QString::fromUtf8(rest);
+}
 
 class SupabaseStorageGatewayTest : public testsupport::ConfiguredBackendFixture
 {
@@ -24,6 +38,19 @@ protected:
         const QDateTime start = QDateTime::currentDateTimeUtc();
         backendNow = start;
         backend().setClock([this] { return backendNow; });
+    }
+
+    // The client signed in as an office member of the workplace whose folder the paths name.
+    void configureOfficeMember()
+    {
+        configureClient();
+        joinWorkplace();
+    }
+
+    void joinWorkplace()
+    {
+        seed(QStringLiteral("companies"), Json{{"id", kCompany}, {"name", "Solent Freight"}});
+        signInAsMember({kCompany});
     }
 
     int countRequests(const QString &pathPart)
@@ -56,8 +83,8 @@ protected:
 
 TEST_F(SupabaseStorageGatewayTest, CompanyDocumentUploadStoresTheObjectAndAnswersASignedUrl)
 {
-    configureClient();
-    const QString path = QStringLiteral("c-1/documents/d-1/Handbook.pdf");
+    configureOfficeMember();
+    const QString path = inWorkplace("documents/d-1/Handbook.pdf");
 
     const auto url
         = awaitTask(gateway.uploadCompanyDocumentAtPath("%PDF-1.7", "application/pdf", path));
@@ -74,8 +101,8 @@ TEST_F(SupabaseStorageGatewayTest, CompanyDocumentUploadStoresTheObjectAndAnswer
 
 TEST_F(SupabaseStorageGatewayTest, CompanyDocumentUploadRefusesAnExistingObjectAndAsksForNoUrl)
 {
-    configureClient();
-    const QString path = QStringLiteral("c-1/documents/d-1/Handbook.pdf");
+    configureOfficeMember();
+    const QString path = inWorkplace("documents/d-1/Handbook.pdf");
     backend().putObject(kCompanyDocuments, path, "original", "application/pdf");
 
     EXPECT_THROW(
@@ -88,8 +115,8 @@ TEST_F(SupabaseStorageGatewayTest, CompanyDocumentUploadRefusesAnExistingObjectA
 
 TEST_F(SupabaseStorageGatewayTest, DefectPhotoUploadAskedToRefuseKeepsAnExistingObject)
 {
-    configureClient();
-    const QString path = QStringLiteral("c-1/defects/f-1/photo_0.jpg");
+    configureOfficeMember();
+    const QString path = inWorkplace("defects/f-1/photo_0.jpg");
     backend().putObject(kDefectEvidence, path, "first", "image/jpeg");
 
     try {
@@ -101,7 +128,7 @@ TEST_F(SupabaseStorageGatewayTest, DefectPhotoUploadAskedToRefuseKeepsAnExisting
     }
     EXPECT_EQ(backend().object(kDefectEvidence, path)->data, "first");
 
-    const QString fresh = QStringLiteral("c-1/defects/f-1/photo_1.jpg");
+    const QString fresh = inWorkplace("defects/f-1/photo_1.jpg");
     const QString url = awaitTask(gateway.uploadDefectPhotoAtPath(
         "new", QStringLiteral("image/jpeg"), fresh, ExistingObject::refuse));
     EXPECT_EQ(fetch(url), 200);
@@ -114,24 +141,25 @@ TEST_F(SupabaseStorageGatewayTest, EvidenceUploadsReplaceAnExistingObjectAndAnsw
     {
         const char *name;
         QString bucket;
+        QString path;
         std::function<QCoro::Task<QString>(QByteArray, QString)> upload;
     };
     const Case cases[] = {
-        {"defect photo", kDefectEvidence,
+        {"defect photo", kDefectEvidence, inWorkplace("defects/f-1/photo.jpg"),
          [this](QByteArray bytes, QString path) {
              return gateway.uploadDefectPhotoAtPath(std::move(bytes), QStringLiteral("image/jpeg"),
                                                     std::move(path));
          }},
-        {"availability evidence", kAvailabilityEvidence,
+        {"availability evidence", kAvailabilityEvidence, availabilityPath("u-1/r-1/photo.jpg"),
          [this](QByteArray bytes, QString path) {
              return gateway.uploadDriverAvailabilityEvidenceAtPath(
                  std::move(bytes), QStringLiteral("image/jpeg"), std::move(path));
          }},
     };
-    configureClient();
+    configureOfficeMember();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = QStringLiteral("c-1/defects/f-1/photo.jpg");
+        const QString &path = c.path;
         const QString first = awaitTask(c.upload("first", path));
         backendNow = backendNow.addSecs(5);
         const QString second = awaitTask(c.upload("second", path));
@@ -169,10 +197,10 @@ TEST_F(SupabaseStorageGatewayTest, IdPathFilesAreStoredOnceLinkedAndRemovedInThe
          [this](QString path) { return gateway.getComplianceEvidenceReadableUrl(std::move(path)); },
          [this](QString path) { return gateway.removeComplianceEvidenceAtPath(std::move(path)); }},
     };
-    configureClient();
+    configureOfficeMember();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = QStringLiteral("c-1/v-1/d-1/x-1");
+        const QString path = inWorkplace("v-1/d-1/x-1");
         awaitTask(c.upload("first", path));
         // A stored file is never overwritten.
         EXPECT_THROW(awaitTask(c.upload("second", path)), platform::StorageError);
@@ -191,11 +219,12 @@ TEST_F(SupabaseStorageGatewayTest, IdPathFilesAreStoredOnceLinkedAndRemovedInThe
 TEST_F(SupabaseStorageGatewayTest, SignedUrlsAreValidForOneHourFromTheirCreation)
 {
     configureClient();
-    const QString path = QStringLiteral("c-1/defects/f-1/old.jpg");
+    const QString path = inWorkplace("defects/f-1/old.jpg");
     backend().putObject(kDefectEvidence, path, "jpeg", "image/jpeg");
     // The object's age does not matter, only the link's.
     backendNow = backendNow.addDays(30);
     const QDateTime created = backendNow;
+    joinWorkplace();
 
     const QString url = awaitTask(gateway.getReadableUrl(path));
 
@@ -207,13 +236,17 @@ TEST_F(SupabaseStorageGatewayTest, SignedUrlsAreValidForOneHourFromTheirCreation
 
 TEST_F(SupabaseStorageGatewayTest, ReadableUrlsAreSignedInTheirOwnBucket)
 {
-    configureClient();
-    const QString path = QStringLiteral("companies/c-1/driver-availability/u-1/r-1/note.pdf");
+    configureOfficeMember();
+    const QString path = availabilityPath("u-1/r-1/note.pdf");
+    const QString documentPath = inWorkplace("documents/r-1/note.pdf");
     backend().putObject(kAvailabilityEvidence, path, "evidence", "application/pdf");
-    backend().putObject(kCompanyDocuments, path, "document", "application/pdf");
+    backend().putObject(kCompanyDocuments, documentPath, "document", "application/pdf");
+    // Each bucket holds the other's path too, with bytes of its own.
+    backend().putObject(kAvailabilityEvidence, documentPath, "not evidence", "application/pdf");
+    backend().putObject(kCompanyDocuments, path, "not a document", "application/pdf");
 
     const QString evidence = awaitTask(gateway.getDriverAvailabilityEvidenceReadableUrl(path));
-    const auto document = awaitTask(gateway.getCompanyDocumentReadableUrl(path));
+    const auto document = awaitTask(gateway.getCompanyDocumentReadableUrl(documentPath));
 
     EXPECT_EQ(fetch(evidence), 200);
     EXPECT_EQ(lastBody, "evidence");
@@ -224,15 +257,15 @@ TEST_F(SupabaseStorageGatewayTest, ReadableUrlsAreSignedInTheirOwnBucket)
 
 TEST_F(SupabaseStorageGatewayTest, ReadableUrlOfAMissingObjectFailsWithTheStorageError)
 {
-    configureClient();
-    EXPECT_THROW(awaitTask(gateway.getReadableUrl(QStringLiteral("c-1/defects/f-1/none.jpg"))),
+    configureOfficeMember();
+    EXPECT_THROW(awaitTask(gateway.getReadableUrl(inWorkplace("defects/f-1/none.jpg"))),
                  platform::StorageError);
 }
 
 TEST_F(SupabaseStorageGatewayTest, PathSegmentsArePercentEncodedAndKeptExactly)
 {
-    configureClient();
-    const QString path = QStringLiteral("c-1/documents/d-1/Fähre report #1 ?&=%.pdf");
+    configureOfficeMember();
+    const QString path = inWorkplace("documents/d-1/Fähre report #1 ?&=%.pdf");
 
     const auto url = awaitTask(gateway.uploadCompanyDocumentAtPath("x", "application/pdf", path));
 
@@ -245,13 +278,13 @@ TEST_F(SupabaseStorageGatewayTest, UnsafePathsAreRefusedBeforeAnyRequest)
 {
     configureClient();
     const QString paths[] = {
-        QStringLiteral("c-1/documents/../../other/x.pdf"),
+        inWorkplace("documents/../../other/x.pdf"),
         QStringLiteral("../x.pdf"),
-        QStringLiteral("c-1/./x.pdf"),
-        QStringLiteral("c-1//x.pdf"),
-        QStringLiteral("c-1/documents/evil\\..\\x.pdf"),
-        QStringLiteral("c-1/documents/line\nbreak.pdf"),
-        QStringLiteral("c-1/documents/nul") + QChar(0) + QStringLiteral(".pdf"),
+        inWorkplace("./x.pdf"),
+        inWorkplace("/x.pdf"),
+        inWorkplace("documents/evil\\..\\x.pdf"),
+        inWorkplace("documents/line\nbreak.pdf"),
+        inWorkplace("documents/nul") + QChar(0) + QStringLiteral(".pdf"),
         QString(),
     };
     for (const QString &path : paths) {
@@ -267,7 +300,7 @@ TEST_F(SupabaseStorageGatewayTest, UnsafePathsAreRefusedBeforeAnyRequest)
 
 TEST_F(SupabaseStorageGatewayTest, EveryOperationFailsWithTheClientGuardBeforeConfiguration)
 {
-    const QString path = QStringLiteral("c-1/defects/f-1/photo.jpg");
+    const QString path = inWorkplace("defects/f-1/photo.jpg");
     const std::function<QCoro::Task<>()> operations[] = {
         [this, path]() -> QCoro::Task<> {
             co_await gateway.uploadDefectPhotoAtPath("x", "image/jpeg", path);

@@ -97,6 +97,89 @@ TEST_F(WorkplaceStorage, AWorkplacesFolderIsReachedOnlyByItsMembers)
     EXPECT_EQ(operatorRead.body, "jpeg bytes");
 }
 
+// No policy of the hosted project opens a path that names no workplace: there only the service
+// role reads, writes, replaces and removes.
+TEST_F(WorkplaceStorage, APathOutsideEveryWorkplaceFolderIsTheServiceRolesAlone)
+{
+    const QString office = member(QStringLiteral("office@solent.test"), kCompany, "office");
+    const QByteArray paths[] = {
+        "defect-evidence/photo.jpg",
+        "defect-evidence/" + kCompany.toUtf8(),
+        "defect-evidence/not-a-workplace/defects/photo.jpg",
+        "company-documents/cccccccc-cccc-4ccc-8ccc-cccccccccccc/documents/d/rules.pdf",
+        "driver-availability-evidence/companies/" + kCompany.toUtf8() + "/note.pdf",
+        "driver-compliance-evidence/licence.pdf",
+    };
+    const QString service = backend().serviceRoleKey();
+    for (const QByteArray &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QString bucket = QString::fromUtf8(path.left(path.indexOf('/')));
+        const QString name = QString::fromUtf8(path.mid(path.indexOf('/') + 1));
+        const QByteArray object = "/storage/v1/object/" + path;
+        for (const QString &token : {anonKey(), driver, office}) {
+            const RawReply upload
+                = send("POST", object, "planted", {bearer(token), {"Content-Type", "image/jpeg"}});
+            EXPECT_EQ(upload.status, 403) << upload.body.toStdString();
+        }
+        EXPECT_FALSE(backend().object(bucket, name));
+
+        ASSERT_EQ(send("POST", object, "stored", {bearer(service), {"Content-Type", "image/jpeg"}})
+                      .status,
+                  200);
+        struct Attempt
+        {
+            const char *name;
+            QByteArray method;
+            QByteArray path;
+            QByteArray body;
+            Headers headers;
+            int refused;
+        };
+        const Attempt attempts[] = {
+            {"read", "GET", "/storage/v1/object/authenticated/" + path, {}, {}, 404},
+            {"signing",
+             "POST",
+             "/storage/v1/object/sign/" + path,
+             R"({"expiresIn":60})",
+             {{"Content-Type", "application/json"}},
+             404},
+            {"overwrite", "PUT", object, "overwritten", {{"Content-Type", "image/jpeg"}}, 403},
+            {"upsert",
+             "POST",
+             object,
+             "overwritten",
+             {{"Content-Type", "image/jpeg"}, {"x-upsert", "true"}},
+             403},
+            {"removal", "DELETE", object, {}, {}, 404},
+        };
+        for (const QString &token : {anonKey(), driver, office}) {
+            for (const Attempt &a : attempts) {
+                SCOPED_TRACE(a.name);
+                Headers headers = a.headers;
+                headers.append(bearer(token));
+                const RawReply reply = send(a.method, a.path, a.body, headers);
+                EXPECT_EQ(reply.status, a.refused) << reply.body.toStdString();
+            }
+            const RawReply bulk
+                = send("DELETE", "/storage/v1/object/" + bucket.toUtf8(),
+                       QByteArray::fromStdString(Json{{"prefixes", Json::array({name})}}.dump()),
+                       {bearer(token), {"Content-Type", "application/json"}});
+            EXPECT_EQ(bulk.json(), Json::array());
+        }
+        ASSERT_TRUE(backend().object(bucket, name));
+        EXPECT_EQ(backend().object(bucket, name)->data, "stored");
+
+        for (const Attempt &a : attempts) {
+            SCOPED_TRACE(a.name);
+            Headers headers = a.headers;
+            headers.append(bearer(service));
+            const RawReply reply = send(a.method, a.path, a.body, headers);
+            EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        }
+        EXPECT_FALSE(backend().object(bucket, name));
+    }
+}
+
 // The folder names its company by id, which compares as the hosted policies compare ids.
 TEST_F(WorkplaceStorage, AWorkplaceFolderNamedInCapitalsIsTheSameWorkplaces)
 {

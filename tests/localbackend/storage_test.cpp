@@ -389,8 +389,9 @@ TEST_F(Storage, UnknownBucketsAndObjectsAnswerNotFound)
         {{"expiresIn", "soon"}});
     EXPECT_EQ(badExpiry.status, 400);
     // A lifetime that would carry the expiry past any clock's reading, not round it to the past.
-    const RawReply endless = post("/storage/v1/object/sign/company-documents/none.pdf",
-                                  {{"expiresIn", std::numeric_limits<qint64>::max()}});
+    const RawReply endless = post(
+        "/storage/v1/object/sign/company-documents/5a1e0000-0000-4000-8000-00000000c0de/none.pdf",
+        {{"expiresIn", std::numeric_limits<qint64>::max()}});
     EXPECT_EQ(endless.status, 400);
     EXPECT_EQ(endless.json().at("message"), "expiresIn is too large");
 }

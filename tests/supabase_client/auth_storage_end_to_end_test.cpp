@@ -20,8 +20,29 @@ namespace {
 class AuthEndToEnd : public testsupport::ClientBackendFixture
 { };
 
+// The objects lie in a workplace's folder and the client is signed in as its member: a path
+// outside every workplace's folder is the service role's alone.
 class StorageEndToEnd : public testsupport::ClientBackendFixture
-{ };
+{
+protected:
+    static constexpr const char *kWorkplace = "5a1e0000-0000-4000-8000-00000000c0de";
+
+    SupabaseClient makeMemberClient()
+    {
+        seed(QStringLiteral("companies"), Json{{"id", kWorkplace}, {"name", "Solent Freight"}});
+        const QString user = createUser(QStringLiteral("gil@example.com"), "correct horse");
+        seed(QStringLiteral("company_memberships"),
+             Json{{"company_id", kWorkplace}, {"user_id", user}, {"role", "office"}});
+        SupabaseClient client = makeClient();
+        awaitTask(client.auth().signInWithPassword("gil@example.com", "correct horse"));
+        return client;
+    }
+
+    static QString inWorkplace(const char *rest)
+    {
+        return QString::fromLatin1(kWorkplace) + QLatin1Char('/') + QString::fromUtf8(rest);
+    }
+};
 
 // A plain GET, as a browser or the photo viewer would fetch a signed URL: no key, no token.
 QCoro::Task<int> fetchStatus(QUrl url)
@@ -220,11 +241,11 @@ TEST_F(AuthEndToEnd, SignOutEndsTheSessionOnTheServerAsAskedFor)
 
 TEST_F(StorageEndToEnd, UploadRefusesAnExistingObjectUnlessAskedToReplaceIt)
 {
-    SupabaseClient client = makeClient();
+    SupabaseClient client = makeMemberClient();
     const auto bucket = client.storage().from("evidence");
     FileOptions options;
     options.contentType = QStringLiteral("image/jpeg");
-    const QString path = QStringLiteral("c1/d 1/photo #1 ?&ë.jpg");
+    const QString path = inWorkplace("d 1/photo #1 ?&ë.jpg");
 
     const QString key = awaitTask(bucket.upload(path, "first", options));
     EXPECT_EQ(key, QStringLiteral("evidence/") + path);
@@ -247,7 +268,7 @@ TEST_F(StorageEndToEnd, UploadRefusesAnExistingObjectUnlessAskedToReplaceIt)
     EXPECT_EQ(awaitTask(bucket.download(path)), "second");
 
     try {
-        awaitTask(bucket.download("c1/missing.jpg"));
+        awaitTask(bucket.download(inWorkplace("missing.jpg")));
         ADD_FAILURE();
     } catch (const platform::StorageError &error) {
         EXPECT_GE(error.status().value_or(0), 400);
@@ -256,9 +277,9 @@ TEST_F(StorageEndToEnd, UploadRefusesAnExistingObjectUnlessAskedToReplaceIt)
 
 TEST_F(StorageEndToEnd, SignedUrlsOpenTheObjectUntilTheyExpire)
 {
-    SupabaseClient client = makeClient();
+    SupabaseClient client = makeMemberClient();
     const auto bucket = client.storage().from("evidence");
-    const QString path = QStringLiteral("c1/report (final).pdf");
+    const QString path = inWorkplace("report (final).pdf");
     awaitTask(bucket.upload(path, "pdf bytes"));
 
     const auto url = awaitTask(bucket.createSignedUrl(path, 60));
@@ -272,7 +293,7 @@ TEST_F(StorageEndToEnd, SignedUrlsOpenTheObjectUntilTheyExpire)
     EXPECT_LT(expired, 500);
 
     try {
-        awaitTask(bucket.createSignedUrl("c1/missing.pdf", 60));
+        awaitTask(bucket.createSignedUrl(inWorkplace("missing.pdf"), 60));
         ADD_FAILURE();
     } catch (const platform::StorageError &error) {
         EXPECT_GE(error.status().value_or(0), 400);
@@ -281,11 +302,10 @@ TEST_F(StorageEndToEnd, SignedUrlsOpenTheObjectUntilTheyExpire)
 
 TEST_F(StorageEndToEnd, ASignedUrlOpensTheObjectWhateverCharactersItsNameHolds)
 {
-    SupabaseClient client = makeClient();
+    SupabaseClient client = makeMemberClient();
     const auto bucket = client.storage().from("evidence");
-    for (const QString &path :
-         {QStringLiteral("c1/my photo.jpg"), QStringLiteral("c1/d 1/photo #1 ?&=;ë.jpg"),
-          QStringLiteral("c1/100% done+more.jpg")}) {
+    for (const QString &path : {inWorkplace("my photo.jpg"), inWorkplace("d 1/photo #1 ?&=;ë.jpg"),
+                                inWorkplace("100% done+more.jpg")}) {
         SCOPED_TRACE(path.toStdString());
         awaitTask(bucket.upload(path, path.toUtf8()));
         const auto url = awaitTask(bucket.createSignedUrl(path, 60));

@@ -4,7 +4,8 @@ namespace testsupport {
 
 namespace {
 
-// vehicles 1-n items (items.vehicle_id), settings unique per company.
+// vehicles 1-n items (items.vehicle_id), settings unique per company; the workplaces and their
+// members, whose folders in the bucket are theirs.
 const char *kDeclaration = R"json(
 {
   "buckets": ["evidence"],
@@ -34,6 +35,21 @@ const char *kDeclaration = R"json(
         "company_id": "uuid not null unique",
         "label": "text",
         "count": "int default=0"
+      }
+    },
+    "companies": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "name": "text"
+      }
+    },
+    "company_memberships": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "user_id": "uuid not null",
+        "role": "text",
+        "is_active": "bool"
       }
     }
   }

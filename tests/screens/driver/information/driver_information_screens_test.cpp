@@ -66,7 +66,8 @@ const DateTime kNow = DateTime::utc(2026, 7, 15, 10);
 const char *const kSafety = "c1000000-0000-4000-8000-000000000001";
 const char *const kFamily = "f1000000-0000-4000-8000-000000000001";
 const char *const kDocument = "d1000000-0000-4000-8000-000000000001";
-const char *const kStoragePath = "0b8f2c1e/documents/d1/yard-rules.pdf";
+// In the workplace's folder, where its members reach the file.
+const QString kStoragePath = kCompany + QStringLiteral("/documents/d1/yard-rules.pdf");
 const char *const kCollision = "e2000000-0000-4000-8000-000000000001";
 
 QString informationSnackText(QWidget *window)
@@ -197,7 +198,7 @@ protected:
                   {"family_id", kFamily},
                   {"assignment_scope", "all_drivers"},
                   {"assigned_by", office}});
-        backend().putObject(QStringLiteral("company-documents"), QString::fromLatin1(kStoragePath),
+        backend().putObject(QStringLiteral("company-documents"), kStoragePath,
                             QByteArray("%PDF-1.4 rules"), QStringLiteral("application/pdf"));
     }
 
