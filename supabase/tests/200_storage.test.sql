@@ -2,7 +2,7 @@
 -- and remove one object per bucket, as the hosted storage service runs those commands for them.
 -- Each attempt is undone, so every caller meets the same objects.
 begin;
-select plan(186);
+select plan(188);
 
 -- Workplace A (the objects' own) and workplace B.
 --   a1: office of A    a2: the driver the objects belong to    a3: another driver of A
@@ -62,7 +62,8 @@ values
 
 -- Runs one command as the caller and answers 'allowed' when it reached a row, 'refused' when it
 -- reached none or row security stopped it, or else the error it failed with. The command is
--- undone with the caller's role and claims.
+-- undone with the caller's role and claims. As the storage service does for the removals it makes
+-- on a caller's behalf, the command may delete rows (storage.allow_delete_query).
 create function pg_temp.attempt(p_caller text, p_command text) returns text
     language plpgsql
     as $$
@@ -79,6 +80,7 @@ begin
         else
             perform tests.act_as(caller_id);
         end if;
+        perform set_config('storage.allow_delete_query', 'true', true);
         execute p_command;
         get diagnostics reached = row_count;
         outcome := case when reached > 0 then 'allowed' else 'refused' end;
@@ -256,6 +258,18 @@ from (values
 
 select is(pg_temp.attempt(caller, command), expected, format('%s: %s', caller, why))
 from edge;
+
+-- Without the storage service, a delete would leave the object's file behind: it is refused to
+-- every caller, the service role's key too.
+select tests.act_as_service();
+select throws_ok('delete from storage.objects where bucket_id = ''defect-evidence''', '42501',
+                 'Direct deletion from storage tables is not allowed. Use the Storage API instead.',
+                 'the service role deletes no object but through the storage service');
+select tests.act_as('00000000-0000-4000-8000-0000000000a1');
+select throws_ok('delete from storage.buckets where id = ''defect-evidence''', '42501',
+                 'Direct deletion from storage tables is not allowed. Use the Storage API instead.',
+                 'an office member deletes no bucket but through the storage service');
+select tests.act_as_owner();
 
 select * from finish();
 rollback;

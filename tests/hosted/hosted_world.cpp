@@ -164,7 +164,12 @@ HostedWorld::HostedWorld()
     followTheMoment();
     layLocalSeed();
     m_cluster = std::make_unique<ThrowawayCluster>();
-    m_cluster->apply(hostedProjectFiles(QStringLiteral(PLIMSORRA_SOURCE_DIR "/supabase")));
+    // The platform lays its own part as its superuser; the project's migrations run as
+    // postgres, which is none.
+    m_cluster->apply(sqlFilesIn(QStringLiteral(PLIMSORRA_SOURCE_DIR "/supabase/tests/platform")),
+                     QStringLiteral("supabase_admin"));
+    m_cluster->apply(sqlFilesIn(QStringLiteral(PLIMSORRA_SOURCE_DIR "/supabase/migrations")),
+                     QStringLiteral("postgres"));
     m_pg = std::make_unique<PgSession>(m_cluster->connectionString());
     loadSeedIntoPostgres();
     readCatalog();

@@ -118,10 +118,10 @@ ThrowawayCluster::ThrowawayCluster()
     QProcess initdb;
     prepare(initdb);
     initdb.start(program("initdb"),
-                 {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"),
-                  QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
-                  QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync"),
-                  QStringLiteral("--no-instructions")});
+                 {QStringLiteral("-D"), data, QStringLiteral("-U"),
+                  QStringLiteral("supabase_admin"), QStringLiteral("-A"), QStringLiteral("trust"),
+                  QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+                  QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")});
     if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit
         || initdb.exitCode() != 0)
         throw std::runtime_error(
@@ -176,10 +176,10 @@ ThrowawayCluster::~ThrowawayCluster()
 
 QString ThrowawayCluster::connectionString() const
 {
-    return QStringLiteral("host=%1 user=postgres dbname=postgres").arg(m_socketFolder);
+    return QStringLiteral("host=%1 user=supabase_admin dbname=postgres").arg(m_socketFolder);
 }
 
-void ThrowawayCluster::apply(const QStringList &files) const
+void ThrowawayCluster::apply(const QStringList &files, const QString &role) const
 {
     for (const QString &file : files) {
         QProcess psql;
@@ -187,8 +187,8 @@ void ThrowawayCluster::apply(const QStringList &files) const
         psql.start(program("psql"),
                    {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
                     QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_socketFolder,
-                    QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
-                    QStringLiteral("postgres"), QStringLiteral("-f"), file});
+                    QStringLiteral("-U"), role, QStringLiteral("-d"), QStringLiteral("postgres"),
+                    QStringLiteral("-f"), file});
         if (!psql.waitForFinished(120000) || psql.exitStatus() != QProcess::NormalExit
             || psql.exitCode() != 0)
             throw std::runtime_error(("applying " + file + " failed:\n" + psql.errorString() + "\n"
@@ -197,16 +197,13 @@ void ThrowawayCluster::apply(const QStringList &files) const
     }
 }
 
-QStringList hostedProjectFiles(const QString &supabaseFolder)
+QStringList sqlFilesIn(const QString &folder)
 {
     QStringList files;
-    const QDir root(supabaseFolder);
-    for (const QString &folder : {QStringLiteral("tests/platform"), QStringLiteral("migrations")}) {
-        const QDir dir(root.filePath(folder));
-        const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-        for (const QString &name : names)
-            files.append(dir.filePath(name));
-    }
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        files.append(dir.filePath(name));
     return files;
 }
 

@@ -22,11 +22,12 @@ public:
     ThrowawayCluster(const ThrowawayCluster &) = delete;
     ThrowawayCluster &operator=(const ThrowawayCluster &) = delete;
 
-    // libpq's connection string for the superuser on the database `postgres`.
+    // libpq's connection string for the superuser (named supabase_admin, as the platform's is)
+    // on the database `postgres`.
     QString connectionString() const;
-    // Applies the SQL files in order, each as psql applies a migration (stopping at the first
-    // error); throws std::runtime_error naming the file and psql's output.
-    void apply(const QStringList &files) const;
+    // Applies the SQL files in order as the role, each as psql applies a migration (stopping at
+    // the first error); throws std::runtime_error naming the file and psql's output.
+    void apply(const QStringList &files, const QString &role) const;
 
     static QString binaryFolder();
 
@@ -39,8 +40,7 @@ private:
     std::unique_ptr<QProcess> m_server;
 };
 
-// The SQL the hosted project is made of, in the order a fresh project gets it: the platform's
-// stand-ins (supabase/tests/platform), then every migration by file name.
-QStringList hostedProjectFiles(const QString &supabaseFolder);
+// The SQL files of a folder by file name, the order a fresh project gets them in.
+QStringList sqlFilesIn(const QString &folder);
 
 } // namespace hosted

@@ -15,6 +15,18 @@ grant anon, authenticated, service_role to authenticator;
 create role supabase_auth_admin nologin noinherit createrole;
 create role supabase_storage_admin nologin noinherit;
 
+-- The platform's own superuser (supabase_admin, the one this cluster was made with) lays all of
+-- this; the project's migrations run as postgres, which is no superuser: it may make roles and
+-- databases, pass row security and act as each API caller, and it owns public. It is a member
+-- of the auth and storage services' roles, as the platform made it when it took postgres's
+-- superuser right away, so that it may read the users and add policies and triggers on the
+-- services' tables.
+create role postgres login createrole createdb replication bypassrls;
+grant anon, authenticated, service_role, authenticator to postgres with admin option;
+grant supabase_auth_admin, supabase_storage_admin to postgres;
+grant all on database postgres to postgres;
+alter schema public owner to postgres;
+
 -- The API roles may look into public, but a project created since the platform stopped exposing
 -- new tables by default (May 2026 for new projects, October 2026 for all) grants nothing on the
 -- tables, sequences or functions we create there: every table and function our migrations make

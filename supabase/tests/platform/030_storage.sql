@@ -70,3 +70,28 @@ alter function storage.filename(text) owner to supabase_storage_admin;
 alter function storage.extension(text) owner to supabase_storage_admin;
 grant execute on function storage.foldername(text), storage.filename(text), storage.extension(text)
     to anon, authenticated, service_role;
+
+-- The project's migrations add the buckets and the policies on objects (postgres is a member of
+-- the tables' owner, 010_roles.sql).
+grant all on storage.buckets, storage.objects to postgres;
+
+-- Removing an object is the storage service's to do, with the file: a plain delete from the
+-- tables would leave the file behind. The service sets storage.allow_delete_query for its own
+-- deletes; everyone else is refused.
+create function storage.protect_delete() returns trigger
+    language plpgsql
+    as $$
+begin
+    if coalesce(current_setting('storage.allow_delete_query', true), 'false') <> 'true' then
+        raise exception 'Direct deletion from storage tables is not allowed. Use the Storage API instead.'
+            using hint = 'This prevents accidental data loss from orphaned objects.',
+                  errcode = '42501';
+    end if;
+    return null;
+end
+$$;
+alter function storage.protect_delete() owner to supabase_storage_admin;
+create trigger protect_buckets_delete before delete on storage.buckets
+    for each statement execute function storage.protect_delete();
+create trigger protect_objects_delete before delete on storage.objects
+    for each statement execute function storage.protect_delete();

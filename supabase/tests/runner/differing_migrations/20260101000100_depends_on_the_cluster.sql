@@ -1,7 +1,7 @@
 -- Leaves something of the cluster it ran on in the catalog, as a migration that read the clock
--- or a setting would.
+-- or the server's state would.
 do $$
 begin
-    execute format('comment on schema public is %L', current_setting('unix_socket_directories'));
+    execute format('comment on schema public is %L', clock_timestamp()::text || ' ' || pg_backend_pid());
 end
 $$;
