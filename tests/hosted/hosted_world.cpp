@@ -164,12 +164,12 @@ HostedWorld::HostedWorld()
     followTheMoment();
     layLocalSeed();
     m_cluster = std::make_unique<ThrowawayCluster>();
-    // The platform lays its own part as its superuser; the project's migrations run as
-    // postgres, which is none.
+    // The platform lays its own part as its superuser; the project's migrations are pushed with
+    // the platform's tool as postgres, which is none.
     m_cluster->apply(sqlFilesIn(QStringLiteral(PLIMSORRA_SOURCE_DIR "/supabase/tests/platform")),
                      QStringLiteral("supabase_admin"));
-    m_cluster->apply(sqlFilesIn(QStringLiteral(PLIMSORRA_SOURCE_DIR "/supabase/migrations")),
-                     QStringLiteral("postgres"));
+    m_cluster->push(QStringLiteral(PLIMSORRA_SOURCE_DIR "/scripts/supabase-cli/supabase"),
+                    QStringLiteral(PLIMSORRA_SOURCE_DIR "/supabase"));
     m_pg = std::make_unique<PgSession>(m_cluster->connectionString());
     loadSeedIntoPostgres();
     readCatalog();

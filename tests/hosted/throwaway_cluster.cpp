@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <grp.h>
 #include <libpq-fe.h>
 #include <pwd.h>
@@ -17,6 +18,9 @@
 namespace hosted {
 
 namespace {
+
+// What scripts/supabase-cli/supabase answers when the tool cannot be had.
+constexpr int kToolUnavailable = 69;
 
 // Who the server runs as: root may not run it, so a root test process hands it to `postgres`.
 struct ClusterUser
@@ -195,6 +199,50 @@ void ThrowawayCluster::apply(const QStringList &files, const QString &role) cons
                                       + processOutput(psql))
                                          .toStdString());
     }
+}
+
+void ThrowawayCluster::push(const QString &tool, const QString &supabaseFolder) const
+{
+    // The tool works on a project folder of its own: the migrations and its settings, copied so
+    // that the notes it keeps there stay out of the repository.
+    const QDir project(QDir(m_folder.path()).filePath(QStringLiteral("project")));
+    const QString migrations = QDir(supabaseFolder).filePath(QStringLiteral("migrations"));
+    if (!project.mkpath(QStringLiteral("supabase/migrations"))
+        || !QFile::copy(QDir(supabaseFolder).filePath(QStringLiteral("config.toml")),
+                        project.filePath(QStringLiteral("supabase/config.toml"))))
+        throw std::runtime_error("could not lay the project folder for the platform's tool");
+    for (const QString &file : sqlFilesIn(migrations)) {
+        if (!QFile::copy(file,
+                         project.filePath(QStringLiteral("supabase/migrations/")
+                                          + QFileInfo(file).fileName())))
+            throw std::runtime_error(("could not copy " + file).toStdString());
+    }
+    QString socket = m_socketFolder;
+    socket.replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    QProcess push;
+    push.setProcessChannelMode(QProcess::MergedChannels);
+    push.setWorkingDirectory(project.path());
+    // The first run installs the tool, a download of its own.
+    push.start(tool,
+               {QStringLiteral("db"), QStringLiteral("push"), QStringLiteral("--yes"),
+                QStringLiteral("--workdir"), project.path(), QStringLiteral("--db-url"),
+                QStringLiteral("postgresql://postgres@localhost/postgres?host=") + socket});
+    if (!push.waitForFinished(600000) || push.exitStatus() != QProcess::NormalExit)
+        throw std::runtime_error(("the platform's tool did not finish: " + push.errorString() + "\n"
+                                  + processOutput(push))
+                                     .toStdString());
+    if (push.exitCode() == kToolUnavailable
+        && qEnvironmentVariable("CI") != QLatin1String("true")) {
+        // A machine that cannot have the tool applies the same migrations as the same role.
+        std::fprintf(stderr,
+                     "%s\npsql applies the migrations as postgres instead; CI requires the tool\n",
+                     qPrintable(processOutput(push).trimmed()));
+        apply(sqlFilesIn(migrations), QStringLiteral("postgres"));
+        return;
+    }
+    if (push.exitCode() != 0)
+        throw std::runtime_error(
+            ("supabase db push failed:\n" + processOutput(push)).toStdString());
 }
 
 QStringList sqlFilesIn(const QString &folder)

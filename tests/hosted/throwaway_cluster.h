@@ -28,6 +28,11 @@ public:
     // Applies the SQL files in order as the role, each as psql applies a migration (stopping at
     // the first error); throws std::runtime_error naming the file and psql's output.
     void apply(const QStringList &files, const QString &role) const;
+    // Pushes the migrations of the project folder (supabase/) with the platform's command-line
+    // tool (the wrapper scripts/supabase-cli/supabase), as postgres; throws std::runtime_error
+    // with the tool's output when a migration fails. Where the tool cannot be had, outside CI,
+    // psql applies them as postgres instead.
+    void push(const QString &tool, const QString &supabaseFolder) const;
 
     static QString binaryFolder();
 
