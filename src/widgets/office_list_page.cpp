@@ -410,7 +410,11 @@ QWidget *OfficeListPage::buildGrid()
         cells->setColumnStretch(column, 1);
     for (int index = 0; index < m_count; ++index) {
         // Each entry on a surface of its own, the row filling it: its tap reaches every corner.
-        auto *card = new OfficeDashboardSurfaceCard(tapRow(index), QMargins(0, 4, 0, 4));
+        // A card as tall as its neighbour keeps its lines at the top rather than spread apart.
+        OfficeTintedTapRow *row = tapRow(index);
+        if (auto *rowLayout = qobject_cast<QVBoxLayout *>(row->layout()))
+            rowLayout->addStretch(1);
+        auto *card = new OfficeDashboardSurfaceCard(row, QMargins(0, 4, 0, 4));
         card->setObjectName(QStringLiteral("listGridCard"));
         cells->addWidget(card, index / columns, index % columns);
     }

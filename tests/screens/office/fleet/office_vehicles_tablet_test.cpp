@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -55,15 +56,29 @@ protected:
     }
 
     // The list as the office frame holds it in a window of this size: the frame's chrome follows
-    // the window's width, as the shell's does.
-    OfficeListPage *openAt(int width, int height)
+    // the window's width, as the shell's does. Embedded, it sits in a page that scrolls as a
+    // whole, as in the fleet hub, and is as tall as its cards whatever the window's height.
+    OfficeListPage *openAt(int width, int height, bool embedded = false)
     {
         window = std::make_unique<QWidget>();
         new OfficeShellScope(OfficeDashboardLayout::useDesktopChrome(width), window.get());
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new OfficeVehiclesScreen;
-        layout->addWidget(screen);
+        OfficeVehiclesScreen::Options options;
+        options.embedded = embedded;
+        screen = new OfficeVehiclesScreen(std::move(options), nullptr);
+        if (embedded) {
+            auto *page = new QScrollArea;
+            page->setWidgetResizable(true);
+            auto *column = new QWidget;
+            auto *inside = new QVBoxLayout(column);
+            inside->addWidget(screen);
+            inside->addStretch(1);
+            page->setWidget(column);
+            layout->addWidget(page);
+        } else {
+            layout->addWidget(screen);
+        }
         window->resize(width, height);
         window->show();
         OfficeListPage *list = screen->list();
@@ -144,6 +159,18 @@ TEST_F(OfficeVehiclesTabletTest,
 {
     if (buildTargetPlatform() != TargetPlatform::phone)
         GTEST_SKIP() << "the handheld tablet's form is the phone build's";
+    // The second card gets a line of details that its neighbour lacks: the taller of the two.
+    seed(QStringLiteral("defects"),
+         Json{{"company_id", checkstest::kCompanyA},
+              {"vehicle_id", checkstest::kBrokenVan},
+              {"vehicle_registration_snapshot", "OU75 SVC"},
+              {"reported_by_name_snapshot", "Amy Driver"},
+              {"category", "Tyres"},
+              {"description", "Nearside front tyre cut"},
+              {"severity", "major"},
+              {"status", "open"},
+              {"vehicle_status", "outOfService"},
+              {"reported_at", "2026-12-15T07:58:00Z"}});
     OfficeListPage *list = openAt(800, 1280);
     ASSERT_NE(list, nullptr);
     testsupport::saveShotIfAsked(window.get(), QStringLiteral("vehicles_tablet_800x1280"));
@@ -176,6 +203,19 @@ TEST_F(OfficeVehiclesTabletTest,
         surfaces.append(surface);
     }
     expectNothingCut("three cards");
+    // A card beside a taller one keeps its lines together under its registration.
+    for (const QWidget *row : rows) {
+        SCOPED_TRACE(row->accessibleName().toStdString());
+        const auto *registration
+            = row->findChild<const QLabel *>(QStringLiteral("vehicleCardRegistration"));
+        const auto *subtitle
+            = row->findChild<const QLabel *>(QStringLiteral("vehicleCardSubtitle"));
+        ASSERT_NE(registration, nullptr);
+        ASSERT_NE(subtitle, nullptr);
+        EXPECT_LE(subtitle->mapTo(row, QPoint(0, 0)).y()
+                      - registration->mapTo(row, QPoint(0, 0)).y(),
+                  registration->sizeHint().height() + 8);
+    }
 
     // A chip narrows the cards at once and counts them against all.
     QPushButton *restricted = chip(QStringLiteral("Restricted"));
@@ -226,8 +266,9 @@ TEST_F(OfficeVehiclesTabletTest,
 {
     if (buildTargetPlatform() != TargetPlatform::phone)
         GTEST_SKIP() << "the handheld tablet's form is the phone build's";
-    // The page's width stays 700 throughout: only the window's shortest side changes.
-    OfficeListPage *list = openAt(700, 1100);
+    // The page's width stays 700 throughout, and the list's height its cards': only the
+    // window's shortest side changes.
+    OfficeListPage *list = openAt(700, 1100, true);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->inGrid());
     testsupport::clickInWindow(chip(QStringLiteral("Restricted")));
