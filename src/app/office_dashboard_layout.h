@@ -19,4 +19,12 @@ public:
     // Never on the desktop build, whose window is never phone-sized in use; on the phone build
     // below 600 logical pixels, where cards stack and the page scrolls.
     static bool isPhoneLayout(double width, TargetPlatform platform = buildTargetPlatform());
+
+    static constexpr double handheldTabletMinSide = 600;
+
+    // A handheld tablet's window, from the window's size rather than a page's: on the phone build
+    // when its shortest side is at least 600 logical pixels, whichever way the device is turned.
+    // Never on the desktop build, whose pages keep their wide layout at every size.
+    static bool isHandheldTablet(double windowWidth, double windowHeight,
+                                 TargetPlatform platform = buildTargetPlatform());
 };

@@ -106,17 +106,14 @@ EditorOutcome submitEditor(const EditorFields &fields, const std::optional<Shift
         outcome.breakError = QStringLiteral("Cannot be negative");
     if (outcome.nameError || outcome.breakError)
         return outcome;
-    // Minutes from the start's midnight: an end before the start is the next morning's (a night
-    // template), and so is a window time before the start. Only a template of no length is
-    // refused.
+    // A template is one stretch within a day: its end after its start, never past midnight
+    // and never of no length. Its shifts are laid on the day they are given.
     const int start = templateDialogMinutes(fields.start);
-    int end = templateDialogMinutes(fields.end);
-    if (start == end) {
+    const int end = templateDialogMinutes(fields.end);
+    if (start >= end) {
         outcome.error = QStringLiteral("End time must be after the start time.");
         return outcome;
     }
-    if (end < start)
-        end += 1440;
     // A break as long as the shift leaves no working time: every hours figure of its shifts
     // would read zero or less.
     if (breakMinutes >= end - start) {
@@ -128,14 +125,11 @@ EditorOutcome submitEditor(const EditorFields &fields, const std::optional<Shift
             outcome.error = QStringLiteral("Set both non-working start and finish, or clear them.");
             return outcome;
         }
-        int from = templateDialogMinutes(*fields.nonWorkingStart);
+        const int from = templateDialogMinutes(*fields.nonWorkingStart);
         int to = templateDialogMinutes(*fields.nonWorkingEnd);
+        // A finish not after the start is the next day's, so such a window outruns the template.
         if (to <= from)
             to += 1440;
-        if (from < start) {
-            from += 1440;
-            to += 1440;
-        }
         if (from < start || to > end) {
             outcome.error
                 = QStringLiteral("Non-working time must sit inside the shift start and finish.");

@@ -42,11 +42,11 @@ std::optional<QString> ShiftTemplateService::validationProblem(const ShiftTempla
 {
     if (shiftTemplate.name.trimmed().isEmpty())
         return QStringLiteral("Template name is required.");
-    // An end before the start is the next morning's, as for a night shift; only a template of
-    // no length is refused.
+    // A template lies within one day: an end before the start (a night) is refused as one of
+    // no length is. Night shifts are planned one by one.
     const int start = shiftTemplate.startHour * 60 + shiftTemplate.startMinute;
     const int end = shiftTemplate.endHour * 60 + shiftTemplate.endMinute;
-    if (start == end)
+    if (start >= end)
         return QStringLiteral("End time must be after the start time.");
     return std::nullopt;
 }
@@ -88,7 +88,8 @@ Shift ShiftTemplateService::buildShiftFromTemplate(const ShiftTemplate &shiftTem
     const int endMinutes = shiftTemplate.endHour * 60 + shiftTemplate.endMinute;
     shift.scheduledStart
         = m_clock.combineLocal(date, shiftTemplate.startHour, shiftTemplate.startMinute).instant();
-    // A night template ends on the next day.
+    // Templates are saved within a day now; a night one stored before still ends on the next
+    // day rather than before it starts.
     const QDate endDate = endMinutes <= startMinutes ? date.addDays(1) : date;
     shift.scheduledEnd
         = m_clock.combineLocal(endDate, shiftTemplate.endHour, shiftTemplate.endMinute).instant();

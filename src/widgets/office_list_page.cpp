@@ -1,5 +1,7 @@
 #include "widgets/office_list_page.h"
 
+#include <QEvent>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/office_dashboard_layout.h"
 #include "app/target_platform.h"
 #include "platform/ui/retire_widget.h"
 #include "widgets/async_state_card.h"
@@ -28,6 +31,14 @@ OfficeListPage::Form OfficeListPage::formFor(const QWidget *list, int width)
     if (buildTargetPlatform() == TargetPlatform::desktop)
         return Form::wide;
     return width < narrowBelowWidth ? Form::narrow : Form::wide;
+}
+
+bool OfficeListPage::inHandheldTablet(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    const QWidget *window = widget->window();
+    return OfficeDashboardLayout::isHandheldTablet(window->width(), window->height());
 }
 
 QWidget *OfficeListPage::rowContent(const QString &name, const QString &title,
@@ -163,8 +174,10 @@ void OfficeListPage::showList(int count)
     m_count = count;
     m_state = State::list;
     const Form form = currentForm(width());
-    if (!m_listSlot || form != m_form) {
+    const bool grid = currentGrid(form);
+    if (!m_listSlot || form != m_form || grid != m_grid) {
         m_form = form;
+        m_grid = grid;
         buildFrame();
     } else {
         if (m_table && m_options.tableHoldsItsRows) {
@@ -190,9 +203,44 @@ QList<QWidget *> OfficeListPage::rows() const
 void OfficeListPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_state != State::list || currentForm(event->size().width()) == m_form)
+    reform(event->size().width());
+}
+
+void OfficeListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_options.tabletColumns <= 1)
         return;
-    m_form = currentForm(event->size().width());
+    // A turned tablet may keep the page's width (beside a fixed column) while its shortest side
+    // changes: the window's own resizes are watched as well.
+    QWidget *shownIn = window();
+    if (shownIn != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = shownIn;
+        if (shownIn != this)
+            shownIn->installEventFilter(this);
+    }
+    reform(width());
+}
+
+bool OfficeListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        reform(width());
+    return QWidget::eventFilter(watched, event);
+}
+
+void OfficeListPage::reform(int ownWidth)
+{
+    if (m_state != State::list)
+        return;
+    const Form form = currentForm(ownWidth);
+    const bool grid = currentGrid(form);
+    if (form == m_form && grid == m_grid)
+        return;
+    m_form = form;
+    m_grid = grid;
     buildFrame();
     Q_EMIT shown();
 }
@@ -200,6 +248,11 @@ void OfficeListPage::resizeEvent(QResizeEvent *event)
 OfficeListPage::Form OfficeListPage::currentForm(int ownWidth) const
 {
     return formFor(this, m_options.measure ? m_options.measure->width() : ownWidth);
+}
+
+bool OfficeListPage::currentGrid(Form form) const
+{
+    return form == Form::compact && m_options.tabletColumns > 1 && inHandheldTablet(this);
 }
 
 void OfficeListPage::replaceContent(QWidget *content, bool fills)
@@ -290,11 +343,43 @@ void OfficeListPage::fillList()
         return;
     }
     platform::ui::retireWidget(m_rowsCard);
-    m_rowsCard = empty ? nullptr : buildRows();
+    m_rowsCard = empty ? nullptr : (m_grid ? buildGrid() : buildRows());
     if (m_rowsCard) {
         m_listSlot->addWidget(m_rowsCard);
         m_rowsCard->show();
     }
+}
+
+OfficeTintedTapRow *OfficeListPage::tapRow(int index)
+{
+    const QColor tint = m_options.tint ? m_options.tint(index) : QColor();
+    const std::optional<QColor> former
+        = m_options.formerTint ? m_options.formerTint(index) : std::nullopt;
+    auto *row = new OfficeTintedTapRow(former.value_or(tint));
+    row->setTint(tint);
+    row->setObjectName(QStringLiteral("listRow"));
+    if (!m_options.open) {
+        row->setCursor(Qt::ArrowCursor);
+        row->setFocusPolicy(Qt::NoFocus);
+    }
+    auto *rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(16, 12, 16, 12);
+    if (m_options.row) {
+        if (QWidget *content = m_options.row(index)) {
+            rowLayout->addWidget(content);
+            row->setAccessibleName(content->accessibleName());
+        }
+    }
+    if (m_options.longPress)
+        watchLongPress(row, index);
+    connect(row, &QAbstractButton::clicked, this, [this, row, index] {
+        // The release that ends a long press is not also a tap.
+        if (row->property("heldLong").toBool())
+            return;
+        if (m_options.open)
+            m_options.open(index);
+    });
+    return row;
 }
 
 QWidget *OfficeListPage::buildRows()
@@ -304,39 +389,36 @@ QWidget *OfficeListPage::buildRows()
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
     for (int index = 0; index < m_count; ++index) {
-        const QColor tint = m_options.tint ? m_options.tint(index) : QColor();
-        const std::optional<QColor> former
-            = m_options.formerTint ? m_options.formerTint(index) : std::nullopt;
-        auto *row = new OfficeTintedTapRow(former.value_or(tint));
-        row->setTint(tint);
-        row->setObjectName(QStringLiteral("listRow"));
-        if (!m_options.open) {
-            row->setCursor(Qt::ArrowCursor);
-            row->setFocusPolicy(Qt::NoFocus);
-        }
+        OfficeTintedTapRow *row = tapRow(index);
         row->setBottomRule(index + 1 < m_count);
-        auto *rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(16, 12, 16, 12);
-        if (m_options.row) {
-            if (QWidget *content = m_options.row(index)) {
-                rowLayout->addWidget(content);
-                row->setAccessibleName(content->accessibleName());
-            }
-        }
-        if (m_options.longPress)
-            watchLongPress(row, index);
-        connect(row, &QAbstractButton::clicked, this, [this, row, index] {
-            // The release that ends a long press is not also a tap.
-            if (row->property("heldLong").toBool())
-                return;
-            if (m_options.open)
-                m_options.open(index);
-        });
         column->addWidget(row);
     }
     auto *card = new OfficeDashboardSurfaceCard(holder, QMargins(0, 0, 0, 0));
     card->setObjectName(QStringLiteral("listRowsCard"));
     return card;
+}
+
+QWidget *OfficeListPage::buildGrid()
+{
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("listGrid"));
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(12);
+    const int columns = m_options.tabletColumns;
+    for (int column = 0; column < columns; ++column)
+        cells->setColumnStretch(column, 1);
+    for (int index = 0; index < m_count; ++index) {
+        // Each entry on a surface of its own, the row filling it: its tap reaches every corner.
+        // A card as tall as its neighbour keeps its lines at the top rather than spread apart.
+        OfficeTintedTapRow *row = tapRow(index);
+        if (auto *rowLayout = qobject_cast<QVBoxLayout *>(row->layout()))
+            rowLayout->addStretch(1);
+        auto *card = new OfficeDashboardSurfaceCard(row, QMargins(0, 4, 0, 4));
+        card->setObjectName(QStringLiteral("listGridCard"));
+        cells->addWidget(card, index / columns, index % columns);
+    }
+    return grid;
 }
 
 void OfficeListPage::watchLongPress(QAbstractButton *row, int index)

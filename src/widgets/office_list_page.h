@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class OfficeTintedTapRow;
 class QAbstractButton;
 class QAbstractItemModel;
 class QModelIndex;
@@ -71,6 +72,10 @@ public:
         // The rows scroll inside the list (a page whose list takes its height). Off for a list
         // inside a page that scrolls as a whole, which would otherwise hold a box of its own.
         bool scrollsRows = true;
+        // The compact form in a handheld tablet's window (OfficeDashboardLayout::isHandheldTablet):
+        // the rows in a grid of this many columns, each on a surface of its own. 1: one surface
+        // holding the rows one under another, as on a phone, whatever the window.
+        int tabletColumns = 1;
         // The card shown in place of the list when no entry is left (after the page's filters).
         QString emptyIcon = QStringLiteral("info");
         QString emptyText;
@@ -116,7 +121,14 @@ public:
     // focus and state.
     void showList(int count);
 
+    // A handheld tablet's window holds the widget (the window's shortest side, not the page's
+    // width): OfficeDashboardLayout::isHandheldTablet of its window's size.
+    static bool inHandheldTablet(const QWidget *widget);
+
     Form form() const { return m_form; }
+    // The compact rows are laid in the tablet's grid (Options::tabletColumns), each on its own
+    // surface.
+    bool inGrid() const { return m_grid; }
     State state() const { return m_state; }
     int count() const { return m_count; }
     // The table of the wide form, while it is shown.
@@ -130,19 +142,30 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Form currentForm(int ownWidth) const;
+    bool currentGrid(Form form) const;
+    // Lays the list anew when its form or its grid no longer fits what holds it.
+    void reform(int ownWidth);
     void replaceContent(QWidget *content, bool fills);
     void buildFrame();
     void fillList();
     QWidget *buildRows();
+    QWidget *buildGrid();
+    OfficeTintedTapRow *tapRow(int index);
     void watchLongPress(QAbstractButton *row, int index);
 
     Options m_options;
     QVBoxLayout *m_layout = nullptr;
     State m_state = State::loading;
     Form m_form = Form::wide;
+    bool m_grid = false;
+    // The window whose turn (a resize that may leave the page's width as it was) can change
+    // the grid.
+    QPointer<QWidget> m_watchedWindow;
     int m_count = 0;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_content;

@@ -65,4 +65,29 @@ TEST(OfficeDashboardLayout, PhoneLayoutIsOnlyBelow600OnThePhoneBuild)
     EXPECT_FALSE(OfficeDashboardLayout::isPhoneLayout(600, TargetPlatform::phone));
 }
 
+TEST(OfficeDashboardLayout, AHandheldTabletIsAPhoneBuildWindowWhoseShortestSideIsAtLeast600)
+{
+    struct Case
+    {
+        const char *name;
+        double width;
+        double height;
+        TargetPlatform platform;
+        bool tablet;
+    };
+    const Case cases[] = {
+        {"tablet upright", 800, 1280, TargetPlatform::phone, true},
+        {"tablet on its side", 1280, 800, TargetPlatform::phone, true},
+        {"exactly 600 across", 600, 960, TargetPlatform::phone, true},
+        {"a phone upright", 412, 915, TargetPlatform::phone, false},
+        {"a phone on its side", 915, 412, TargetPlatform::phone, false},
+        {"a short window, however wide", 1280, 599, TargetPlatform::phone, false},
+        {"the desktop build at a tablet's size", 800, 1280, TargetPlatform::desktop, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OfficeDashboardLayout::isHandheldTablet(c.width, c.height, c.platform), c.tablet);
+    }
+}
+
 } // namespace

@@ -93,7 +93,7 @@ protected:
     RotaService rota{london()};
 };
 
-TEST_F(RotaPlanningTest, ATemplateNeedsANameAndSomeLength)
+TEST_F(RotaPlanningTest, ATemplateNeedsANameAndAnEndAfterItsStartOnTheSameDay)
 {
     struct Case
     {
@@ -109,6 +109,12 @@ TEST_F(RotaPlanningTest, ATemplateNeedsANameAndSomeLength)
              t.endHour = 6;
          },
          "Template name is required."},
+        {"a template may not cross midnight",
+         [](ShiftTemplate &t) {
+             t.startHour = 22;
+             t.endHour = 6;
+         },
+         "End time must be after the start time."},
         {"nor end when it starts",
          [](ShiftTemplate &t) {
              t.startHour = 9;
@@ -137,8 +143,9 @@ TEST_F(RotaPlanningTest, ATemplateNeedsANameAndSomeLength)
     EXPECT_EQ(saved.name, "Early");
 }
 
-TEST_F(RotaPlanningTest, ANightTemplateIsSavedAndBuildsAShiftEndingTheNextMorning)
+TEST_F(RotaPlanningTest, ANightTemplateStoredBeforeStillBuildsAShiftEndingTheNextMorning)
 {
+    // Saving refuses a night now; one already in the workplace's list is not laid backwards.
     ShiftTemplate night = earlyTemplate();
     night.name = QStringLiteral("Night");
     night.startHour = 22;
@@ -147,9 +154,8 @@ TEST_F(RotaPlanningTest, ANightTemplateIsSavedAndBuildsAShiftEndingTheNextMornin
     night.nonWorkingStartMinute = 0;
     night.nonWorkingEndHour = 2;
     night.nonWorkingEndMinute = 30;
-    EXPECT_FALSE(ShiftTemplateService::validationProblem(night).has_value());
-    const ShiftTemplate saved = awaitTask(templates.saveTemplate(night));
-    EXPECT_EQ(saved.name, "Night");
+    EXPECT_EQ(ShiftTemplateService::validationProblem(night),
+              QStringLiteral("End time must be after the start time."));
     // 1 April is in British Summer Time: local times are an hour ahead of UTC.
     const Shift shift = templates.buildShiftFromTemplate(night, driver(amy, "Amy Driver"),
                                                          QDate(2025, 4, 1), "week-1", std::nullopt);

@@ -67,8 +67,16 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     list.scrollsRows = !m_options.embedded;
     // The table scrolls sideways inside itself below its own minimum.
     list.tableMinimumWidth = 0;
+    list.tabletColumns = 2;
     m_list = new OfficeListPage(std::move(list));
-    connect(m_list, &OfficeListPage::shown, this, &OfficeVehiclesScreen::fitColumns);
+    connect(m_list, &OfficeListPage::shown, this, [this] {
+        // A turned tablet lays the list anew by itself; the toolbar follows it.
+        if (m_toolbarForm && *m_toolbarForm != toolbarForm()) {
+            buildToolbar(toolbarForm());
+            showToolbarForState();
+        }
+        fitColumns();
+    });
     column->addWidget(m_list, 1);
     m_retry = new QPushButton(QStringLiteral("Try again"));
     m_retry->setObjectName(QStringLiteral("retryButton"));
@@ -181,15 +189,28 @@ bool OfficeVehiclesScreen::compact() const
     return !OfficeShellScope::useDesktopChrome(this);
 }
 
-void OfficeVehiclesScreen::render()
+OfficeVehiclesScreen::ToolbarForm OfficeVehiclesScreen::toolbarForm() const
 {
-    const bool phone = compact();
-    if (m_toolbarCompact != phone)
-        buildToolbar(phone);
-    // On the desktop search and add stay while loading and after a failure; the phone shows
-    // only the state card (and a retry) until the list is there.
+    if (!compact())
+        return ToolbarForm::wide;
+    return OfficeListPage::inHandheldTablet(this) ? ToolbarForm::tablet : ToolbarForm::phone;
+}
+
+void OfficeVehiclesScreen::showToolbarForState()
+{
+    // On the desktop search and add stay while loading and after a failure; the compact frame
+    // shows only the state card (and a retry) until the list is there.
+    const bool phone = m_toolbarForm != ToolbarForm::wide;
     m_toolbar->setVisible(!phone || m_state == State::loaded);
     m_retry->setVisible(phone && m_state == State::failed);
+}
+
+void OfficeVehiclesScreen::render()
+{
+    const ToolbarForm form = toolbarForm();
+    if (m_toolbarForm != form)
+        buildToolbar(form);
+    showToolbarForState();
     switch (m_state) {
     case State::loading:
         m_list->showLoading(QStringLiteral("Loading vehicles..."));
@@ -204,12 +225,16 @@ void OfficeVehiclesScreen::render()
     Q_EMIT stateShown();
 }
 
-void OfficeVehiclesScreen::buildToolbar(bool phone)
+void OfficeVehiclesScreen::buildToolbar(ToolbarForm form)
 {
     const QString searchText = m_search ? m_search->text() : QString();
+    const bool searchHadFocus = m_search && m_search->hasFocus();
     platform::ui::retireWidget(m_toolbar);
     m_chips.clear();
-    m_toolbarCompact = phone;
+    m_show = nullptr;
+    m_countLine = nullptr;
+    m_toolbarForm = form;
+    const bool phone = form != ToolbarForm::wide;
     QWidget *toolbar = nullptr;
     QVBoxLayout *column = nullptr;
     if (phone) {
@@ -258,9 +283,8 @@ void OfficeVehiclesScreen::buildToolbar(bool phone)
     searchRow->addWidget(add);
     column->addLayout(searchRow);
 
-    if (phone) {
-        // A phone has no room for six chips; a handheld tablet would, but its shell is the
-        // desktop's here, so the compact toolbar always asks through the list.
+    if (form == ToolbarForm::phone) {
+        // A phone has no room for six chips: it asks through a list.
         auto *showRow = new QHBoxLayout;
         auto *showLabel = new QLabel(QStringLiteral("Show"));
         OfficeFonts::apply(showLabel, 13, QFont::DemiBold, OfficePalette::slate);
@@ -279,11 +303,6 @@ void OfficeVehiclesScreen::buildToolbar(bool phone)
         showLabel->setBuddy(show);
         showRow->addWidget(show, 1);
         column->addLayout(showRow);
-        auto *count = new QLabel;
-        count->setObjectName(QStringLiteral("vehicleCountLine"));
-        OfficeFonts::apply(count, 12, QFont::Normal, OfficePalette::slate);
-        m_countLine = count;
-        column->addWidget(count);
     } else {
         // The chips wrap onto a second row in a narrow window rather than squeezing their labels.
         auto *chipRow = new QWidget;
@@ -302,8 +321,19 @@ void OfficeVehiclesScreen::buildToolbar(bool phone)
         }
         column->addWidget(chipRow);
     }
+    if (phone) {
+        auto *count = new QLabel;
+        count->setObjectName(QStringLiteral("vehicleCountLine"));
+        OfficeFonts::apply(count, 12, QFont::Normal, OfficePalette::slate);
+        m_countLine = count;
+        column->addWidget(count);
+    }
     m_toolbar = toolbar;
     m_toolbarSlot->addWidget(toolbar);
+    if (m_data)
+        applyCountLine();
+    if (searchHadFocus)
+        search->setFocus();
 }
 
 QWidget *OfficeVehiclesScreen::buildTable()
@@ -361,7 +391,8 @@ QWidget *OfficeVehiclesScreen::buildCard(int row)
     lines->setSpacing(4);
     auto *registration = new QLabel(vehicle.registration);
     registration->setObjectName(QStringLiteral("vehicleCardRegistration"));
-    OfficeFonts::apply(registration, 15, QFont::Bold, OfficePalette::ink);
+    // A card of the tablet's grid has the room to lead with a larger registration.
+    OfficeFonts::apply(registration, m_list->inGrid() ? 17 : 15, QFont::Bold, OfficePalette::ink);
     lines->addWidget(registration);
     const QString subtitle = OfficeVehiclesRules::cardSubtitle(vehicle);
     if (!subtitle.isEmpty()) {
@@ -507,13 +538,18 @@ void OfficeVehiclesScreen::applyFilters()
         return;
     const QString search = m_search ? m_search->text() : QString();
     m_model->setRows(OfficeVehiclesRules::filtered(*m_data, search, m_filter), *m_data);
-    const int shown = m_model->rowCount();
-    if (m_countLine) {
-        const QString count = OfficeVehiclesRules::countLine(shown, int(m_data->vehicles.size()));
-        m_countLine->setText(count);
-        m_countLine->setVisible(!count.isEmpty());
-    }
-    m_list->showList(shown);
+    applyCountLine();
+    m_list->showList(m_model->rowCount());
+}
+
+void OfficeVehiclesScreen::applyCountLine()
+{
+    if (!m_countLine || !m_data)
+        return;
+    const QString count
+        = OfficeVehiclesRules::countLine(m_model->rowCount(), int(m_data->vehicles.size()));
+    m_countLine->setText(count);
+    m_countLine->setVisible(!count.isEmpty());
 }
 
 void OfficeVehiclesScreen::selectFilter(VehicleListFilter filter)
@@ -559,7 +595,7 @@ void OfficeVehiclesScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Built before it was placed, the page learns its frame's chrome once it is laid out there.
-    if (m_toolbarCompact != compact())
+    if (m_toolbarForm != toolbarForm())
         render();
     fitColumns();
 }

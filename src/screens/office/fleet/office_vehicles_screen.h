@@ -28,7 +28,8 @@ class VehicleService;
 // The workplace's vehicles ("/office/vehicles", and inside the fleet hub's overview): a search,
 // the status filter and a table whose rows open the vehicle page, switch a vehicle active and open
 // the editor; in a narrow window and on a phone, cards that open the vehicle page when tapped and
-// a sheet of the editor and the active switch when held.
+// a sheet of the editor and the active switch when held. A handheld tablet's compact frame keeps
+// the six filter chips and lays the cards two abreast, each on its own surface.
 class OfficeVehiclesScreen final : public QWidget
 {
     Q_OBJECT
@@ -68,6 +69,9 @@ protected:
 
 private:
     enum class State { loading, failed, loaded };
+    // The desktop frame's toolbar; the compact frame's with the "Show" list (a phone) or with the
+    // chips (a handheld tablet).
+    enum class ToolbarForm { wide, phone, tablet };
 
     QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<VehiclesBoardData> readAll();
@@ -77,12 +81,15 @@ private:
     void selectFilter(VehicleListFilter filter);
     void fitColumns();
     bool compact() const;
-    void buildToolbar(bool compact);
+    ToolbarForm toolbarForm() const;
+    void buildToolbar(ToolbarForm form);
+    void showToolbarForState();
     QWidget *buildTable();
     QWidget *buildCard(int row);
     QWidget *buildEmptyState();
     void openActionsSheet(int row);
     void clearFilters();
+    void applyCountLine();
 
     Options m_options;
     std::shared_ptr<VehicleService> m_vehicleService;
@@ -93,11 +100,11 @@ private:
     State m_state = State::loading;
     std::optional<VehiclesBoardData> m_data;
     VehicleListFilter m_filter = VehicleListFilter::all;
-    // The toolbar takes the phone's arrangement (a round add button, the "Show" list and the count)
-    // in the compact frame, where it shows only once the list has loaded.
+    // The toolbar takes the compact arrangement (a round add button, the "Show" list or the chips,
+    // and the count) in the compact frame, where it shows only once the list has loaded.
     QVBoxLayout *m_toolbarSlot = nullptr;
     QPointer<QWidget> m_toolbar;
-    std::optional<bool> m_toolbarCompact;
+    std::optional<ToolbarForm> m_toolbarForm;
     QPointer<QLineEdit> m_search;
     QPointer<QComboBox> m_show;
     QPointer<QLabel> m_countLine;

@@ -37,6 +37,8 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_file_dialogs.h"
+#include "support/window_clicks.h"
+#include "widgets/office_exact_time_picker.h"
 
 namespace office_rota_actions_test {
 
@@ -521,6 +523,75 @@ TEST_F(OfficeRotaActionsTest, ATemplateRefusesABreakAsLongAsTheShiftAndMessagesG
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.front().at("break_minutes").get<int>(), 45);
     click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
+}
+
+TEST_F(OfficeRotaActionsTest, ANightTemplateIsRefusedOnSaveAndTheSameDayEndIsSaved)
+{
+    open();
+    testsupport::clickInWindow(find<QPushButton>("rotaTemplatesButton"));
+    auto *sheet = shown<OfficeShiftTemplatesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isLoading(); }));
+    testsupport::clickInWindow(
+        sheet->findChild<QPushButton *>(QStringLiteral("templatesNewButton")));
+    auto *editor = shown<ShiftTemplateEditorDialog>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("templateNameEdit")),
+                     QStringLiteral("Nights"));
+    // A time row opens the exact time dialog; its hour is chosen and Set pressed.
+    const auto pickHour = [&](const char *row, const QString &hour) {
+        auto *button = editor->findChild<QPushButton *>(QString::fromLatin1(row));
+        ASSERT_NE(button, nullptr);
+        testsupport::clickInWindow(button);
+        OfficeExactTimeDialog *picker = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            picker = editor->findChild<OfficeExactTimeDialog *>();
+            return picker && picker->isVisible();
+        }));
+        ASSERT_TRUE(testsupport::chooseInDropDown(
+            picker->findChild<QComboBox *>(QStringLiteral("exactTimeHourCombo")), hour));
+        const QPointer<OfficeExactTimeDialog> closing = picker;
+        testsupport::clickInWindow(
+            picker->findChild<QPushButton *>(QStringLiteral("exactTimeSetButton")));
+        ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
+    };
+    auto *error = editor->findChild<QLabel *>(QStringLiteral("templateErrorLabel"));
+    ASSERT_NE(error, nullptr);
+    auto *save = editor->findChild<QPushButton *>(QStringLiteral("templateSaveButton"));
+    struct Case
+    {
+        const char *name;
+        const char *start;
+        const char *end;
+    };
+    // Refused: past midnight, and no length at all.
+    const Case refused[] = {{"22:00 to 06:00", "22", "06"}, {"09:00 to 09:00", "09", "09"}};
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.name);
+        pickHour("templateStartButton", QString::fromLatin1(c.start));
+        pickHour("templateEndButton", QString::fromLatin1(c.end));
+        testsupport::clickInWindow(save);
+        ASSERT_TRUE(pumpUntil([&] { return error->isVisible(); }));
+        EXPECT_EQ(error->text(), QStringLiteral("End time must be after the start time."));
+        EXPECT_TRUE(editor->isVisible()) << "the dialog stays open with what was entered";
+        EXPECT_EQ(editor->findChild<QLineEdit *>(QStringLiteral("templateNameEdit"))->text(),
+                  QStringLiteral("Nights"));
+        EXPECT_TRUE(backend().rows(QStringLiteral("shift_templates")).isEmpty());
+    }
+
+    // 22:00 to 23:00 the same evening is a template.
+    pickHour("templateStartButton", QStringLiteral("22"));
+    pickHour("templateEndButton", QStringLiteral("23"));
+    bool reloadedList = false;
+    QObject::connect(sheet, &OfficeShiftTemplatesSheet::loadSettled, [&] { reloadedList = true; });
+    testsupport::clickInWindow(save);
+    ASSERT_TRUE(pumpUntil([&] { return reloadedList; }));
+    const QList<Json> stored = backend().rows(QStringLiteral("shift_templates"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stringAt(stored.front(), "start_time"), QStringLiteral("22:00:00"));
+    EXPECT_EQ(stringAt(stored.front(), "end_time"), QStringLiteral("23:00:00"));
+    testsupport::clickInWindow(
+        sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
 }
 
 TEST_F(OfficeRotaActionsTest, AFailedTemplateSaveSaysWhyAndKeepsTheList)
