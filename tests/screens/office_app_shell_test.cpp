@@ -14,9 +14,9 @@
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
-#include "app/office_routes.h"
 #include "app/target_platform.h"
 #include "app/ui/office_route_pages.h"
+#include "app/ui/office_routes.h"
 #include "platform/registry/platform_services.h"
 #include "screens/office/checks/office_checks_screens.h"
 #include "screens/office/jobs/office_driver_jobs_screen.h"
@@ -697,7 +697,8 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
     openShell(QStringLiteral("/office"));
     QWidget *sidebar = shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel"));
 
-    ASSERT_EQ(OfficeRoutes::routes().size(), 84);
+    // Today's pages are all there; a page added since is checked as well.
+    ASSERT_GE(OfficeRoutes::routes().size(), qsizetype(std::size(kOfficePages)));
     for (const OfficeRoute &route : OfficeRoutes::routes()) {
         const QString location = sampleLocation(route.pattern);
         SCOPED_TRACE(location.toStdString());
@@ -705,20 +706,22 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
         ASSERT_TRUE(match.has_value());
         EXPECT_EQ(match->route->pattern, route.pattern);
         shell->setCurrentPath(location);
-        shell->setPage(OfficeRoutePages::build(*match));
-        EXPECT_EQ(shell->page()->property("screen").toString(), route.screen);
+        QWidget *page = OfficeRoutePages::build(*match);
+        ASSERT_NE(page, nullptr);
+        shell->setPage(page);
+        EXPECT_EQ(shell->page(), page);
         const auto known = std::find_if(
             std::cbegin(kOfficePages), std::cend(kOfficePages),
             [&](const OfficePageCase &c) { return route.pattern == QLatin1String(c.pattern); });
         if (known != std::cend(kOfficePages)) {
             EXPECT_STREQ(shell->page()->metaObject()->className(), known->screen);
         }
-        // A built page draws its own header; a page still to come is the titled placeholder.
+        // A page that is the bare scaffold is headed with its route's title.
         if (qobject_cast<OfficeScaffold *>(shell->page()) == nullptr)
             continue;
         const QLabel *title = shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel"));
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), OfficeRoutes::titleOf(route.screen));
+        EXPECT_EQ(title->text(), route.title);
     }
     EXPECT_EQ(sidebar, shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel")));
 }
@@ -777,13 +780,13 @@ TEST(OfficeRoutes, ParametersAndTheQueryAreReadFromTheLocation)
 {
     const auto job = OfficeRoutes::match(QStringLiteral("/office/driver-jobs?kind=run_out"));
     ASSERT_TRUE(job.has_value());
-    EXPECT_EQ(job->route->screen, QStringLiteral("OfficeDriverJobsScreen"));
+    EXPECT_EQ(job->route->pattern, AppRoutes::officeDriverJobs);
     EXPECT_EQ(job->query.value(QStringLiteral("kind")), QStringLiteral("run_out"));
 
     const auto note = OfficeRoutes::match(QStringLiteral("/office/driver-notes/driver/u%201"));
     ASSERT_TRUE(note.has_value());
     EXPECT_EQ(note->parameters.value(QStringLiteral("driverId")), QStringLiteral("u 1"));
-    EXPECT_EQ(OfficeRoutes::titleOf(note->route->screen), QStringLiteral("Driver note timeline"));
+    EXPECT_EQ(note->route->title, QStringLiteral("Driver note timeline"));
 
     EXPECT_FALSE(OfficeRoutes::match(QStringLiteral("/office/nowhere")).has_value());
 }
@@ -799,8 +802,20 @@ TEST(OfficeRoutes, EveryPageKeepsItsTitle)
             return r.pattern == QLatin1String(c.pattern);
         });
         ASSERT_NE(found, routes.cend());
-        EXPECT_EQ(OfficeRoutes::titleOf(found->screen), QString::fromUtf8(c.title));
+        EXPECT_EQ(found->title, QString::fromUtf8(c.title));
+        EXPECT_EQ(OfficeRoutes::titleFor(found->pattern), QString::fromUtf8(c.title));
     }
+}
+
+// A page listed without a title or a builder would open as nothing: every entry has both.
+TEST(OfficeRoutes, EveryPageHasATitleAndABuilder)
+{
+    for (const OfficeRoute &route : OfficeRoutes::routes()) {
+        SCOPED_TRACE(route.pattern.toStdString());
+        EXPECT_FALSE(route.title.isEmpty());
+        EXPECT_NE(route.factory, nullptr);
+    }
+    EXPECT_EQ(OfficeRoutes::titleFor(QStringLiteral("/office/nowhere")), QString());
 }
 
 // Two patterns that could both take one location would leave the page to the order of the
