@@ -9,15 +9,19 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
-#include "app/office_routes.h"
 #include "app/target_platform.h"
 #include "app/ui/office_route_pages.h"
+#include "app/ui/office_routes.h"
 #include "platform/registry/platform_services.h"
+#include "screens/office/checks/office_checks_screens.h"
+#include "screens/office/jobs/office_driver_jobs_screen.h"
 #include "screens/office/more/office_more_screen.h"
+#include "screens/office/reports/office_module_report_screen.h"
 #include "support/await_task.h"
 #include "support/backend/configured_backend_fixture.h"
 #include "support/gated_secure_store.h"
@@ -580,6 +584,103 @@ TEST_F(OfficeAppShellTest, TheSidebarKeepsItsScrollOffsetWhenTheWindowGrowsAndSh
 
 namespace {
 
+// Today's office pages: where each is, the title it goes by and the screen it builds.
+struct OfficePageCase
+{
+    const char *pattern;
+    const char *title;
+    const char *screen;
+};
+
+// clang-format off
+const OfficePageCase kOfficePages[] = {
+    {"/office", "Dashboard", "OfficeDashboardScreen"},
+    {"/office/rota", "Rota", "OfficeRotaScreen"},
+    {"/office/drivers", "Drivers hub", "OfficeDriversHubScreen"},
+    {"/office/drivers/list", "Drivers", "OfficeDriversScreen"},
+    {"/office/driver/:driverId", "Driver profile", "OfficeDriverProfileScreen"},
+    {"/office/settings", "Settings", "OfficeSettingsScreen"},
+    {"/office/settings/notifications", "Notification settings", "OfficeNotificationSettingsScreen"},
+    {"/office/settings/geofence-diagnostics", "Geofence diagnostics", "OfficeGeofenceDiagnosticsScreen"},
+    {"/office/settings/notifications/delivery", "Notification delivery", "OfficeNotificationDeliveryScreen"},
+    {"/office/send-notification", "Send notification", "OfficeSendNotificationScreen"},
+    {"/office/driver-jobs/allocate", "Driver job allocate", "OfficeDriverJobAllocateScreen"},
+    {"/office/driver-jobs", "Driver jobs", "OfficeDriverJobsScreen"},
+    {"/office/driver-job/:jobId", "Driver job detail", "OfficeDriverJobDetailScreen"},
+    {"/office/vehicles", "Vehicles", "OfficeVehiclesScreen"},
+    {"/office/depots", "Depots", "OfficeDepotsScreen"},
+    {"/office/documents", "Documents", "OfficeDocumentsScreen"},
+    {"/office/devices", "Devices", "OfficeDevicesScreen"},
+    {"/office/checks", "Checks hub", "OfficeChecksHubScreen"},
+    {"/office/checks/plimsorra", "Checks", "OfficeChecksScreen"},
+    {"/office/checks/fuel", "Checks", "OfficeChecksScreen"},
+    {"/office/checks/tread", "Checks", "OfficeChecksScreen"},
+    {"/office/checklist-templates", "Checklist templates", "OfficeChecklistTemplatesScreen"},
+    {"/office/checklist-templates/:templateId", "Checklist template editor", "OfficeChecklistTemplateEditorScreen"},
+    {"/office/fleet", "Fleet hub", "OfficeFleetHubScreen"},
+    {"/office/calendar", "Operations calendar", "OfficeOperationsCalendarScreen"},
+    {"/office/more", "More", "OfficeMoreScreen"},
+    {"/office/defects", "Defects", "OfficeDefectsScreen"},
+    {"/office/maintenance", "Maintenance dashboard", "OfficeMaintenanceDashboardScreen"},
+    {"/office/maintenance/settings", "Maintenance settings", "OfficeMaintenanceSettingsScreen"},
+    {"/office/maintenance/providers", "Maintenance providers", "OfficeMaintenanceProvidersScreen"},
+    {"/office/maintenance/schedules", "Maintenance schedules", "OfficeMaintenanceSchedulesScreen"},
+    {"/office/maintenance/repairs", "Maintenance repairs", "OfficeMaintenanceRepairsScreen"},
+    {"/office/maintenance/pmi", "Maintenance pmi", "OfficeMaintenancePmiScreen"},
+    {"/office/driver-compliance", "Driver compliance dashboard", "OfficeDriverComplianceDashboardScreen"},
+    {"/office/compliance", "Compliance dashboard", "OfficeComplianceDashboardScreen"},
+    {"/office/compliance/settings", "Compliance dashboard settings", "OfficeComplianceDashboardSettingsScreen"},
+    {"/office/driver-compliance/types", "Driver compliance types", "OfficeDriverComplianceTypesScreen"},
+    {"/office/driver-compliance/calendar", "Driver compliance calendar", "OfficeDriverComplianceCalendarScreen"},
+    {"/office/driver-compliance/driver/:driverId", "Driver compliance driver", "OfficeDriverComplianceDriverScreen"},
+    {"/office/driver-compliance/evidence/:recordId", "Driver compliance evidence", "OfficeDriverComplianceEvidenceScreen"},
+    {"/office/incidents", "Incidents dashboard", "OfficeIncidentsDashboardScreen"},
+    {"/office/incident/:incidentId", "Incident detail", "OfficeIncidentDetailScreen"},
+    {"/office/vehicle-documents", "Vehicle documents dashboard", "OfficeVehicleDocumentsDashboardScreen"},
+    {"/office/vehicle-documents/types", "Vehicle document types", "OfficeVehicleDocumentTypesScreen"},
+    {"/office/vehicle-documents/calendar", "Vehicle document calendar", "OfficeVehicleDocumentCalendarScreen"},
+    {"/office/vehicle-document/:documentId", "Vehicle document detail", "OfficeVehicleDocumentDetailScreen"},
+    {"/office/announcements", "Announcements dashboard", "OfficeAnnouncementsDashboardScreen"},
+    {"/office/announcements/categories", "Announcement categories", "OfficeAnnouncementCategoriesScreen"},
+    {"/office/announcements/create", "Announcement create", "OfficeAnnouncementCreateScreen"},
+    {"/office/announcement/:announcementId", "Announcement detail", "OfficeAnnouncementDetailScreen"},
+    {"/office/driver-notes", "Driver notes dashboard", "OfficeDriverNotesDashboardScreen"},
+    {"/office/driver-notes/types", "Driver note types", "OfficeDriverNoteTypesScreen"},
+    {"/office/driver-notes/categories", "Driver note categories", "OfficeDriverNoteCategoriesScreen"},
+    {"/office/driver-notes/calendar", "Driver note calendar", "OfficeDriverNoteCalendarScreen"},
+    {"/office/driver-notes/create", "Driver note create", "OfficeDriverNoteCreateScreen"},
+    {"/office/driver-note/:noteId", "Driver note detail", "OfficeDriverNoteDetailScreen"},
+    {"/office/driver-notes/driver/:driverId", "Driver note timeline", "OfficeDriverNoteTimelineScreen"},
+    {"/office/driver-availability", "Driver availability dashboard", "OfficeDriverAvailabilityDashboardScreen"},
+    {"/office/driver-availability/types", "Driver availability types", "OfficeDriverAvailabilityTypesScreen"},
+    {"/office/driver-availability/settings", "Driver availability settings", "OfficeDriverAvailabilitySettingsScreen"},
+    {"/office/driver-availability/calendar", "Driver availability calendar", "OfficeDriverAvailabilityCalendarScreen"},
+    {"/office/driver-availability/request/:requestId", "Driver availability request", "OfficeDriverAvailabilityRequestScreen"},
+    {"/office/work-availability", "Work availability", "OfficeWorkAvailabilityScreen"},
+    {"/office/fleet-usage", "Fleet usage dashboard", "OfficeFleetUsageDashboardScreen"},
+    {"/office/fleet-usage/alerts/:alertId", "Fleet usage dashboard", "OfficeFleetUsageDashboardScreen"},
+    {"/office/defect/:defectId", "Defect detail", "OfficeDefectDetailScreen"},
+    {"/office/alerts", "Alerts", "OfficeAlertsScreen"},
+    {"/office/live", "Live ops", "OfficeLiveOpsScreen"},
+    {"/office/reports", "Reports", "OfficeReportsScreen"},
+    {"/office/reports/attendance", "Attendance report", "OfficeAttendanceReportScreen"},
+    {"/office/reports/overtime", "Overtime report", "OfficeOvertimeReportScreen"},
+    {"/office/reports/hours", "Hours report", "OfficeHoursReportScreen"},
+    {"/office/reports/walkaround", "Walkaround report", "OfficeWalkaroundReportScreen"},
+    {"/office/reports/defects", "Defect report", "OfficeDefectReportScreen"},
+    {"/office/reports/vehicle-usage", "Vehicle usage report", "OfficeVehicleUsageReportScreen"},
+    {"/office/reports/mileage", "Mileage report", "OfficeMileageReportScreen"},
+    {"/office/reports/holidays", "Module report", "OfficeModuleReportScreen"},
+    {"/office/reports/jobs", "Module report", "OfficeModuleReportScreen"},
+    {"/office/reports/fuel-logs", "Module report", "OfficeModuleReportScreen"},
+    {"/office/reports/tyre-tread", "Module report", "OfficeModuleReportScreen"},
+    {"/office/reports/incidents", "Module report", "OfficeModuleReportScreen"},
+    {"/office/reports/compliance", "Module report", "OfficeModuleReportScreen"},
+    {"/office/check/:checkId", "Check detail", "OfficeCheckDetailScreen"},
+    {"/office/vehicle/:vehicleId", "Vehicle detail", "OfficeVehicleDetailScreen"},
+};
+// clang-format on
+
 QString sampleLocation(const QString &pattern)
 {
     QStringList segments = pattern.split(QLatin1Char('/'));
@@ -596,7 +697,8 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
     openShell(QStringLiteral("/office"));
     QWidget *sidebar = shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel"));
 
-    ASSERT_EQ(OfficeRoutes::routes().size(), 84);
+    // Today's pages are all there; a page added since is checked as well.
+    ASSERT_GE(OfficeRoutes::routes().size(), qsizetype(std::size(kOfficePages)));
     for (const OfficeRoute &route : OfficeRoutes::routes()) {
         const QString location = sampleLocation(route.pattern);
         SCOPED_TRACE(location.toStdString());
@@ -604,31 +706,144 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
         ASSERT_TRUE(match.has_value());
         EXPECT_EQ(match->route->pattern, route.pattern);
         shell->setCurrentPath(location);
-        shell->setPage(OfficeRoutePages::build(*match));
-        EXPECT_EQ(shell->page()->property("screen").toString(), route.screen);
-        // A built page draws its own header; a page still to come is the titled placeholder.
+        QWidget *page = OfficeRoutePages::build(*match);
+        ASSERT_NE(page, nullptr);
+        shell->setPage(page);
+        EXPECT_EQ(shell->page(), page);
+        const auto known = std::find_if(
+            std::cbegin(kOfficePages), std::cend(kOfficePages),
+            [&](const OfficePageCase &c) { return route.pattern == QLatin1String(c.pattern); });
+        if (known != std::cend(kOfficePages)) {
+            EXPECT_STREQ(shell->page()->metaObject()->className(), known->screen);
+        }
+        // A page that is the bare scaffold is headed with its route's title.
         if (qobject_cast<OfficeScaffold *>(shell->page()) == nullptr)
             continue;
         const QLabel *title = shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel"));
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), OfficeRoutes::titleOf(route.screen));
+        EXPECT_EQ(title->text(), route.title);
     }
     EXPECT_EQ(sidebar, shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel")));
+}
+
+// Routes that share one screen hand it what tells them apart.
+TEST_F(OfficeAppShellTest, RoutesSharingAScreenEachHandItTheirOwnKind)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    const auto build = [](const QString &location) {
+        SCOPED_TRACE(location.toStdString());
+        std::unique_ptr<QWidget> page(OfficeRoutePages::buildFor(location));
+        EXPECT_NE(page, nullptr);
+        return page;
+    };
+    const std::pair<QString, SubmittedCheckKind> checks[] = {
+        {AppRoutes::officeChecksPlimsorra, SubmittedCheckKind::plimsorra},
+        {AppRoutes::officeChecksFuel, SubmittedCheckKind::fuel},
+        {AppRoutes::officeChecksTread, SubmittedCheckKind::tread},
+    };
+    for (const auto &[location, kind] : checks) {
+        const std::unique_ptr<QWidget> page = build(location);
+        auto *list = qobject_cast<OfficeChecksScreen *>(page.get());
+        ASSERT_NE(list, nullptr) << location.toStdString();
+        EXPECT_EQ(list->kind(), kind) << location.toStdString();
+    }
+    const std::pair<QString, OfficeModuleReportKind> reports[] = {
+        {AppRoutes::officeReportsHolidays, OfficeModuleReportKind::holidays},
+        {AppRoutes::officeReportsJobs, OfficeModuleReportKind::jobs},
+        {AppRoutes::officeReportsFuelLogs, OfficeModuleReportKind::fuelLogs},
+        {AppRoutes::officeReportsTyreTread, OfficeModuleReportKind::tyreTread},
+        {AppRoutes::officeReportsIncidents, OfficeModuleReportKind::incidents},
+        {AppRoutes::officeReportsCompliance, OfficeModuleReportKind::compliance},
+    };
+    for (const auto &[location, kind] : reports) {
+        const std::unique_ptr<QWidget> page = build(location);
+        auto *report = qobject_cast<OfficeModuleReportScreen *>(page.get());
+        ASSERT_NE(report, nullptr) << location.toStdString();
+        EXPECT_EQ(report->kind(), kind) << location.toStdString();
+    }
+    const std::pair<QString, std::optional<DriverVehicleJobKind>> jobs[] = {
+        {AppRoutes::officeDriverJobsFor(QStringLiteral("cleaning")),
+         DriverVehicleJobKind::cleaning},
+        {AppRoutes::officeDriverJobsFor(QStringLiteral("run_out")), DriverVehicleJobKind::runOut},
+        {AppRoutes::officeDriverJobsFor(QStringLiteral("runOut")), std::nullopt},
+        {AppRoutes::officeDriverJobs, std::nullopt},
+    };
+    for (const auto &[location, kind] : jobs) {
+        const std::unique_ptr<QWidget> page = build(location);
+        auto *list = qobject_cast<OfficeDriverJobsScreen *>(page.get());
+        ASSERT_NE(list, nullptr) << location.toStdString();
+        EXPECT_EQ(list->kind(), kind) << location.toStdString();
+    }
 }
 
 TEST(OfficeRoutes, ParametersAndTheQueryAreReadFromTheLocation)
 {
     const auto job = OfficeRoutes::match(QStringLiteral("/office/driver-jobs?kind=run_out"));
     ASSERT_TRUE(job.has_value());
-    EXPECT_EQ(job->route->screen, QStringLiteral("OfficeDriverJobsScreen"));
+    EXPECT_EQ(job->route->pattern, AppRoutes::officeDriverJobs);
     EXPECT_EQ(job->query.value(QStringLiteral("kind")), QStringLiteral("run_out"));
 
     const auto note = OfficeRoutes::match(QStringLiteral("/office/driver-notes/driver/u%201"));
     ASSERT_TRUE(note.has_value());
     EXPECT_EQ(note->parameters.value(QStringLiteral("driverId")), QStringLiteral("u 1"));
-    EXPECT_EQ(OfficeRoutes::titleOf(note->route->screen), QStringLiteral("Driver note timeline"));
+    EXPECT_EQ(note->route->title, QStringLiteral("Driver note timeline"));
 
     EXPECT_FALSE(OfficeRoutes::match(QStringLiteral("/office/nowhere")).has_value());
+}
+
+// The names the office pages go by, as they stood before the pages moved into their areas'
+// tables: a page given a new home or a new builder keeps its name.
+TEST(OfficeRoutes, EveryPageKeepsItsTitle)
+{
+    const QList<OfficeRoute> &routes = OfficeRoutes::routes();
+    for (const OfficePageCase &c : kOfficePages) {
+        SCOPED_TRACE(c.pattern);
+        const auto found = std::find_if(routes.cbegin(), routes.cend(), [&](const OfficeRoute &r) {
+            return r.pattern == QLatin1String(c.pattern);
+        });
+        ASSERT_NE(found, routes.cend());
+        EXPECT_EQ(found->title, QString::fromUtf8(c.title));
+        EXPECT_EQ(OfficeRoutes::titleFor(found->pattern), QString::fromUtf8(c.title));
+    }
+}
+
+// A page listed without a title or a builder would open as nothing: every entry has both.
+TEST(OfficeRoutes, EveryPageHasATitleAndABuilder)
+{
+    for (const OfficeRoute &route : OfficeRoutes::routes()) {
+        SCOPED_TRACE(route.pattern.toStdString());
+        EXPECT_FALSE(route.title.isEmpty());
+        EXPECT_NE(route.factory, nullptr);
+    }
+    EXPECT_EQ(OfficeRoutes::titleFor(QStringLiteral("/office/nowhere")), QString());
+}
+
+// Two patterns that could both take one location would leave the page to the order of the
+// tables; every location belongs to one page.
+TEST(OfficeRoutes, NoTwoPagesAnswerTheSameLocation)
+{
+    const auto overlap = [](const QString &a, const QString &b) {
+        const QStringList left = a.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QStringList right = b.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (left.size() != right.size())
+            return false;
+        for (qsizetype i = 0; i < left.size(); ++i) {
+            if (left.at(i) != right.at(i) && !left.at(i).startsWith(QLatin1Char(':'))
+                && !right.at(i).startsWith(QLatin1Char(':')))
+                return false;
+        }
+        return true;
+    };
+    const QList<OfficeRoute> &routes = OfficeRoutes::routes();
+    QStringList shared;
+    for (qsizetype i = 0; i < routes.size(); ++i) {
+        for (qsizetype j = i + 1; j < routes.size(); ++j) {
+            if (overlap(routes.at(i).pattern, routes.at(j).pattern))
+                shared.append(routes.at(i).pattern + QStringLiteral(" and ")
+                              + routes.at(j).pattern);
+        }
+    }
+    EXPECT_EQ(shared.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "app/ui/driver_shell_route.h"
 
 #include "app/app_routes.h"
-#include "app/driver_primary_navigation.h"
-#include "app/ui/plain_page.h"
 #include "platform/ui/router_view.h"
 #include "screens/driver/driver_scaffold.h"
 #include "screens/driver/home/driver_home_screen.h"
@@ -13,53 +11,31 @@
 
 namespace {
 
-// The screen of a tab; tabs whose screen is not built yet show their label.
-std::shared_ptr<const platform::PageBuilder> tabPage(const DriverPrimaryNavDestination &tab)
+// The page of a tab: every tab's screen needs only the router.
+template <typename Screen> std::shared_ptr<const platform::PageBuilder> driverTabPage()
 {
-    if (tab.path == AppRoutes::driver) {
-        return platform::ui::widgetPage(
-            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
-                return new DriverHomeScreen(router);
-            });
-    }
-    if (tab.path == AppRoutes::driverVehicle) {
-        return platform::ui::widgetPage(
-            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
-                return new DriverVehicleHubScreen(router);
-            });
-    }
-    if (tab.path == AppRoutes::driverRota) {
-        return platform::ui::widgetPage(
-            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
-                return new DriverRotaScreen(router);
-            });
-    }
-    if (tab.path == AppRoutes::driverTasks) {
-        return platform::ui::widgetPage(
-            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
-                return new DriverTasksScreen(router);
-            });
-    }
-    if (tab.path == AppRoutes::driverProfile) {
-        return platform::ui::widgetPage(
-            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
-                return new DriverProfileScreen(router);
-            });
-    }
-    return plainPage(tab.label);
+    return platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new Screen(router);
+        });
 }
 
 } // namespace
 
 platform::RouteNode DriverShellRoute::node(DriverTaskBadgeSource &badge)
 {
+    namespace R = AppRoutes;
     auto frame = platform::ui::shellFrame(
         [&badge](platform::ui::ShellNavigator &navigator, QWidget *body) -> QWidget * {
             return new DriverScaffold(navigator, body, badge);
         });
     // The branches are the tabs, in the tabs' order, so a tab's index is its branch's.
-    QList<platform::RouteNode> branches;
-    for (const DriverPrimaryNavDestination &tab : DriverPrimaryNavigation::destinations())
-        branches.append(platform::RouteNode::page(tab.path, tabPage(tab)));
+    QList<platform::RouteNode> branches{
+        platform::RouteNode::page(R::driver, driverTabPage<DriverHomeScreen>()),
+        platform::RouteNode::page(R::driverVehicle, driverTabPage<DriverVehicleHubScreen>()),
+        platform::RouteNode::page(R::driverRota, driverTabPage<DriverRotaScreen>()),
+        platform::RouteNode::page(R::driverTasks, driverTabPage<DriverTasksScreen>()),
+        platform::RouteNode::page(R::driverProfile, driverTabPage<DriverProfileScreen>()),
+    };
     return platform::RouteNode::statefulShell(std::move(frame), std::move(branches));
 }

@@ -1,12 +1,16 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "screens/office/calendar/office_operations_calendar_screen.h"
 
-QWidget *OfficeRoutePages::buildCalendarPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::calendarRoutes()
 {
-    if (match.route->screen != QLatin1String("OfficeOperationsCalendarScreen"))
-        return nullptr;
-    OfficeOperationsCalendarScreen::Options options;
-    options.router = match.router;
-    return new OfficeOperationsCalendarScreen(std::move(options), parent);
+    return {
+        {AppRoutes::officeCalendar, QStringLiteral("Operations calendar"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             OfficeOperationsCalendarScreen::Options options;
+             options.router = match.router;
+             return new OfficeOperationsCalendarScreen(std::move(options), parent);
+         }},
+    };
 }

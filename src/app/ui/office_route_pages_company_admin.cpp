@@ -1,21 +1,24 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "screens/office/checklists/office_checklist_template_editor_screen.h"
 #include "screens/office/checklists/office_checklist_templates_screen.h"
 #include "screens/office/compliance/office_compliance_dashboard_settings_screen.h"
 #include "screens/office/devices/office_devices_screen.h"
 
-QWidget *OfficeRoutePages::buildCompanyAdminPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::companyAdminRoutes()
 {
-    const QString &screen = match.route->screen;
-    if (screen == QLatin1String("OfficeChecklistTemplatesScreen"))
-        return new OfficeChecklistTemplatesScreen(parent);
-    if (screen == QLatin1String("OfficeChecklistTemplateEditorScreen"))
-        return new OfficeChecklistTemplateEditorScreen(
-            match.parameters.value(QStringLiteral("templateId")), parent);
-    if (screen == QLatin1String("OfficeComplianceDashboardSettingsScreen"))
-        return new OfficeComplianceDashboardSettingsScreen(parent);
-    if (screen == QLatin1String("OfficeDevicesScreen"))
-        return new OfficeDevicesScreen(parent);
-    return nullptr;
+    namespace R = AppRoutes;
+    return {
+        {R::officeDevices, QStringLiteral("Devices"), &page<OfficeDevicesScreen>},
+        {R::officeChecklistTemplates, QStringLiteral("Checklist templates"),
+         &page<OfficeChecklistTemplatesScreen>},
+        {R::officeChecklistTemplatesPattern, QStringLiteral("Checklist template editor"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeChecklistTemplateEditorScreen(
+                 match.parameters.value(QStringLiteral("templateId")), parent);
+         }},
+        {R::officeComplianceSettings, QStringLiteral("Compliance dashboard settings"),
+         &page<OfficeComplianceDashboardSettingsScreen>},
+    };
 }

@@ -1,5 +1,6 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "screens/office/compliance/office_compliance_dashboard_screen.h"
 #include "screens/office/compliance/office_driver_compliance_calendar_screen.h"
 #include "screens/office/compliance/office_driver_compliance_dashboard_screen.h"
@@ -8,24 +9,28 @@
 #include "screens/office/compliance/office_driver_compliance_types_screen.h"
 #include "screens/office/documents/office_documents_screen.h"
 
-QWidget *OfficeRoutePages::buildCompliancePage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::complianceRoutes()
 {
-    const QString &screen = match.route->screen;
-    if (screen == QLatin1String("OfficeComplianceDashboardScreen"))
-        return new OfficeComplianceDashboardScreen(parent);
-    if (screen == QLatin1String("OfficeDriverComplianceDashboardScreen"))
-        return new OfficeDriverComplianceDashboardScreen(parent);
-    if (screen == QLatin1String("OfficeDriverComplianceDriverScreen"))
-        return new OfficeDriverComplianceDriverScreen(
-            match.parameters.value(QStringLiteral("driverId")), parent);
-    if (screen == QLatin1String("OfficeDriverComplianceEvidenceScreen"))
-        return new OfficeDriverComplianceEvidenceScreen(
-            match.parameters.value(QStringLiteral("recordId")), parent);
-    if (screen == QLatin1String("OfficeDriverComplianceTypesScreen"))
-        return new OfficeDriverComplianceTypesScreen(parent);
-    if (screen == QLatin1String("OfficeDriverComplianceCalendarScreen"))
-        return new OfficeDriverComplianceCalendarScreen(parent);
-    if (screen == QLatin1String("OfficeDocumentsScreen"))
-        return new OfficeDocumentsScreen(parent);
-    return nullptr;
+    namespace R = AppRoutes;
+    return {
+        {R::officeDocuments, QStringLiteral("Documents"), &page<OfficeDocumentsScreen>},
+        {R::officeDriverCompliance, QStringLiteral("Driver compliance dashboard"),
+         &page<OfficeDriverComplianceDashboardScreen>},
+        {R::officeCompliance, QStringLiteral("Compliance dashboard"),
+         &page<OfficeComplianceDashboardScreen>},
+        {R::officeDriverComplianceTypes, QStringLiteral("Driver compliance types"),
+         &page<OfficeDriverComplianceTypesScreen>},
+        {R::officeDriverComplianceCalendar, QStringLiteral("Driver compliance calendar"),
+         &page<OfficeDriverComplianceCalendarScreen>},
+        {R::officeDriverComplianceDriverPattern, QStringLiteral("Driver compliance driver"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeDriverComplianceDriverScreen(
+                 match.parameters.value(QStringLiteral("driverId")), parent);
+         }},
+        {R::officeDriverComplianceEvidencePattern, QStringLiteral("Driver compliance evidence"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeDriverComplianceEvidenceScreen(
+                 match.parameters.value(QStringLiteral("recordId")), parent);
+         }},
+    };
 }

@@ -1,14 +1,15 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "screens/office/depots/office_depots_screen.h"
 #include "screens/office/depots/office_geofence_diagnostics_screen.h"
 
-QWidget *OfficeRoutePages::buildDepotPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::depotRoutes()
 {
-    const QString &screen = match.route->screen;
-    if (screen == QLatin1String("OfficeDepotsScreen"))
-        return new OfficeDepotsScreen(parent);
-    if (screen == QLatin1String("OfficeGeofenceDiagnosticsScreen"))
-        return new OfficeGeofenceDiagnosticsScreen(parent);
-    return nullptr;
+    namespace R = AppRoutes;
+    return {
+        {R::officeSettingsGeofenceDiagnostics, QStringLiteral("Geofence diagnostics"),
+         &page<OfficeGeofenceDiagnosticsScreen>},
+        {R::officeDepots, QStringLiteral("Depots"), &page<OfficeDepotsScreen>},
+    };
 }

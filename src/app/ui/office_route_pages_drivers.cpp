@@ -1,5 +1,6 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "fleet/office_driver_jobs_presentation.h"
 #include "screens/office/drivers/office_drivers_hub_screen.h"
 #include "screens/office/drivers/office_drivers_screen.h"
@@ -7,32 +8,44 @@
 #include "screens/office/jobs/office_driver_job_allocate_screen.h"
 #include "screens/office/jobs/office_driver_jobs_screen.h"
 
-QWidget *OfficeRoutePages::buildDriversPage(const OfficeRouteMatch &match, QWidget *parent)
+namespace {
+
+std::optional<DriverVehicleJobKind> officeDriverJobKindOf(const OfficeRouteMatch &match)
 {
-    const QString &screen = match.route->screen;
-    const auto kind = [&match] {
-        const auto found = match.query.constFind(QStringLiteral("kind"));
-        return OfficeDriverJobsPresentation::kindFromQuery(
-            found == match.query.constEnd() ? std::optional<QString>() : std::optional(*found));
+    const auto found = match.query.constFind(QStringLiteral("kind"));
+    return OfficeDriverJobsPresentation::kindFromQuery(
+        found == match.query.constEnd() ? std::optional<QString>() : std::optional(*found));
+}
+
+} // namespace
+
+QList<OfficeRoute> OfficeRoutePages::driversRoutes()
+{
+    namespace R = AppRoutes;
+    return {
+        {R::officeDrivers, QStringLiteral("Drivers hub"), &page<OfficeDriversHubScreen>},
+        {R::officeDriversList, QStringLiteral("Drivers"), &page<OfficeDriversScreen>},
+        {R::officeDriverPattern, QStringLiteral("Driver profile"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeDriverProfileScreen(
+                 match.parameters.value(QStringLiteral("driverId")), parent);
+         }},
+        {R::officeDriverJobsAllocate, QStringLiteral("Driver job allocate"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             OfficeDriverJobAllocateScreen::Options options;
+             options.kind = officeDriverJobKindOf(match);
+             return new OfficeDriverJobAllocateScreen(std::move(options), parent);
+         }},
+        {R::officeDriverJobs, QStringLiteral("Driver jobs"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeDriverJobsScreen(officeDriverJobKindOf(match), parent);
+         }},
+        {R::officeDriverJobPattern, QStringLiteral("Driver job detail"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeDriverJobDetailScreen(match.parameters.value(QStringLiteral("jobId")),
+                                                    parent);
+         }},
+        {R::officeWorkAvailability, QStringLiteral("Work availability"),
+         &page<OfficeWorkAvailabilityScreen>},
     };
-    if (screen == QLatin1String("OfficeDriversHubScreen"))
-        return new OfficeDriversHubScreen(parent);
-    if (screen == QLatin1String("OfficeDriversScreen"))
-        return new OfficeDriversScreen(parent);
-    if (screen == QLatin1String("OfficeDriverProfileScreen"))
-        return new OfficeDriverProfileScreen(match.parameters.value(QStringLiteral("driverId")),
-                                             parent);
-    if (screen == QLatin1String("OfficeWorkAvailabilityScreen"))
-        return new OfficeWorkAvailabilityScreen(parent);
-    if (screen == QLatin1String("OfficeDriverJobsScreen"))
-        return new OfficeDriverJobsScreen(kind(), parent);
-    if (screen == QLatin1String("OfficeDriverJobDetailScreen"))
-        return new OfficeDriverJobDetailScreen(match.parameters.value(QStringLiteral("jobId")),
-                                               parent);
-    if (screen == QLatin1String("OfficeDriverJobAllocateScreen")) {
-        OfficeDriverJobAllocateScreen::Options options;
-        options.kind = kind();
-        return new OfficeDriverJobAllocateScreen(std::move(options), parent);
-    }
-    return nullptr;
 }

@@ -1,17 +1,20 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
+#include "screens/office/fleet/office_fleet_hub_screen.h"
 #include "screens/office/fleet/office_vehicle_detail_screen.h"
 #include "screens/office/fleet/office_vehicles_screen.h"
 
-QWidget *OfficeRoutePages::buildFleetPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::fleetRoutes()
 {
-    QWidget *page = nullptr;
-    if (match.route->screen == QLatin1String("OfficeVehiclesScreen"))
-        page = new OfficeVehiclesScreen(parent);
-    else if (match.route->screen == QLatin1String("OfficeVehicleDetailScreen"))
-        page = new OfficeVehicleDetailScreen(match.parameters.value(QStringLiteral("vehicleId")),
-                                             parent);
-    if (page)
-        page->setProperty("screen", match.route->screen);
-    return page;
+    namespace R = AppRoutes;
+    return {
+        {R::officeVehicles, QStringLiteral("Vehicles"), &page<OfficeVehiclesScreen>},
+        {R::officeFleet, QStringLiteral("Fleet hub"), &page<OfficeFleetHubScreen>},
+        {R::officeVehiclePattern, QStringLiteral("Vehicle detail"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeVehicleDetailScreen(
+                 match.parameters.value(QStringLiteral("vehicleId")), parent);
+         }},
+    };
 }

@@ -1,18 +1,21 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "screens/office/incidents/office_incident_detail_screen.h"
 #include "screens/office/incidents/office_incidents_dashboard_screen.h"
 #include "screens/office/more/office_more_screen.h"
 
-QWidget *OfficeRoutePages::buildIncidentPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::incidentRoutes()
 {
-    const QString &screen = match.route->screen;
-    if (screen == QLatin1String("OfficeIncidentsDashboardScreen"))
-        return new OfficeIncidentsDashboardScreen(parent);
-    if (screen == QLatin1String("OfficeIncidentDetailScreen"))
-        return new OfficeIncidentDetailScreen(match.parameters.value(QStringLiteral("incidentId")),
-                                              parent);
-    if (screen == QLatin1String("OfficeMoreScreen"))
-        return new OfficeMoreScreen(parent);
-    return nullptr;
+    namespace R = AppRoutes;
+    return {
+        {R::officeMore, QStringLiteral("More"), &page<OfficeMoreScreen>},
+        {R::officeIncidents, QStringLiteral("Incidents dashboard"),
+         &page<OfficeIncidentsDashboardScreen>},
+        {R::officeIncidentPattern, QStringLiteral("Incident detail"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeIncidentDetailScreen(
+                 match.parameters.value(QStringLiteral("incidentId")), parent);
+         }},
+    };
 }

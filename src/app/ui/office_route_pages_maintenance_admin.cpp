@@ -1,23 +1,28 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
+#include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
 #include "screens/office/maintenance/office_maintenance_pmi_screen.h"
 #include "screens/office/maintenance/office_maintenance_providers_screen.h"
 #include "screens/office/maintenance/office_maintenance_repairs_screen.h"
 #include "screens/office/maintenance/office_maintenance_schedules_screen.h"
 #include "screens/office/maintenance/office_maintenance_settings_screen.h"
 
-QWidget *OfficeRoutePages::buildMaintenanceAdminPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::maintenanceRoutes()
 {
-    const QString &screen = match.route->screen;
-    if (screen == QLatin1String("OfficeMaintenanceSettingsScreen"))
-        return new OfficeMaintenanceSettingsScreen(parent);
-    if (screen == QLatin1String("OfficeMaintenanceSchedulesScreen"))
-        return new OfficeMaintenanceSchedulesScreen(parent);
-    if (screen == QLatin1String("OfficeMaintenancePmiScreen"))
-        return new OfficeMaintenancePmiScreen(parent);
-    if (screen == QLatin1String("OfficeMaintenanceProvidersScreen"))
-        return new OfficeMaintenanceProvidersScreen(parent);
-    if (screen == QLatin1String("OfficeMaintenanceRepairsScreen"))
-        return new OfficeMaintenanceRepairsScreen(parent);
-    return nullptr;
+    namespace R = AppRoutes;
+    return {
+        {R::officeMaintenance, QStringLiteral("Maintenance dashboard"),
+         &page<OfficeMaintenanceDashboardScreen>},
+        {R::officeMaintenanceSettings, QStringLiteral("Maintenance settings"),
+         &page<OfficeMaintenanceSettingsScreen>},
+        {R::officeMaintenanceProviders, QStringLiteral("Maintenance providers"),
+         &page<OfficeMaintenanceProvidersScreen>},
+        {R::officeMaintenanceSchedules, QStringLiteral("Maintenance schedules"),
+         &page<OfficeMaintenanceSchedulesScreen>},
+        {R::officeMaintenanceRepairs, QStringLiteral("Maintenance repairs"),
+         &page<OfficeMaintenanceRepairsScreen>},
+        {R::officeMaintenancePmi, QStringLiteral("Maintenance pmi"),
+         &page<OfficeMaintenancePmiScreen>},
+    };
 }

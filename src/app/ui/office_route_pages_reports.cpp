@@ -1,5 +1,6 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "reports/office_report_presentation.h"
 #include "screens/office/reports/office_attendance_report_screen.h"
 #include "screens/office/reports/office_defect_report_screen.h"
@@ -11,30 +12,41 @@
 #include "screens/office/reports/office_vehicle_usage_report_screen.h"
 #include "screens/office/reports/office_walkaround_report_screen.h"
 
-QWidget *OfficeRoutePages::buildReportPage(const OfficeRouteMatch &match, QWidget *parent)
+namespace {
+
+// One screen for six reports: each route names its report.
+template <OfficeModuleReportKind kind>
+QWidget *officeModuleReportPage(const OfficeRouteMatch &, QWidget *parent)
 {
-    const QString &screen = match.route->screen;
-    if (screen == QLatin1String("OfficeReportsScreen"))
-        return new OfficeReportsScreen(parent);
-    if (screen == QLatin1String("OfficeAttendanceReportScreen"))
-        return new OfficeAttendanceReportScreen(parent);
-    if (screen == QLatin1String("OfficeOvertimeReportScreen"))
-        return new OfficeOvertimeReportScreen(parent);
-    if (screen == QLatin1String("OfficeWalkaroundReportScreen"))
-        return new OfficeWalkaroundReportScreen(parent);
-    if (screen == QLatin1String("OfficeDefectReportScreen"))
-        return new OfficeDefectReportScreen(parent);
-    if (screen == QLatin1String("OfficeHoursReportScreen"))
-        return new OfficeHoursReportScreen(parent);
-    if (screen == QLatin1String("OfficeMileageReportScreen"))
-        return new OfficeMileageReportScreen(parent);
-    if (screen == QLatin1String("OfficeVehicleUsageReportScreen"))
-        return new OfficeVehicleUsageReportScreen(parent);
-    if (screen == QLatin1String("OfficeModuleReportScreen")) {
-        // One screen for six routes: the path picks the report.
-        if (const std::optional<OfficeModuleReportKind> kind
-            = ModuleReportPresentation::kindForRoute(match.route->pattern))
-            return new OfficeModuleReportScreen(*kind, parent);
-    }
-    return nullptr;
+    return new OfficeModuleReportScreen(kind, parent);
+}
+
+} // namespace
+
+QList<OfficeRoute> OfficeRoutePages::reportRoutes()
+{
+    namespace R = AppRoutes;
+    using Kind = OfficeModuleReportKind;
+    const QString moduleReport = QStringLiteral("Module report");
+    return {
+        {R::officeReports, QStringLiteral("Reports"), &page<OfficeReportsScreen>},
+        {R::officeReportsAttendance, QStringLiteral("Attendance report"),
+         &page<OfficeAttendanceReportScreen>},
+        {R::officeReportsOvertime, QStringLiteral("Overtime report"),
+         &page<OfficeOvertimeReportScreen>},
+        {R::officeReportsHours, QStringLiteral("Hours report"), &page<OfficeHoursReportScreen>},
+        {R::officeReportsWalkaround, QStringLiteral("Walkaround report"),
+         &page<OfficeWalkaroundReportScreen>},
+        {R::officeReportsDefects, QStringLiteral("Defect report"), &page<OfficeDefectReportScreen>},
+        {R::officeReportsVehicleUsage, QStringLiteral("Vehicle usage report"),
+         &page<OfficeVehicleUsageReportScreen>},
+        {R::officeReportsMileage, QStringLiteral("Mileage report"),
+         &page<OfficeMileageReportScreen>},
+        {R::officeReportsHolidays, moduleReport, &officeModuleReportPage<Kind::holidays>},
+        {R::officeReportsJobs, moduleReport, &officeModuleReportPage<Kind::jobs>},
+        {R::officeReportsFuelLogs, moduleReport, &officeModuleReportPage<Kind::fuelLogs>},
+        {R::officeReportsTyreTread, moduleReport, &officeModuleReportPage<Kind::tyreTread>},
+        {R::officeReportsIncidents, moduleReport, &officeModuleReportPage<Kind::incidents>},
+        {R::officeReportsCompliance, moduleReport, &officeModuleReportPage<Kind::compliance>},
+    };
 }

@@ -1,12 +1,11 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "screens/office/rota/office_rota_screen.h"
 
-QWidget *OfficeRoutePages::buildRotaPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::rotaRoutes()
 {
-    if (match.route->screen != QLatin1String("OfficeRotaScreen"))
-        return nullptr;
-    auto *rota = new OfficeRotaScreen(parent);
-    rota->setProperty("screen", match.route->screen);
-    return rota;
+    return {
+        {AppRoutes::officeRota, QStringLiteral("Rota"), &page<OfficeRotaScreen>},
+    };
 }

@@ -1,10 +1,18 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
+#include "screens/office/settings/office_notification_delivery_screen.h"
+#include "screens/office/settings/office_notification_settings_screen.h"
 #include "screens/office/settings/office_settings_screen.h"
 
-QWidget *OfficeRoutePages::buildSettingsPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::settingsRoutes()
 {
-    if (match.route->screen == QLatin1String("OfficeSettingsScreen"))
-        return new OfficeSettingsScreen(parent);
-    return nullptr;
+    namespace R = AppRoutes;
+    return {
+        {R::officeSettings, QStringLiteral("Settings"), &page<OfficeSettingsScreen>},
+        {R::officeSettingsNotifications, QStringLiteral("Notification settings"),
+         &page<OfficeNotificationSettingsScreen>},
+        {R::officeSettingsNotificationsDelivery, QStringLiteral("Notification delivery"),
+         &page<OfficeNotificationDeliveryScreen>},
+    };
 }

@@ -1,24 +1,31 @@
 #include "app/ui/office_route_pages.h"
 
+#include "app/app_routes.h"
 #include "screens/office/fleet_usage/office_fleet_usage_dashboard_screen.h"
 #include "screens/office/vehicle_documents/office_vehicle_document_calendar_screen.h"
 #include "screens/office/vehicle_documents/office_vehicle_document_detail_screen.h"
 #include "screens/office/vehicle_documents/office_vehicle_document_types_screen.h"
 #include "screens/office/vehicle_documents/office_vehicle_documents_dashboard_screen.h"
 
-QWidget *OfficeRoutePages::buildVehicleDocumentPage(const OfficeRouteMatch &match, QWidget *parent)
+QList<OfficeRoute> OfficeRoutePages::vehicleDocumentRoutes()
 {
-    const QString &screen = match.route->screen;
-    if (screen == QLatin1String("OfficeVehicleDocumentsDashboardScreen"))
-        return new OfficeVehicleDocumentsDashboardScreen(parent);
-    if (screen == QLatin1String("OfficeVehicleDocumentDetailScreen"))
-        return new OfficeVehicleDocumentDetailScreen(
-            match.parameters.value(QStringLiteral("documentId")), parent);
-    if (screen == QLatin1String("OfficeVehicleDocumentTypesScreen"))
-        return new OfficeVehicleDocumentTypesScreen(parent);
-    if (screen == QLatin1String("OfficeVehicleDocumentCalendarScreen"))
-        return new OfficeVehicleDocumentCalendarScreen(parent);
-    if (screen == QLatin1String("OfficeFleetUsageDashboardScreen"))
-        return new OfficeFleetUsageDashboardScreen(parent);
-    return nullptr;
+    namespace R = AppRoutes;
+    return {
+        {R::officeVehicleDocuments, QStringLiteral("Vehicle documents dashboard"),
+         &page<OfficeVehicleDocumentsDashboardScreen>},
+        {R::officeVehicleDocumentsTypes, QStringLiteral("Vehicle document types"),
+         &page<OfficeVehicleDocumentTypesScreen>},
+        {R::officeVehicleDocumentsCalendar, QStringLiteral("Vehicle document calendar"),
+         &page<OfficeVehicleDocumentCalendarScreen>},
+        {R::officeVehicleDocumentPattern, QStringLiteral("Vehicle document detail"),
+         [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
+             return new OfficeVehicleDocumentDetailScreen(
+                 match.parameters.value(QStringLiteral("documentId")), parent);
+         }},
+        {R::officeFleetUsage, QStringLiteral("Fleet usage dashboard"),
+         &page<OfficeFleetUsageDashboardScreen>},
+        // The same page: the alert's id is not passed on.
+        {R::officeFleetUsageAlertsPattern, QStringLiteral("Fleet usage dashboard"),
+         &page<OfficeFleetUsageDashboardScreen>},
+    };
 }

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "app/app_routes.h"
+#include "app/driver_primary_navigation.h"
 #include "app/ui/app_router.h"
+#include "app/ui/driver_shell_route.h"
 #include "app/ui/driver_task_badge.h"
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
@@ -396,6 +398,20 @@ TEST(DriverScaffoldBadge, TheTasksDotShowsTheOpenTasksOfTheDriverInbox)
     store.setCount(0);
     EXPECT_FALSE(scaffold->showsTaskMark());
     EXPECT_FALSE(tasks->findChild<QWidget *>(QStringLiteral("driverTaskDot"))->isVisible());
+}
+
+// The frame shows the tab at an index by showing the branch at that index: each tab of the
+// driver navigation has its branch, in the tabs' order, and no branch is left without a tab.
+TEST(DriverShellRoute, EachTabOfTheDriverNavigationIsTheBranchAtItsIndex)
+{
+    FakeTaskBadge badge;
+    const platform::RouteNode shell = DriverShellRoute::node(badge);
+    const QList<DriverPrimaryNavDestination> &tabs = DriverPrimaryNavigation::destinations();
+    ASSERT_EQ(shell.children.size(), tabs.size());
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        EXPECT_EQ(shell.children.at(i).pattern, tabs.at(i).path);
+        EXPECT_NE(shell.children.at(i).builder, nullptr);
+    }
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "app/office_routes.h"
+#include "app/ui/office_routes.h"
 #include "backend/user_facing_error.h"
 #include "checks/check_formatters.h"
 #include "checks/check_service.h"
@@ -161,7 +161,7 @@ OfficeCheckDetailScreen::OfficeCheckDetailScreen(QString checkId, QWidget *paren
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
     // The shell names the page as its route does.
-    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeCheckDetailScreen"));
+    scaffold.title = OfficeRoutes::titleFor(AppRoutes::officeCheckPattern);
     scaffold.children = {m_body};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] { refresh(); });

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "app/office_routes.h"
+#include "app/ui/office_routes.h"
 #include "backend/user_facing_error.h"
 #include "checks/check_formatters.h"
 #include "checks/defect_service.h"
@@ -161,7 +161,7 @@ OfficeDefectDetailScreen::OfficeDefectDetailScreen(QString defectId, Options opt
     OfficeLayouts::column(m_body);
     OfficeScaffold::Options scaffold;
     // The shell names the page as its route does.
-    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectDetailScreen"));
+    scaffold.title = OfficeRoutes::titleFor(AppRoutes::officeDefectPattern);
     scaffold.children = {m_body};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] {

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <tuple>
 
-#include "app/office_routes.h"
 #include "app/ui/office_route_pages.h"
+#include "app/ui/office_routes.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"
