@@ -423,6 +423,47 @@ TEST(OfficeLiveOpsScreenLoads, APhoneListsEachDriverAsARowAndTheDesktopShowsTheT
     }
 }
 
+TEST(OfficeLiveOpsScreenLoads, TheTitleAndTheRefreshActionStandOutOnTheGroundOfEitherChrome)
+{
+    // White on the compact brand band, dark or brand blue on the desktop workspace: either way
+    // they read against what is under them.
+    const struct
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+    } cases[] = {{"a phone", false, 412}, {"a desktop window", true, 1280}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldLiveLoads loads;
+        auto feed = std::make_shared<LiveFeedRecord>();
+        QWidget host;
+        new OfficeShellScope(c.desktopChrome, &host);
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        OfficeLiveOpsScreen::Options options;
+        options.gateways = [feed] { return std::make_unique<LiveRecordedGateway>(feed); };
+        options.load = loads.loader();
+        auto *screen = new OfficeLiveOpsScreen(std::move(options), &host);
+        hostLayout->addWidget(screen);
+        host.resize(c.width, 900);
+        host.show();
+        ASSERT_TRUE(pumpUntil([&] { return loads.started() == 1; }));
+        loads.finish(0, heldDriverSnapshot());
+        ASSERT_TRUE(pumpUntil([&] {
+            return screen->findChild<OfficeListPage *>(QStringLiteral("liveDriversList"));
+        }));
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(&host, QStringLiteral("live_ops_header_%1").arg(c.width));
+        const auto *title = screen->findChild<QLabel *>(QStringLiteral("headlineTitleLabel"));
+        const auto *refresh = screen->findChild<QPushButton *>(QStringLiteral("liveRefreshButton"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(refresh, nullptr);
+        EXPECT_GE(testsupport::contrastOnGround(&host, title), 2.0);
+        EXPECT_GE(testsupport::contrastOnGround(&host, refresh), 2.0);
+    }
+}
+
 class OfficeLiveOpsScreenTest : public testsupport::AppFlowFixture
 {
 protected:

@@ -319,13 +319,16 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     m_headline = new QWidget;
     OfficeLayouts::column(m_headline);
     layout->addWidget(m_headline);
-    auto *refresh = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
-        QStringLiteral("Refresh"));
+    // Like the headline above it: white on the compact brand band, brand blue on the workspace.
+    const QColor refreshInk = OfficeShellScope::useOnBrandChrome(this) ? OfficePalette::white
+                                                                       : OfficePalette::brandBlue;
+    auto *refresh = new QPushButton(MaterialIcons::icon(QStringLiteral("refresh"), 18, refreshInk),
+                                    QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("liveRefreshButton"));
     refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                          " color: #1E88C7; font-weight: 600; min-height: 36px;"
-                                          " padding: 0 8px; }"));
+                                          " color: %1; font-weight: 600; min-height: 36px;"
+                                          " padding: 0 8px; }")
+                               .arg(OfficePalette::css(refreshInk)));
     connect(refresh, &QPushButton::clicked, this, &OfficeLiveOpsScreen::refresh);
     layout->addWidget(refresh, 0, Qt::AlignRight);
     m_body = new QWidget;
