@@ -1,5 +1,6 @@
 #include "screens/office/live/office_live_ops_screen.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPromise>
@@ -16,6 +17,7 @@
 
 #include "app/app_session.h"
 #include "app/target_platform.h"
+#include "app/ui/app_theme.h"
 #include "backend/realtime_gateway.h"
 #include "backend/realtime_subscription.h"
 #include "platform/async/detached.h"
@@ -426,7 +428,22 @@ TEST(OfficeLiveOpsScreenLoads, APhoneListsEachDriverAsARowAndTheDesktopShowsTheT
 TEST(OfficeLiveOpsScreenLoads, TheTitleAndTheRefreshActionStandOutOnTheGroundOfEitherChrome)
 {
     // White on the compact brand band, dark or brand blue on the desktop workspace: either way
-    // they read against what is under them.
+    // they read against what is under them, in the application's own colours.
+    struct AppColours
+    {
+        AppColours()
+        {
+            qApp->setPalette(AppTheme::lightPalette());
+            qApp->setStyleSheet(AppTheme::lightStyleSheet());
+        }
+        ~AppColours()
+        {
+            qApp->setStyleSheet(sheet);
+            qApp->setPalette(palette);
+        }
+        QString sheet = qApp->styleSheet();
+        QPalette palette = qApp->palette();
+    } colours;
     const struct
     {
         const char *name;

@@ -337,6 +337,10 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     layout->addWidget(m_body);
     layout->addStretch(1);
     scroll->setWidget(content);
+    // The board lies on its frame's ground, the brand band on a compact frame, as the other
+    // office pages do: its white headline and action would vanish on a workspace-filled view.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
     render();
