@@ -425,7 +425,7 @@ TEST(OfficeLiveOpsScreenLoads, APhoneListsEachDriverAsARowAndTheDesktopShowsTheT
     }
 }
 
-TEST(OfficeLiveOpsScreenLoads, TheTitleAndTheRefreshActionStandOutOnTheGroundOfEitherChrome)
+TEST(OfficeLiveOpsScreenLoads, TheTitleTheSectionTitleAndRefreshStandOutOnTheGroundOfEitherChrome)
 {
     // White on the compact brand band, dark or brand blue on the desktop workspace: either way
     // they read against what is under them, in the application's own colours.
@@ -478,6 +478,12 @@ TEST(OfficeLiveOpsScreenLoads, TheTitleAndTheRefreshActionStandOutOnTheGroundOfE
         ASSERT_NE(refresh, nullptr);
         EXPECT_GE(testsupport::contrastOnGround(&host, title), 2.0);
         EXPECT_GE(testsupport::contrastOnGround(&host, refresh), 2.0);
+        // The section below takes the headline's colour: white on the band, ink on the
+        // workspace.
+        const auto *section = screen->findChild<QLabel *>(QStringLiteral("sectionTitle"));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->palette().color(QPalette::WindowText),
+                  title->palette().color(QPalette::WindowText));
     }
 }
 

@@ -78,11 +78,12 @@ QLabel *liveText(const QString &text, int size = 13, QFont::Weight weight = QFon
     return label;
 }
 
-QLabel *liveSectionTitle(const QString &text)
+// White on the compact brand band, as the headline above it.
+QLabel *liveSectionTitle(const QString &text, bool onBrand)
 {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("sectionTitle"));
-    OfficeDashboardVisual::applySectionTitle(label, false);
+    OfficeDashboardVisual::applySectionTitle(label, onBrand);
     return label;
 }
 
@@ -490,7 +491,8 @@ QWidget *OfficeLiveOpsScreen::buildDriversSection()
 {
     auto *section = new QWidget;
     auto *layout = OfficeLayouts::column(section, 8);
-    layout->addWidget(olsd::liveSectionTitle(QStringLiteral("Today's drivers")));
+    layout->addWidget(olsd::liveSectionTitle(QStringLiteral("Today's drivers"),
+                                             OfficeShellScope::useOnBrandChrome(this)));
     if (m_shown->shifts().isEmpty()) {
         layout->addWidget(olsd::liveEmptyCard(
             QStringLiteral("event_busy"), QStringLiteral("No shifts today"),
