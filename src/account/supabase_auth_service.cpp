@@ -280,9 +280,10 @@ SupabaseAuthService::_completePendingOnboardingIfNeeded(std::function<bool()> st
 
     PendingAuthOnboardingStore &store = _pendingOnboarding();
     const std::optional<PendingDriverOnboarding> driver = co_await store.loadDriver();
-    // The record stays on the device until the backend has redeemed the invite: a redemption
-    // cut short (the app stopped, the answer lost) is tried again at the next sign-in, where the
-    // backend refuses it as already done, and that refusal drops the record as stale.
+    // The record stays on the device until the backend has redeemed the invite and taken the
+    // name given with it: a redemption cut short (the app stopped, the answer lost, the name
+    // save failed) is tried again at the next sign-in, where the backend refuses it as already
+    // done; the name is saved then, and only then is the record dropped.
     if (driver && authNormalizedEmail(driver->email) == email) {
         std::exception_ptr failure;
         try {
@@ -296,6 +297,10 @@ SupabaseAuthService::_completePendingOnboardingIfNeeded(std::function<bool()> st
         }
         if (!_isAlreadyMemberRefusal(failure))
             std::rethrow_exception(failure);
+        // The invite was redeemed before (a name save that failed after it, or an answer that
+        // never arrived): the name given with it is still to be saved, and the record stays on
+        // the device until that step has succeeded too.
+        co_await _saveInviteDisplayName(*driver, user->id);
         co_await store.clearDriver();
     }
 
@@ -341,9 +346,16 @@ QCoro::Task<> SupabaseAuthService::_runDriverInviteRedeem(PendingDriverOnboardin
     Json params = Json::object();
     params["p_code"] = record.inviteCode;
     co_await client.rpc(QStringLiteral("accept_driver_invite"), std::move(params));
+    co_await _saveInviteDisplayName(std::move(record), std::move(userId));
+}
+
+QCoro::Task<> SupabaseAuthService::_saveInviteDisplayName(PendingDriverOnboarding record,
+                                                          QString userId)
+{
     const QString displayName = record.displayName.trimmed();
     if (displayName.isEmpty())
         co_return;
+    const SupabaseClient client = _client();
     Json values = Json::object();
     values["display_name"] = displayName;
     values["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();

@@ -56,6 +56,8 @@ public:
     _completePendingOnboardingIfNeeded(std::function<bool()> stillWanted = {});
     QCoro::Task<> _runOfficeBootstrap(PendingOfficeOnboarding record);
     QCoro::Task<> _runDriverInviteRedeem(PendingDriverOnboarding record, QString userId);
+    // The record's second step: the name given with the invite, when not blank, on the profile.
+    QCoro::Task<> _saveInviteDisplayName(PendingDriverOnboarding record, QString userId);
     static bool _isExistingAccountError(std::exception_ptr error);
     static bool _isAlreadyMemberRefusal(std::exception_ptr error);
     // The sentence for a preview reason.

@@ -13,6 +13,7 @@
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_config_service.h"
 #include "localbackend/functions/workplace.h"
+#include "localbackend/schema.h"
 #include "platform/registry/platform_services.h"
 #include "platform/supabase/supabase_auth_client.h"
 #include "platform/time/clock.h"
@@ -1078,6 +1079,50 @@ TEST_F(SupabaseAuthServiceTest, APendingSpentInviteIsStaleOnlyForAnAccountThatJo
         awaitTask(store.clearDriver());
         awaitTask(service.signOut());
     }
+}
+
+TEST_F(SupabaseAuthServiceTest, ANameSaveThatFailedAfterTheRedemptionIsDoneAtTheNextSignIn)
+{
+    const QString id = createMember(QStringLiteral("d@example.com"), QStringLiteral("secret1"),
+                                    QStringLiteral("driver"), false);
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-N"}});
+    configureClient();
+    PendingAuthOnboardingStore store;
+    const PendingDriverOnboarding record{"d@example.com", "QV-N", "Dee"};
+    awaitTask(store.saveDriver(record));
+    // The backend takes the redemption but refuses the profile's change once.
+    const localbackend::TableSchema profiles
+        = *localbackend::Schema::standard().table(QStringLiteral("profiles"));
+    localbackend::TableSchema refusing = profiles;
+    auto rules = std::make_shared<localbackend::RowPolicy>();
+    rules->select = rules->insert = rules->update = rules->remove
+        = localbackend::PolicyExpression::parse(QStringLiteral("true"));
+    refusing.policy = rules;
+    backend().addTable(refusing);
+
+    const QString firstFailure = stateErrorMessage([&] {
+        awaitTask(service.signInWithEmailAndPassword(QStringLiteral("d@example.com"),
+                                                     QStringLiteral("secret1")));
+    });
+
+    EXPECT_NE(firstFailure, QStringLiteral("no failure"));
+    EXPECT_EQ(sentTo(QStringLiteral("accept_driver_invite")).size(), 1);
+    EXPECT_EQ(awaitTask(store.loadDriver()), record) << "the name was never saved";
+    EXPECT_EQ(backend().rows(QStringLiteral("profiles")).front()["display_name"], Json("Pat"));
+
+    backend().addTable(profiles);
+    awaitTask(service.signOut());
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("d@example.com"), QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, company);
+    EXPECT_EQ(backend().rows(QStringLiteral("profiles")).front()["display_name"], Json("Dee"));
+    EXPECT_FALSE(awaitTask(store.loadDriver()));
+    qsizetype memberships = 0;
+    for (const Json &row : backend().rows(QStringLiteral("company_memberships")))
+        memberships += platform::json::stringAt(row, "user_id") == id ? 1 : 0;
+    EXPECT_EQ(memberships, 1);
 }
 
 } // namespace

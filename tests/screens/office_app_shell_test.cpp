@@ -8,9 +8,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string_view>
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
@@ -469,31 +472,54 @@ TEST_F(OfficeAppShellTest, AnOfficeScaffoldShownOutsideTheShellBuildsItsOwnFrame
     } reset;
     signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        setBuildTargetPlatformForTests(c.platform);
-        OfficeScaffold::Options options;
-        options.title = QStringLiteral("Reports");
-        auto *body = new QLabel(QStringLiteral("body"));
-        options.children = {body};
-        auto *add = new QPushButton(QStringLiteral("Add"));
-        options.floatingAction = add;
-        OfficeScaffold alone(std::move(options));
-        alone.resize(c.width, 800);
-        alone.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
-        testsupport::drainEvents();
+        // As a window of its own, laid inside a plain view, and laid inside another office page
+        // that is itself outside the shell: each time one frame, around the whole page.
+        for (const char *placement :
+             {"as its own window", "inside another view", "inside another scaffold"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + placement);
+            setBuildTargetPlatformForTests(c.platform);
+            OfficeScaffold::Options options;
+            options.title = QStringLiteral("Reports");
+            auto *body = new QLabel(QStringLiteral("body"));
+            options.children = {body};
+            auto *add = new QPushButton(QStringLiteral("Add"));
+            options.floatingAction = add;
+            auto *alone = new OfficeScaffold(std::move(options));
+            std::unique_ptr<QWidget> window;
+            if (std::string_view(placement) == "as its own window") {
+                window.reset(alone);
+            } else if (std::string_view(placement) == "inside another view") {
+                window = std::make_unique<QWidget>();
+                auto *layout = new QVBoxLayout(window.get());
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(alone);
+            } else {
+                OfficeScaffold::Options outer;
+                outer.children = {alone};
+                outer.fillHeight = true;
+                window = std::make_unique<OfficeScaffold>(std::move(outer));
+            }
+            window->resize(c.width, 800);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            testsupport::drainEvents();
 
-        for (const char *part : c.frameParts)
-            EXPECT_NE(alone.findChild<QWidget *>(QLatin1String(part)), nullptr) << part;
-        auto *host = alone.findChild<QWidget *>(QStringLiteral("officeContentHost"));
-        ASSERT_NE(host, nullptr);
-        EXPECT_TRUE(host->isAncestorOf(body));
-        EXPECT_EQ(OfficeShellScope::useDesktopChrome(body), c.platform == TargetPlatform::desktop);
-        const QRect area(host->mapTo(&alone, QPoint(0, 0)), host->size());
-        EXPECT_TRUE(area.contains(add->geometry())) << "the floating action is off the page";
-        EXPECT_EQ(alone.findChild<QWidget *>(QStringLiteral("scaffoldPage"))->width(),
-                  std::min(host->width(), 1180));
-        EXPECT_TRUE(add->isVisible());
+            for (const char *part : c.frameParts)
+                EXPECT_EQ(window->findChildren<QWidget *>(QLatin1String(part)).size(), 1) << part;
+            auto *host = window->findChild<QWidget *>(QStringLiteral("officeContentHost"));
+            ASSERT_NE(host, nullptr);
+            EXPECT_TRUE(host->isAncestorOf(body));
+            EXPECT_EQ(OfficeShellScope::useDesktopChrome(body),
+                      c.platform == TargetPlatform::desktop);
+            const QRect area(host->mapTo(window.get(), QPoint(0, 0)), host->size());
+            const QRect action(add->mapTo(window.get(), QPoint(0, 0)), add->size());
+            EXPECT_TRUE(area.contains(action)) << "the floating action is off the page";
+            EXPECT_TRUE(add->isVisible());
+            if (std::string_view(placement) != "inside another scaffold") {
+                EXPECT_EQ(alone->findChild<QWidget *>(QStringLiteral("scaffoldPage"))->width(),
+                          std::min(host->width(), 1180));
+            }
+        }
     }
 
     // Inside the shell the scaffold draws only its content.

@@ -16,6 +16,7 @@
 #include "screens/office/maintenance/office_maintenance_providers_screen.h"
 #include "screens/office/settings/office_settings_screen.h"
 #include "screens/office/settings/office_settings_views.h"
+#include "support/office_shell_host.h"
 
 namespace {
 
@@ -317,6 +318,7 @@ TEST_F(WorkplaceSelectorScreenTest, ASignInOnThePageNamesTheWorkplacesHereAndThe
     options.desktopApplication = false;
     auto settings = std::make_unique<OfficeSettingsScreen>(std::move(options), nullptr);
     settings->resize(1200, 900);
+    testsupport::standInOfficeShell(settings.get());
     settings->show();
     OfficeSettingsViews::SettingsLinkRow *switchLink = nullptr;
     ASSERT_TRUE(pumpUntil([&] {

@@ -63,7 +63,31 @@ double pageChecksContrast(QRgb a, QRgb b)
     return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
+// The contrast between the ground at the area's top-left corner and its most different pixel;
+// 0 when too little of the area is in the shot to tell.
+double pageChecksStandOut(const QImage &shot, const QRect &area)
+{
+    const QRect inside = area.intersected(shot.rect());
+    if (inside.width() < 4 || inside.height() < 4)
+        return 0;
+    const QRgb ground = shot.pixel(inside.topLeft() + QPoint(1, 1));
+    double best = 1.0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = std::max(best, pageChecksContrast(ground, shot.pixel(x, y)));
+    }
+    return best;
+}
+
 } // namespace
+
+double contrastOnGround(QWidget *root, const QWidget *part)
+{
+    const QImage shot = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    return pageChecksStandOut(shot,
+                              QRect(part->mapTo(root, QPoint(0, 0)) * ratio, part->size() * ratio));
+}
 
 QStringList faintHeadings(QWidget *root)
 {
@@ -79,16 +103,8 @@ QStringList faintHeadings(QWidget *root)
         if (pixels < 14 || font.weight() < QFont::DemiBold)
             continue;
         const QRect area(label->mapTo(root, QPoint(0, 0)) * ratio, label->size() * ratio);
-        const QRect inside = area.intersected(shot.rect());
-        if (inside.width() < 4 || inside.height() < 4)
-            continue;
-        const QRgb ground = shot.pixel(inside.topLeft() + QPoint(1, 1));
-        double best = 1.0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x)
-                best = std::max(best, pageChecksContrast(ground, shot.pixel(x, y)));
-        }
-        if (best < 2.0) {
+        const double best = pageChecksStandOut(shot, area);
+        if (best > 0 && best < 2.0) {
             const QString name = label->objectName().isEmpty()
                 ? QString::fromLatin1(label->metaObject()->className())
                 : label->objectName();

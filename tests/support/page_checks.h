@@ -19,6 +19,11 @@ QStringList silentlyCutLabels(const QWidget *root);
 // on the light workspace, say). Each entry reads "name: text".
 QStringList faintHeadings(QWidget *root);
 
+// How far a part of the page stands out from its ground, as drawn under root: the contrast
+// between the ground at the part's top-left corner and the part's most different pixel (2:1 and
+// more reads as standing out); 0 when too little of it is drawn to tell.
+double contrastOnGround(QWidget *root, const QWidget *part);
+
 // A look at a page: with PLIMSORRA_SHOTS_DIR set, the widget is drawn to <dir>/<name>.png.
 void saveShotIfAsked(QWidget *widget, const QString &name);
 

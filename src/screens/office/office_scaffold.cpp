@@ -84,10 +84,11 @@ private:
     int m_maxWidth;
 };
 
-// A scaffold shown as a window of its own, with no office shell around it, builds the frame
-// itself: the same sidebar and header, or top and bottom bars, as the shell. Pages are made
-// before they are placed, so this is known only when the scaffold is first shown. A scaffold
-// laid inside another view is that view's content and leaves the frame to it.
+// A scaffold shown with no office shell around it, as a window of its own or laid inside
+// another view, builds the frame itself: the same sidebar and header, or top and bottom bars, as
+// the shell. Pages are made before they are placed, so this is known only when the scaffold is
+// first shown. A scaffold laid inside another scaffold is that page's content: the outer one
+// builds the frame, once, for both.
 class StandAloneOfficeFrame final : public QObject
 {
 public:
@@ -104,7 +105,7 @@ public:
     {
         if (watched == m_scaffold && event->type() == QEvent::Show && !m_decided) {
             m_decided = true;
-            if (m_scaffold->isWindow() && !OfficeShellScope::maybeOf(m_scaffold))
+            if (!OfficeShellScope::maybeOf(m_scaffold) && !insideAnotherScaffold())
                 build();
         }
         // The frame lays the page out after the scaffold's own resize: the floating action
@@ -115,6 +116,15 @@ public:
     }
 
 private:
+    bool insideAnotherScaffold() const
+    {
+        for (const QWidget *w = m_scaffold->parentWidget(); w; w = w->parentWidget()) {
+            if (qobject_cast<const OfficeScaffold *>(w))
+                return true;
+        }
+        return false;
+    }
+
     void build()
     {
         auto *frame = new OfficeAppShell;

@@ -73,9 +73,13 @@ TEST_F(DriverSignInTest, TheDriverAppOpensAfterTheGeofenceMonitoringWasBroughtUp
     ASSERT_TRUE(pumpUntil([&] { return reasons->contains(QStringLiteral("driver_sign_in")); },
                           std::chrono::seconds(20)));
     ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/driver"); }));
-    // The sign-in's workplace and the applied profile each made the session ready as well.
-    EXPECT_TRUE(reasons->contains(QStringLiteral("workplace_selected")));
-    EXPECT_TRUE(reasons->contains(QStringLiteral("profile_applied")));
+    // The sign-in handed the account to the session, whose workplace activation made it ready
+    // first, without waiting; the page then waited for its own round before opening the driver
+    // app. The account the sign-in settled is not applied once more as a single profile (that
+    // would drop its other workplaces), so no round comes from that.
+    EXPECT_EQ(
+        *reasons,
+        QStringList({QStringLiteral("workplace_selected"), QStringLiteral("driver_sign_in")}));
 }
 
 } // namespace

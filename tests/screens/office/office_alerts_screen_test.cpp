@@ -21,6 +21,7 @@
 #include "screens/app_flow_fixture.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "support/shown_messages.h"
 #include "widgets/alert_badges.h"
@@ -108,6 +109,7 @@ protected:
         inbox = std::make_unique<OfficeAlertsScreen>(app);
         inbox->setWindowFlag(Qt::Window);
         inbox->resize(1400, 800);
+        testsupport::standInOfficeShell(inbox.get());
         inbox->show();
         OfficeAlertsScreen *screen = inbox.get();
         const bool ok = pumpUntil([&] {

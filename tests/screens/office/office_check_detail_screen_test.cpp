@@ -11,6 +11,7 @@
 
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
 #include "widgets/async_state_card.h"
@@ -111,6 +112,7 @@ protected:
     {
         screen = std::make_unique<OfficeCheckDetailScreen>(id);
         screen->resize(1300, 1600);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] {
             auto *card = screen->findChild<AsyncStateCard *>();

@@ -16,6 +16,7 @@
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "support/pdf_text.h"
 #include "support/scripted_file_dialogs.h"
@@ -89,6 +90,7 @@ protected:
     {
         Screen *raw = screen.get();
         raw->resize(1300, 900);
+        testsupport::standInOfficeShell(raw);
         raw->show();
         page = std::move(screen);
         EXPECT_TRUE(pumpUntil([&] {

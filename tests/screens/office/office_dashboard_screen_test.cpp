@@ -28,6 +28,7 @@
 #include "support/await_task.h"
 #include "support/backend/auth_test_support.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/sanitizer.h"
 #include "time/company_clock.h"
 #include "widgets/async_state_card.h"
@@ -279,6 +280,7 @@ TEST_F(OfficeDashboardScreenTest, AFailedFirstLoadShowsOnlyTheErrorCard)
     // Nobody signed in: the company read fails.
     auto screen = std::make_unique<OfficeDashboardScreen>(nullptr);
     screen->resize(1200, 800);
+    testsupport::standInOfficeShell(screen.get());
     screen->show();
     ASSERT_TRUE(pumpUntil([&] {
         return screen->findChild<AsyncStateCard *>(QStringLiteral("overviewErrorCard")) != nullptr;
@@ -351,6 +353,7 @@ TEST_F(OfficeDashboardScreenTest,
     options.gateways = [record] { return std::make_unique<RecordedGateway>(record); };
     auto screen = std::make_unique<OfficeDashboardScreen>(std::move(options), nullptr);
     screen->resize(1200, 800);
+    testsupport::standInOfficeShell(screen.get());
     screen->show();
     ASSERT_TRUE(pumpUntil([&] { return screen->shownData() != nullptr && record->onChange; }));
     EXPECT_EQ(record->events, QStringList({QStringLiteral("subscribe ") + company}));
@@ -531,6 +534,7 @@ struct HeldScreen
         options.load = loads.loader();
         screen = std::make_unique<OfficeDashboardScreen>(std::move(options), nullptr);
         screen->resize(width, 800);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
     }
 };
@@ -666,6 +670,7 @@ TEST_F(OfficeDashboardScreenTest,
     window.resize(1200, 800);
     auto screen = std::make_unique<OfficeDashboardScreen>(std::move(options), &window);
     screen->setGeometry(0, 0, 700, 800);
+    testsupport::standInOfficeShell(&window);
     window.show();
     OfficeDashboardCompactContent *content = nullptr;
     ASSERT_TRUE(pumpUntil([&] {

@@ -24,6 +24,7 @@
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "support/plain_labels.h"
 #include "support/scripted_dialogs.h"
@@ -108,6 +109,7 @@ protected:
         detail = std::make_unique<OfficeDefectDetailScreen>(
             id, OfficeDefectDetailScreen::Options{.dialogs = &dialogs}, nullptr);
         detail->resize(1280, 1400);
+        testsupport::standInOfficeShell(detail.get());
         detail->show();
         ASSERT_TRUE(
             pumpUntil([&] { return !stateMessage().startsWith(QLatin1String("Loading")); }));
@@ -573,6 +575,7 @@ protected:
     {
         registerScreen = std::make_unique<OfficeDefectsScreen>();
         registerScreen->resize(1300, 1000);
+        testsupport::standInOfficeShell(registerScreen.get());
         registerScreen->show();
         ASSERT_TRUE(pumpUntil([&] { return registerScreen->table() != nullptr; }));
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/office/fleet/office_vehicles_screen.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
@@ -36,6 +37,7 @@ TEST(OfficeFleetHub, OpensOnTheOverviewAndATabsLinksLeaveForTheirPages)
         = OfficeNavigation::setGoHandler([&](const QString &path) { opened.append(path); });
     OfficeFleetHubScreen hub;
     hub.resize(1200, 800);
+    testsupport::standInOfficeShell(&hub);
     hub.show();
     QApplication::processEvents();
     EXPECT_EQ(hub.selectedTab(), OfficeFleetHubScreen::Tab::overview);
@@ -64,6 +66,7 @@ TEST(OfficeFleetHub, TheOverviewListsTheVehiclesAboveTheDepotsLink)
 {
     OfficeFleetHubScreen hub;
     hub.resize(1200, 800);
+    testsupport::standInOfficeShell(&hub);
     hub.show();
     QApplication::processEvents();
     auto *vehicles = hub.findChild<OfficeVehiclesScreen *>();
@@ -76,6 +79,7 @@ TEST(OfficeFleetHub, TheOverviewListsTheVehiclesAboveTheDepotsLink)
 TEST(OfficeFleetHub, ATileTextWithoutRoomEndsInAnEllipsisAndShowsWholeAsItsTip)
 {
     OfficeFleetHubScreen hub;
+    testsupport::standInOfficeShell(&hub);
     hub.show();
     // The page's room beside the sidebar in windows 1280 and 800 wide, on every tab.
     for (const int width : {1280 - 248, 800 - 248}) {

@@ -1,5 +1,6 @@
 #include "screens/office/live/office_live_ops_screen.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPromise>
@@ -16,6 +17,7 @@
 
 #include "app/app_session.h"
 #include "app/target_platform.h"
+#include "app/ui/app_theme.h"
 #include "backend/realtime_gateway.h"
 #include "backend/realtime_subscription.h"
 #include "platform/async/detached.h"
@@ -420,6 +422,68 @@ TEST(OfficeLiveOpsScreenLoads, APhoneListsEachDriverAsARowAndTheDesktopShowsTheT
             EXPECT_GE(button->height(), 36) << button->text().toStdString();
         }
         EXPECT_EQ(actions, QStringList({"Driver profile", "Shift"}));
+    }
+}
+
+TEST(OfficeLiveOpsScreenLoads, TheTitleTheSectionTitleAndRefreshStandOutOnTheGroundOfEitherChrome)
+{
+    // White on the compact brand band, dark or brand blue on the desktop workspace: either way
+    // they read against what is under them, in the application's own colours.
+    struct AppColours
+    {
+        AppColours()
+        {
+            qApp->setPalette(AppTheme::lightPalette());
+            qApp->setStyleSheet(AppTheme::lightStyleSheet());
+        }
+        ~AppColours()
+        {
+            qApp->setStyleSheet(sheet);
+            qApp->setPalette(palette);
+        }
+        QString sheet = qApp->styleSheet();
+        QPalette palette = qApp->palette();
+    } colours;
+    const struct
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+    } cases[] = {{"a phone", false, 412}, {"a desktop window", true, 1280}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldLiveLoads loads;
+        auto feed = std::make_shared<LiveFeedRecord>();
+        QWidget host;
+        new OfficeShellScope(c.desktopChrome, &host);
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        OfficeLiveOpsScreen::Options options;
+        options.gateways = [feed] { return std::make_unique<LiveRecordedGateway>(feed); };
+        options.load = loads.loader();
+        auto *screen = new OfficeLiveOpsScreen(std::move(options), &host);
+        hostLayout->addWidget(screen);
+        host.resize(c.width, 900);
+        host.show();
+        ASSERT_TRUE(pumpUntil([&] { return loads.started() == 1; }));
+        loads.finish(0, heldDriverSnapshot());
+        ASSERT_TRUE(pumpUntil([&] {
+            return screen->findChild<OfficeListPage *>(QStringLiteral("liveDriversList"));
+        }));
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(&host, QStringLiteral("live_ops_header_%1").arg(c.width));
+        const auto *title = screen->findChild<QLabel *>(QStringLiteral("headlineTitleLabel"));
+        const auto *refresh = screen->findChild<QPushButton *>(QStringLiteral("liveRefreshButton"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(refresh, nullptr);
+        EXPECT_GE(testsupport::contrastOnGround(&host, title), 2.0);
+        EXPECT_GE(testsupport::contrastOnGround(&host, refresh), 2.0);
+        // The section below takes the headline's colour: white on the band, ink on the
+        // workspace.
+        const auto *section = screen->findChild<QLabel *>(QStringLiteral("sectionTitle"));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->palette().color(QPalette::WindowText),
+                  title->palette().color(QPalette::WindowText));
     }
 }
 

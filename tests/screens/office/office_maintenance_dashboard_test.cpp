@@ -22,6 +22,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
@@ -123,6 +124,7 @@ protected:
         options.dialogs = &dialogs;
         screen = std::make_unique<OfficeMaintenanceDashboardScreen>(options, nullptr);
         screen->resize(1400, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
     }

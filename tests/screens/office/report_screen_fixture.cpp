@@ -8,6 +8,7 @@
 #include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
 #include "support/await_task.h"
+#include "support/office_shell_host.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
 
@@ -204,6 +205,7 @@ void ReportScreenFixture::showPage(QWidget *page, int width)
 {
     m_windows.append(page);
     page->resize(width, 900);
+    testsupport::standInOfficeShell(page);
     page->show();
 }
 

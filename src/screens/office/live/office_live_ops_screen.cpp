@@ -78,11 +78,12 @@ QLabel *liveText(const QString &text, int size = 13, QFont::Weight weight = QFon
     return label;
 }
 
-QLabel *liveSectionTitle(const QString &text)
+// White on the compact brand band, as the headline above it.
+QLabel *liveSectionTitle(const QString &text, bool onBrand)
 {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("sectionTitle"));
-    OfficeDashboardVisual::applySectionTitle(label, false);
+    OfficeDashboardVisual::applySectionTitle(label, onBrand);
     return label;
 }
 
@@ -319,13 +320,16 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     m_headline = new QWidget;
     OfficeLayouts::column(m_headline);
     layout->addWidget(m_headline);
-    auto *refresh = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
-        QStringLiteral("Refresh"));
+    // Like the headline above it: white on the compact brand band, brand blue on the workspace.
+    const QColor refreshInk = OfficeShellScope::useOnBrandChrome(this) ? OfficePalette::white
+                                                                       : OfficePalette::brandBlue;
+    auto *refresh = new QPushButton(MaterialIcons::icon(QStringLiteral("refresh"), 18, refreshInk),
+                                    QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("liveRefreshButton"));
     refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                          " color: #1E88C7; font-weight: 600; min-height: 36px;"
-                                          " padding: 0 8px; }"));
+                                          " color: %1; font-weight: 600; min-height: 36px;"
+                                          " padding: 0 8px; }")
+                               .arg(OfficePalette::css(refreshInk)));
     connect(refresh, &QPushButton::clicked, this, &OfficeLiveOpsScreen::refresh);
     layout->addWidget(refresh, 0, Qt::AlignRight);
     m_body = new QWidget;
@@ -334,6 +338,10 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     layout->addWidget(m_body);
     layout->addStretch(1);
     scroll->setWidget(content);
+    // The board lies on its frame's ground, the brand band on a compact frame, as the other
+    // office pages do: its white headline and action would vanish on a workspace-filled view.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
     render();
@@ -483,7 +491,8 @@ QWidget *OfficeLiveOpsScreen::buildDriversSection()
 {
     auto *section = new QWidget;
     auto *layout = OfficeLayouts::column(section, 8);
-    layout->addWidget(olsd::liveSectionTitle(QStringLiteral("Today's drivers")));
+    layout->addWidget(olsd::liveSectionTitle(QStringLiteral("Today's drivers"),
+                                             OfficeShellScope::useOnBrandChrome(this)));
     if (m_shown->shifts().isEmpty()) {
         layout->addWidget(olsd::liveEmptyCard(
             QStringLiteral("event_busy"), QStringLiteral("No shifts today"),

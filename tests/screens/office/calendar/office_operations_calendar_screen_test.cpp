@@ -29,6 +29,7 @@
 #include "support/await_task.h"
 #include "support/expect_error.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
 #include "widgets/async_state_card.h"
@@ -333,6 +334,7 @@ protected:
         QObject::connect(page.get(), &OfficeOperationsCalendarScreen::loadSettled, page.get(),
                          [this] { ++settled; });
         page->resize(1400, 900);
+        testsupport::standInOfficeShell(page.get());
         page->show();
     }
 

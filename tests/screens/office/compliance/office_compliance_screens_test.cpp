@@ -27,6 +27,7 @@
 #include "screens/office/compliance/office_driver_compliance_types_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_weighted_table.h"
@@ -65,6 +66,7 @@ protected:
     {
         Page *raw = created.get();
         raw->resize(1400, 1000);
+        testsupport::standInOfficeShell(raw);
         raw->show();
         page = std::move(created);
         return raw;

@@ -24,6 +24,7 @@
 #include "screens/office/documents/office_documents_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/office_compliance_chrome.h"
 
@@ -93,6 +94,7 @@ protected:
         options.dialogs = &dialogs;
         screen = std::make_unique<OfficeDocumentsScreen>(options);
         screen->resize(1400, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
     }

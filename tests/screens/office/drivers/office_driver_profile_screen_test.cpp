@@ -19,6 +19,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
@@ -119,6 +120,7 @@ protected:
         options.dialogs = &dialogs;
         screen = std::make_unique<OfficeDriverProfileScreen>(driverId, std::move(options), nullptr);
         screen->resize(1400, 1000);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return screen->data().has_value(); }));
     }

@@ -23,6 +23,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
@@ -81,6 +82,7 @@ protected:
         options.dialogs = &dialogs;
         screen = std::make_unique<OfficeDriversScreen>(std::move(options), nullptr);
         screen->resize(1400, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(waitForTable());
     }
@@ -198,6 +200,7 @@ TEST_F(OfficeDriversScreenTest, TheHubEmbedsTheDirectoryOnActiveWithSixShortcuts
     options.dialogs = &dialogs;
     hub = std::make_unique<OfficeDriversHubScreen>(std::move(options), nullptr);
     hub->resize(1400, 1000);
+    testsupport::standInOfficeShell(hub.get());
     hub->show();
     OfficeDriversScreen *directory = hub->directory();
     ASSERT_TRUE(pumpUntil([&] { return directory->table() && directory->table()->isVisible(); }));
@@ -220,6 +223,7 @@ TEST_F(OfficeDriversScreenTest, InsideTheHubTheTableShowsEveryRowAndThePageScrol
     options.dialogs = &dialogs;
     hub = std::make_unique<OfficeDriversHubScreen>(std::move(options), nullptr);
     hub->resize(1280 - 248, 700);
+    testsupport::standInOfficeShell(hub.get());
     hub->show();
     OfficeDriversScreen *directory = hub->directory();
     ASSERT_TRUE(pumpUntil([&] { return directory->table() && directory->table()->isVisible(); }));
@@ -561,6 +565,7 @@ TEST_F(OfficeDriversScreenTest, AFailedLoadSaysUnableToLoadDriversAndRefreshRetr
     options.dialogs = &dialogs;
     screen = std::make_unique<OfficeDriversScreen>(std::move(options), nullptr);
     screen->resize(1400, 900);
+    testsupport::standInOfficeShell(screen.get());
     screen->show();
     ASSERT_TRUE(pumpUntil([&] {
         for (const QLabel *label : screen->findChildren<QLabel *>()) {
@@ -612,6 +617,7 @@ TEST_F(OfficeDriversScreenTest, OffersShowTheirDriverPeriodAndLabelWithWithdrawn
                         offer("a1000000-0000-4000-8000-000000000003", "available", "withdrawn",
                               nullptr, "Ben Driver")}));
     OfficeWorkAvailabilityScreen page;
+    testsupport::standInOfficeShell(&page);
     page.show();
     ASSERT_TRUE(pumpUntil([&] { return page.findChild<QWidget *>(QStringLiteral("offersCard")); }));
     EXPECT_EQ(workAvailabilityTexts(&page, "offerDriverLabel"),
@@ -630,6 +636,7 @@ TEST_F(OfficeDriversScreenTest, AFailedOfferLoadShowsTheFailuresOwnTextAndRefres
     refuse(QStringLiteral("list_work_availability_offers"), QStringLiteral("permission denied"),
            QStringLiteral("42501"));
     OfficeWorkAvailabilityScreen page;
+    testsupport::standInOfficeShell(&page);
     page.show();
     const auto shown = [&page](const QString &prefix) {
         for (const QLabel *label : page.findChildren<QLabel *>()) {
@@ -677,6 +684,7 @@ TEST_F(OfficeDriversScreenTest, OnAPhonesWidthBothFormsFitWithOnlyTheTableScroll
             page = screen.get();
         }
         page->resize(testsupport::kPhoneWidth, 800);
+        testsupport::standInOfficeShell(page);
         page->show();
         OfficeDriversScreen *directory = embedded ? hub->directory() : screen.get();
         ASSERT_TRUE(

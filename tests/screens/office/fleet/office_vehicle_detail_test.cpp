@@ -10,6 +10,7 @@
 #include "screens/office/fleet/office_vehicle_maintenance_section.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 #include "widgets/check_status_badges.h"
@@ -117,6 +118,7 @@ protected:
         options.now = [] { return kNow; };
         page = std::make_unique<OfficeVehicleDetailScreen>(id, options, nullptr);
         page->resize(1400, 1600);
+        testsupport::standInOfficeShell(page.get());
         page->show();
         waitLoaded();
     }

@@ -7,6 +7,7 @@
 #include "screens/office/fleet/office_vehicles_screen.h"
 #include "screens/office/fleet/office_vehicles_table_model.h"
 #include "support/await_task.h"
+#include "support/office_shell_host.h"
 
 namespace office_vehicles_held_load_test {
 
@@ -45,6 +46,7 @@ TEST(OfficeVehiclesScreenLoads, TheNewestLoadWinsAndALoadEndingAfterThePageLeftI
     OfficeVehiclesScreen::Options options;
     options.load = [held] { return heldVehiclesLoad(held); };
     auto screen = std::make_unique<OfficeVehiclesScreen>(options, nullptr);
+    testsupport::standInOfficeShell(screen.get());
     screen->show();
     ASSERT_EQ(held->size(), 1);
     screen->refresh();

@@ -19,6 +19,7 @@
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/drop_down_clicks.h"
+#include "support/office_shell_host.h"
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
 #include "widgets/office_shell_scope.h"
@@ -56,6 +57,7 @@ protected:
     {
         screen = std::make_unique<OfficeVehiclesScreen>();
         screen->resize(1400, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return screen->table() && screen->table()->isVisible(); }));
     }
@@ -322,6 +324,7 @@ TEST_F(OfficeVehiclesScreenTest, AListedCompanySeesFourteenEquipmentSwitches)
     };
     screen = std::make_unique<OfficeVehiclesScreen>(std::move(options), nullptr);
     screen->resize(1400, 900);
+    testsupport::standInOfficeShell(screen.get());
     screen->show();
     ASSERT_TRUE(pumpUntil([&] { return screen->table() && screen->table()->isVisible(); }));
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addVehicleButton")),
@@ -342,6 +345,7 @@ TEST_F(OfficeVehiclesScreenTest, TheHubOpensOnItsOverviewWithDepotsAndTheVehicle
 {
     OfficeFleetHubScreen hub;
     hub.resize(1400, 900);
+    testsupport::standInOfficeShell(&hub);
     hub.show();
     EXPECT_EQ(hub.selectedTab(), OfficeFleetHubScreen::Tab::overview);
     QWidget *strip = hub.findChild<QWidget *>(QStringLiteral("fleetDestinationStrip"));
@@ -416,6 +420,7 @@ TEST_F(OfficeVehiclesScreenTest, InsideTheFleetHubTheTableShowsEveryRowAndThePag
 {
     OfficeFleetHubScreen hub;
     hub.resize(1280 - 248, 700);
+    testsupport::standInOfficeShell(&hub);
     hub.show();
     auto *list = hub.findChild<OfficeVehiclesScreen *>();
     ASSERT_NE(list, nullptr);

@@ -15,6 +15,7 @@
 #include "screens/office/fleet_usage/office_fleet_usage_dashboard_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "widgets/async_state_card.h"
 
 namespace office_fleet_usage_dashboard_test {
@@ -138,6 +139,7 @@ protected:
     {
         screen = std::make_unique<OfficeFleetUsageDashboardScreen>();
         screen->resize(1400, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
         QApplication::processEvents();

@@ -20,6 +20,7 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
@@ -133,6 +134,7 @@ protected:
     {
         dashboard = std::make_unique<OfficeIncidentsDashboardScreen>();
         dashboard->resize(1280, 900);
+        testsupport::standInOfficeShell(dashboard.get());
         dashboard->show();
         ASSERT_TRUE(pumpUntil([&] { return listSettled(dashboard.get()); }));
     }
@@ -142,6 +144,7 @@ protected:
         detail = std::make_unique<OfficeIncidentDetailScreen>(
             id, OfficeIncidentDetailScreen::Options{.dialogs = &dialogs}, nullptr);
         detail->resize(1280, 1400);
+        testsupport::standInOfficeShell(detail.get());
         detail->show();
         ASSERT_TRUE(pumpUntil([&] { return !cardMessage(detail.get()).startsWith("Loading"); }));
     }

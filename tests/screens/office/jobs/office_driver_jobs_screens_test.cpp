@@ -15,6 +15,7 @@
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/office_shell_scope.h"
 
@@ -137,6 +138,7 @@ protected:
     {
         list = std::make_unique<OfficeDriverJobsScreen>(kind);
         list->resize(1200, 900);
+        testsupport::standInOfficeShell(list.get());
         list->show();
     }
 
@@ -157,6 +159,7 @@ protected:
         options.drawZone = std::move(drawZone);
         allocate = std::make_unique<OfficeDriverJobAllocateScreen>(std::move(options));
         allocate->resize(1200, 1000);
+        testsupport::standInOfficeShell(allocate.get());
         allocate->show();
         ASSERT_TRUE(formShown());
     }
@@ -248,6 +251,7 @@ TEST_F(OfficeDriverJobsScreensTest, ACompletedRunOutShowsItsReadingsAndNoCancel)
 {
     seedJobs();
     detail = std::make_unique<OfficeDriverJobDetailScreen>(kDoneRunOut);
+    testsupport::standInOfficeShell(detail.get());
     detail->show();
     ASSERT_TRUE(pumpUntil([&] { return child<QWidget>(detail.get(), "jobCard") != nullptr; }));
     EXPECT_EQ(labelsNamed(detail.get(), "jobLineLabel"),
@@ -266,6 +270,7 @@ TEST_F(OfficeDriverJobsScreensTest, CancellingShowsCancellingAFailureStaysAndASu
     refuse(QStringLiteral("cancel_driver_vehicle_job"), QStringLiteral("permission denied"),
            QStringLiteral("42501"));
     detail = std::make_unique<OfficeDriverJobDetailScreen>(kOpenCleaning);
+    testsupport::standInOfficeShell(detail.get());
     detail->show();
     ASSERT_TRUE(pumpUntil([&] { return child<QPushButton>(detail.get(), "cancelJobButton"); }));
     EXPECT_TRUE(labelsNamed(detail.get(), "officeNotesLabel").isEmpty()) << "blank notes";

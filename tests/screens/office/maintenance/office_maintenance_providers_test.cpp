@@ -20,6 +20,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "widgets/async_state_card.h"
 #include "widgets/elided_label.h"
@@ -61,6 +62,7 @@ protected:
     {
         screen = std::make_unique<OfficeMaintenanceProvidersScreen>();
         screen->resize(1400, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         settle();
     }

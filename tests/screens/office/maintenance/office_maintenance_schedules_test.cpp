@@ -20,6 +20,7 @@
 #include "screens/office/maintenance/maintenance_schedule_dialogs.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 
@@ -79,6 +80,7 @@ protected:
         options.dialogs = &dialogs;
         screen = std::make_unique<OfficeMaintenanceSchedulesScreen>(options, nullptr);
         screen->resize(1400, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
     }

@@ -16,6 +16,7 @@
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
 
@@ -58,6 +59,7 @@ protected:
     {
         screen = std::make_unique<OfficeMaintenanceSettingsScreen>();
         screen->resize(1200, 800);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
     }
@@ -171,6 +173,7 @@ protected:
     {
         screen = std::make_unique<OfficeMaintenanceRepairsScreen>();
         screen->resize(1200, 800);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
     }

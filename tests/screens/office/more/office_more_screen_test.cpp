@@ -10,6 +10,7 @@
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
+#include "support/office_shell_host.h"
 #include "widgets/office_shell_scope.h"
 #include "workplace/company_membership.h"
 #include "workplace/membership_session_bootstrap.h"
@@ -50,6 +51,7 @@ protected:
             [this](const QString &location) { visited.append(location); });
         page = std::make_unique<OfficeMoreScreen>();
         page->resize(1280, 1000);
+        testsupport::standInOfficeShell(page.get());
         page->show();
     }
 

@@ -35,6 +35,7 @@
 #include "screens/office/rota/shift_template_assign_dialog.h"
 #include "screens/office/rota/shift_template_editor_dialog.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/window_clicks.h"
@@ -170,6 +171,7 @@ protected:
         options.decodeSpreadsheet = std::move(decoder);
         screen = std::make_unique<OfficeRotaScreen>(options, nullptr);
         screen->resize(1600, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
     }

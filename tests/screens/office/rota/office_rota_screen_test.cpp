@@ -32,6 +32,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/office_shell_host.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
@@ -125,6 +126,7 @@ protected:
         options.dialogs = &dialogs;
         screen = std::make_unique<OfficeRotaScreen>(options, nullptr);
         screen->resize(1600, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
     }

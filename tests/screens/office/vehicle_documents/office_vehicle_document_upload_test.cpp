@@ -15,6 +15,7 @@
 #include "screens/office/vehicle_documents/office_vehicle_document_detail_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/office_shell_host.h"
 
 namespace office_vehicle_document_upload_test {
 
@@ -87,6 +88,7 @@ protected:
     {
         screen = std::make_unique<OfficeVehicleDocumentDetailScreen>(documentId);
         screen->resize(1400, 900);
+        testsupport::standInOfficeShell(screen.get());
         screen->show();
         ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
         QApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "screens/office/vehicle_documents/office_vehicle_documents_dashboard_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/office_shell_host.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_vehicle_docs_chrome.h"
@@ -124,6 +125,7 @@ protected:
     {
         page.reset(screen);
         page->resize(1400, 900);
+        testsupport::standInOfficeShell(page.get());
         page->show();
         return screen;
     }
