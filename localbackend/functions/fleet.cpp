@@ -500,11 +500,17 @@ void registerJobs(LocalBackend &backend)
         return job;
     });
     // The local backend has no job types that ask for an end-of-use clean.
-    backend.registerRpc(QStringLiteral("allocate_end_of_use_sweeping_mopping"),
-                        [](const RpcCall &call) {
-                            callerCompanyId(call, "driver");
-                            return Json();
-                        });
+    backend.registerRpc(
+        QStringLiteral("allocate_end_of_use_sweeping_mopping"), [](const RpcCall &call) {
+            // The use whose end asks for the job is the driver's own; the
+            // backend lays no job itself.
+            const QString companyId = callerCompanyId(call, "driver");
+            workplace::requireCallerRecord(call, companyId, QStringLiteral("shift_vehicle_usage"),
+                                           "p_usage_id", "driver_id",
+                                           QStringLiteral("Vehicle usage not found."),
+                                           QStringLiteral("This vehicle usage is not yours."));
+            return Json();
+        });
 }
 
 // The workplace a driver's call is for: the one named, when the caller drives there, else the

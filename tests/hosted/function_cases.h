@@ -41,6 +41,10 @@ struct FunctionCase
     std::optional<int> answerRows;
     // The file's named rows: placeholder name → a query over the seed.
     QHash<QString, QString> rows;
+    // For a case of the file's record_ids table: the parameter whose id it names, and whose id
+    // that is to the caller (own, colleague, elsewhere).
+    QString recordParam;
+    QString idKind;
 
     // A name fit for a test: letters, digits and underscores.
     QString testName() const;
@@ -49,7 +53,10 @@ struct FunctionCase
 // How a case shows in a test's output: where it is from, not its bytes.
 void PrintTo(const FunctionCase &call, std::ostream *out);
 
-// Every case of every file in the folder, in file then case order. A file that does not read
+// Every case of every file in the folder, in file then case order. A file's "record_ids" table
+// adds, for each function and id parameter it lists, the calls of a driver and of the office with
+// the caller's own id, a colleague's and another workplace's, made from one of the function's
+// cases that succeeds (see casesOfRecordIds in the source). A file that does not read
 // yields one case whose `expect` holds the reason, so the fault shows as a failing test.
 QList<FunctionCase> loadFunctionCases(const QString &folder);
 

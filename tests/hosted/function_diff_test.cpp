@@ -68,6 +68,18 @@ TEST_P(ServerFunctionDiff, AnswersAndChangesAsTheLocalBackendDoes)
         EXPECT_EQ(result.is_array() ? int(result.size()) : -1, *call.answerRows)
             << where << ": the answer does not list the rows asked";
     }
+    // For writing cases: one line per case of what it expects and what each side answered.
+    if (!qEnvironmentVariableIsEmpty("PLIMSORRA_HOSTED_OUTCOMES")) {
+        const auto outcomeOf = [](const Json &side) {
+            const Json &answer = side["answer"];
+            return answer.contains("error") ? answer["error"].value("code", std::string("?"))
+                                            : std::string("ok");
+        };
+        std::cout << "OUTCOME " << call.testName().toStdString()
+                  << " expect=" << call.expect.toStdString() << " local=" << outcomeOf(run.local)
+                  << " hosted=" << outcomeOf(run.hosted)
+                  << (run.local == run.hosted ? " same" : " differ") << "\n";
+    }
     // For writing a case: what both sides answered, even when they agree.
     if (!qEnvironmentVariableIsEmpty("PLIMSORRA_HOSTED_SHOW"))
         std::cout << where << "\n" << pretty(run.local) << "\n";
