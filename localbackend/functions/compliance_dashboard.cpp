@@ -184,8 +184,13 @@ void registerComplianceDashboardFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("list_compliance_risk_items"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");
         const QString status = textParam(call, "p_status");
+        // Of the period asked: detected from its start (the end is the risks' own bound).
+        const std::optional<platform::DateTime> from = instantParam(call, "p_from");
         QList<Json> risks;
         for (const Json &risk : risksUpTo(call, companyId)) {
+            const std::optional<platform::DateTime> detected = rowInstant(risk, "detected_at");
+            if (from && detected && *detected < *from)
+                continue;
             const QString riskStatus = platform::json::stringAt(risk, "status");
             // Without a status filter the list shows what still needs the office.
             const bool wanted = status.isEmpty()

@@ -74,6 +74,7 @@ QList<FunctionCase> casesOfRecordIds(const QString &area, const Json &entries,
         const Json own = entry.contains("own") ? entry["own"] : base->params.value(key, Json());
         const bool driversOwn = entry.contains("colleague");
         const Json expect = entry.value("expect", Json::object());
+        const Json overrides = entry.value("params", Json::object());
         const auto expected
             = [&](const char *caller, const char *otherwise) -> std::optional<QString> {
             if (!expect.contains(caller))
@@ -92,6 +93,8 @@ QList<FunctionCase> casesOfRecordIds(const QString &area, const Json &entries,
                   call.caller = caller;
                   call.name = name + QStringLiteral(" (") + param + QLatin1Char(')');
                   call.expect = *outcome;
+                  for (const auto &[name, value] : overrides.items())
+                      call.params[name] = value;
                   call.params[key] = id;
                   if (elsewhere && call.params.contains("p_company_id"))
                       call.params["p_company_id"] = "$other_company";

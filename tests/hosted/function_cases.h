@@ -32,7 +32,8 @@ struct FunctionCase
     // The result is a list whose order the function does not promise.
     bool unordered = false;
     // Columns the answer (an object) must hold with these values, placeholders unresolved: what
-    // a case asks of the function itself, beyond both sides agreeing.
+    // a case asks of the function itself, beyond both sides agreeing. A dotted name reaches into
+    // an object inside the answer.
     Json answerHas = Json::object();
     // Columns every row of a list answer must hold with these values (and the list is not empty),
     // placeholders unresolved.

@@ -52,7 +52,10 @@ TEST_P(ServerFunctionDiff, AnswersAndChangesAsTheLocalBackendDoes)
         << pretty(run.local);
     const Json &result = run.local["answer"].value("result", Json());
     for (const auto &[column, value] : run.answerHas.items()) {
-        const Json held = result.is_object() ? result.value(column, Json()) : Json();
+        // "attendance.evidence_ids" names a column of an object inside the answer.
+        Json held = result;
+        for (const QString &key : QString::fromStdString(column).split(QLatin1Char('.')))
+            held = held.is_object() ? held.value(key.toStdString(), Json()) : Json();
         EXPECT_EQ(held, value) << where << ": the answer's " << column << " is not the one asked";
     }
     if (!run.rowsHave.empty()) {
