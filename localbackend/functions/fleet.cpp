@@ -446,6 +446,9 @@ void registerJobs(LocalBackend &backend)
         const QString companyId = callerCompanyId(call, "office");
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("shift_note_presets"),
+                                       "p_job_type_id", nullptr,
+                                       QStringLiteral("Job type not found."));
         Json row{{"company_id", companyId},
                  {"driver_id", call.params.value("p_driver_id", Json())},
                  {"vehicle_id", vehicleId},

@@ -145,3 +145,46 @@ begin
   return to_jsonb(v_job);
 end;
 $$;
+
+-- A job names only the workplace's own job type.
+create or replace function public.allocate_driver_vehicle_job(
+  p_driver_id uuid default null,
+  p_vehicle_id uuid default null,
+  p_kind text default null,
+  p_notes text default null,
+  p_due_at timestamptz default null,
+  p_job_type_id uuid default null,
+  p_company_id uuid default null)
+  returns jsonb
+  language plpgsql security definer set search_path = ''
+as $$
+declare
+  v_company uuid := private.caller_company(p_company_id, 'office');
+  v_now timestamptz := private.clock_now();
+  v_job public.driver_vehicle_jobs;
+  v_message text;
+begin
+  perform private.fleet_require_vehicle(v_company, p_vehicle_id);
+  perform private.require_caller_record(v_company, 'shift_note_presets', p_job_type_id, null,
+                                        'Job type not found.');
+  insert into public.driver_vehicle_jobs (
+    company_id, driver_id, vehicle_id, kind, status, notes, due_at, job_type_id, created_by,
+    created_at, updated_at)
+  values (
+    v_company, p_driver_id, p_vehicle_id, p_kind, 'open', p_notes, p_due_at, p_job_type_id,
+    auth.uid(), v_now, v_now)
+  returning * into v_job;
+  if v_job.driver_id is not null then
+    v_message := format('You have a %s job on %s.',
+      case when v_job.kind = 'run_out' then 'run-out' else 'cleaning' end,
+      coalesce((select v.registration from public.vehicles v where v.id = v_job.vehicle_id), ''));
+    if v_job.due_at is not null then
+      v_message := v_message
+        || format(' Due %s.', private.company_date_time_text(v_company, v_job.due_at));
+    end if;
+    perform private.notify_driver(
+      v_company, v_job.driver_id, 'driverJobAssigned', null, 'Job assigned', v_message);
+  end if;
+  return to_jsonb(v_job);
+end;
+$$;

@@ -37,14 +37,17 @@ FunctionCase unreadableCaseFile(const QString &area, const QString &reason)
 // optional "as" (the seed's driver whose own record "own" is, when not the driver), "from" (the
 // name of the function's case whose parameters the calls start from; its first that succeeds when
 // none is named), "own" (the id a driver or the office of the workplace names as theirs; the
-// starting case's value when none is given), "colleague" (a colleague's id, for a driver's record)
-// and "expect" (what each caller must get, by caller: driver, colleague, elsewhere_driver, office,
+// starting case's value when none is given), "colleague" (a colleague's id, for a driver's record),
+// "expect" (what each caller must get, by caller: driver, colleague, elsewhere_driver, office,
 // other_office; "ok", a SQLSTATE code, or null to leave that call out), "elsewhere_id" (a record of
 // the other workplace, named by this one's driver and office instead of this workplace's id named
-// by the other's members) and "elsewhere_rows" (how many rows a list answers another workplace's id
-// with: a filter's, none)}. By default a driver and the office may name the workplace's own id, a
-// driver may not name a colleague's (42501), and a member of another workplace finds neither
-// (P0002), calling for the workplace they belong to.
+// by the other's members), "params" (parameters every call of the entry sets in place of the
+// starting case's), "elsewhere_params" (those the calls naming the other workplace's id set
+// besides, so that the rest of the call is of the caller's own workplace) and "elsewhere_rows"
+// (how many rows a list answers another workplace's id with: a filter's, none)}. By default a
+// driver and the office may name the workplace's own id, a driver may not name a colleague's
+// (42501), and a member of another workplace finds neither (P0002), calling for the workplace they
+// belong to.
 QList<FunctionCase> casesOfRecordIds(const QString &area, const Json &entries,
                                      const QList<FunctionCase> &fileCases)
 {
@@ -75,6 +78,7 @@ QList<FunctionCase> casesOfRecordIds(const QString &area, const Json &entries,
         const bool driversOwn = entry.contains("colleague");
         const Json expect = entry.value("expect", Json::object());
         const Json overrides = entry.value("params", Json::object());
+        const Json elsewhereOverrides = entry.value("elsewhere_params", Json::object());
         const auto expected
             = [&](const char *caller, const char *otherwise) -> std::optional<QString> {
             if (!expect.contains(caller))
@@ -93,8 +97,12 @@ QList<FunctionCase> casesOfRecordIds(const QString &area, const Json &entries,
                   call.caller = caller;
                   call.name = name + QStringLiteral(" (") + param + QLatin1Char(')');
                   call.expect = *outcome;
-                  for (const auto &[name, value] : overrides.items())
-                      call.params[name] = value;
+                  for (const auto &[column, value] : overrides.items())
+                      call.params[column] = value;
+                  if (QLatin1String(kind) == QLatin1String("elsewhere")) {
+                      for (const auto &[column, value] : elsewhereOverrides.items())
+                          call.params[column] = value;
+                  }
                   call.params[key] = id;
                   if (elsewhere && call.params.contains("p_company_id"))
                       call.params["p_company_id"] = "$other_company";
