@@ -1,9 +1,8 @@
 #include "localbackend/functions/comms.h"
 
 #include <algorithm>
-#include <tuple>
-
 #include <functional>
+#include <tuple>
 
 #include "localbackend/functions/caller_workplace.h"
 #include "localbackend/functions/driver_notices.h"
