@@ -1,4 +1,5 @@
--- The risk list is of the period asked: risks detected from its start, before its end.
+-- The risk list is of the period asked: risks detected before its end and not dismissed before its
+-- start (an open risk found earlier is still open in it).
 create or replace function public.list_compliance_risk_items(
   p_from timestamptz default null,
   p_to timestamptz default null,
@@ -25,7 +26,7 @@ begin
                   else r.status = p_status end)
         and (coalesce(p_severity, '') = '' or r.severity = p_severity)
         and (coalesce(p_category, '') = '' or r.category = p_category)
-        and (p_from is null or r.detected_at is null or r.detected_at >= p_from)
+        and (p_from is null or r.dismissed_at is null or r.dismissed_at >= p_from)
       order by rank desc, r.detected_at desc nulls last, r.id
       offset greatest(0, coalesce(p_offset, 0))
       limit greatest(0, coalesce(p_limit, 20))) page), '[]');
