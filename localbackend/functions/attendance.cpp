@@ -303,6 +303,15 @@ Json verifyArrival(const RpcCall &call)
         record["start_longitude"] = *longitude;
         record["start_accuracy_metres"] = accuracy;
         record["start_device_platform"] = params["p_platform"];
+        // The region event that verified the arrival is kept as its evidence.
+        const QString sourceEvent = stringAt(params, "p_source_event_id");
+        Json evidence = record.value("evidence_ids", Json::array());
+        if (!evidence.is_array())
+            evidence = Json::array();
+        if (!sourceEvent.isEmpty()
+            && std::find(evidence.begin(), evidence.end(), Json(sourceEvent)) == evidence.end())
+            evidence.push_back(sourceEvent);
+        record["evidence_ids"] = evidence;
         record["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
         record = existing ? replaceRow(backend, kAttendance, "shift_id", record)
                           : insertRow(backend, kAttendance, record);

@@ -469,6 +469,12 @@ Json registerDefectAttachment(const RpcCall &call)
     if (!path.startsWith(caller.companyId + QStringLiteral("/defects/") + stringAt(defect, "id")
                          + QLatin1Char('/')))
         refuse(QStringLiteral("Storage path does not belong to this defect."), "42501");
+    // The photo rule the app holds to: a photo has bytes and at most 10 MB of them.
+    const Json &size = platform::json::valueAt(call.params, "p_file_size");
+    if (size.is_number() && size.get<double>() < 1)
+        refuse(QStringLiteral("Photo data is empty."), "22023");
+    if (size.is_number() && size.get<double>() > 10485760)
+        refuse(QStringLiteral("Photo exceeds the 10 MB limit."), "22023");
     checksNamedRecords(call, caller, "p_check_id", nullptr, nullptr);
     const Json stored = call.backend
                             ->insertRows(kAttachments,

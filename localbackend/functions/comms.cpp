@@ -1,6 +1,8 @@
 #include "localbackend/functions/comms.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "localbackend/functions/caller_workplace.h"
 #include "localbackend/functions/driver_notices.h"
@@ -679,6 +681,24 @@ Json setRecipientScope(const RpcCall &call)
         = announcementOf(*call.backend, companyId, stringAt(p, "p_announcement_id"));
     const QString id = stringAt(announcement, "id");
     const auto listOr = [](const Json &value) { return value.is_array() ? value : Json::array(); };
+    // The recipients named are the workplace's own drivers, depots and shifts.
+    for (const Json &driverId : listOr(call.param("p_driver_ids"))) {
+        if (!driverId.is_string()
+            || !workplace::activeMembership(*call.backend, platform::json::string(driverId),
+                                            companyId, "driver"))
+            refuse(QStringLiteral("Driver not found."), "P0002");
+    }
+    for (const auto &[param, table, missing] :
+         {std::tuple{"p_depot_ids", "depots", "Depot not found."},
+          std::tuple{"p_shift_ids", "shifts", "Shift not found."}}) {
+        for (const Json &recordId : listOr(call.param(param))) {
+            const QList<Json> rows
+                = workplace::companyRows(*call.backend, QLatin1String(table), companyId);
+            if (std::none_of(rows.cbegin(), rows.cend(),
+                             [&](const Json &row) { return row.value("id", Json()) == recordId; }))
+                refuse(QString::fromLatin1(missing), "P0002");
+        }
+    }
     const Json scope{{"announcement_id", id},
                      {"company_id", companyId},
                      {"scope_type",

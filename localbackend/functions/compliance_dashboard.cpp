@@ -184,8 +184,14 @@ void registerComplianceDashboardFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("list_compliance_risk_items"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");
         const QString status = textParam(call, "p_status");
+        // Of the period asked: detected before its end (the risks' own bound) and not dismissed
+        // before its start, so an open risk found earlier is still listed.
+        const std::optional<platform::DateTime> from = instantParam(call, "p_from");
         QList<Json> risks;
         for (const Json &risk : risksUpTo(call, companyId)) {
+            const std::optional<platform::DateTime> dismissed = rowInstant(risk, "dismissed_at");
+            if (from && dismissed && *dismissed < *from)
+                continue;
             const QString riskStatus = platform::json::stringAt(risk, "status");
             // Without a status filter the list shows what still needs the office.
             const bool wanted = status.isEmpty()

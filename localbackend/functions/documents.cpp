@@ -12,6 +12,7 @@ namespace localbackend::functions {
 namespace {
 
 using workplace::nowText;
+using workplace::refuse;
 
 const QString kDocuments = QStringLiteral("company_documents");
 const QString kAssignments = QStringLiteral("document_assignments");
@@ -26,6 +27,19 @@ QString companyOf(const RpcCall &call, const char *role = nullptr)
     throw platform::RestError(role ? QStringLiteral("Only office members can publish documents.")
                                    : QStringLiteral("Not a member of this workplace."),
                               QStringLiteral("42501"));
+}
+
+// A family is the workplace's while one of its versions is: an office names only its own.
+void requireCompanyFamily(const LocalBackend &backend, const QString &companyId,
+                          const QString &familyId)
+{
+    for (const Json &row : backend.rows(kDocuments)) {
+        if (platform::json::stringAt(row, "family_id") == familyId
+            && platform::json::stringAt(row, "company_id") == companyId)
+            return;
+    }
+    throw platform::RestError(QStringLiteral("Document family not found."),
+                              QStringLiteral("P0002"));
 }
 
 void documentsReplaceAll(LocalBackend &backend, const QString &table, const QList<Json> &rows)
@@ -115,6 +129,18 @@ void registerDocumentFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("assign_company_document"), [](const RpcCall &call) {
         const QString companyId = companyOf(call, "office");
         const QString familyId = platform::json::stringAt(call.params, "p_family_id");
+        requireCompanyFamily(*call.backend, companyId, familyId);
+        const bool selected
+            = platform::json::stringAt(call.params, "p_scope") == QLatin1String("selected_drivers");
+        const Json driverIds = call.params.value("p_driver_ids", Json::array());
+        if (selected && driverIds.is_array()) {
+            for (const Json &driverId : driverIds) {
+                if (!driverId.is_string()
+                    || !workplace::activeMembership(*call.backend, platform::json::string(driverId),
+                                                    companyId, "driver"))
+                    refuse(QStringLiteral("Driver not found."), "P0002");
+            }
+        }
         QList<Json> kept = call.backend->rows(kAssignments);
         kept.removeIf([&](const Json &row) {
             return platform::json::stringAt(row, "family_id") == familyId
@@ -125,8 +151,8 @@ void registerDocumentFunctions(LocalBackend &backend)
                         {"family_id", familyId},
                         {"assigned_by", call.caller.userId}};
         Json rows = Json::array();
-        if (platform::json::stringAt(call.params, "p_scope") == QLatin1String("selected_drivers")) {
-            for (const Json &driverId : call.params.value("p_driver_ids", Json::array())) {
+        if (selected) {
+            for (const Json &driverId : driverIds.is_array() ? driverIds : Json::array()) {
                 Json row = base;
                 row["assignment_scope"] = "selected_drivers";
                 row["driver_id"] = driverId;
@@ -144,6 +170,7 @@ void registerDocumentFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("archive_company_document_family"), [](const RpcCall &call) {
         const QString companyId = companyOf(call, "office");
         const QString familyId = platform::json::stringAt(call.params, "p_family_id");
+        requireCompanyFamily(*call.backend, companyId, familyId);
         const QString now = nowText(*call.backend);
         QList<Json> rows = call.backend->rows(kDocuments);
         for (Json &row : rows) {

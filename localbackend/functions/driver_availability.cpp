@@ -259,6 +259,21 @@ void recordAvailabilityHistory(LocalBackend &backend, const QString &companyId,
 Json upsertOwnRequest(const RpcCall &call)
 {
     const QString companyId = callerCompanyId(call, "driver");
+    // A driver writes their own request, as a draft: its status moves by submitting it, its office
+    // notes are the office's, and an absence without an end is not kept.
+    const QString driverId = textParam(call, "p_driver_id");
+    if (!driverId.isEmpty() && driverId != call.caller.userId)
+        refuse(QStringLiteral("A request is made by the driver it is for."), "42501");
+    if (!platform::json::valueAt(call.params, "p_status").is_null()
+        && textParam(call, "p_status") != QLatin1String("draft"))
+        refuse(QStringLiteral("A request is saved as a draft; submit it to send it."), "22023");
+    if (!platform::json::valueAt(call.params, "p_office_notes").is_null())
+        refuse(QStringLiteral("Office notes are written by the office."), "22023");
+    if (flagParam(call, "p_open_ended").value_or(false))
+        refuse(QStringLiteral("A request needs its end; an open-ended absence is not kept."),
+               "22023");
+    const std::optional<bool> returnRequired = flagParam(call, "p_return_to_work_required");
+    const std::optional<bool> returnCompleted = flagParam(call, "p_return_to_work_completed");
     const auto start = instantParam(call, "p_start_at");
     const auto end = instantParam(call, "p_end_at");
     if (!start || !end)
@@ -281,8 +296,14 @@ Json upsertOwnRequest(const RpcCall &call)
                 {"end_at", end->toUtcIsoString()},
                 {"all_day", flagParam(call, "p_all_day").value_or(true)},
                 {"driver_reason", reason}};
+    if (returnRequired)
+        fields["return_to_work_required"] = *returnRequired;
+    if (returnCompleted)
+        fields["return_to_work_completed"] = *returnCompleted;
     const QString id = textParam(call, "p_id");
     if (id.isEmpty()) {
+        fields["return_to_work_required"] = returnRequired.value_or(false);
+        fields["return_to_work_completed"] = returnCompleted.value_or(false);
         fields["company_id"] = companyId;
         fields["driver_id"] = call.caller.userId;
         fields["requested_by"] = call.caller.userId;
@@ -537,6 +558,8 @@ Json upsertAvailabilityTypeRow(const RpcCall &call)
 {
     const QString companyId = callerCompanyId(call, "office");
     const QString name = textParam(call, "p_name").trimmed();
+    if (!platform::json::valueAt(call.params, "p_description").is_null())
+        refuse(QStringLiteral("An availability type keeps no description."), "22023");
     if (name.isEmpty())
         refuse(QStringLiteral("A type needs a name."), "22023");
     QString payCategory = textParam(call, "p_pay_category");
@@ -762,6 +785,11 @@ void registerDriverAvailabilityFunctions(LocalBackend &backend)
             const QString companyId = callerCompanyId(call, "driver");
             const QString requestId = textParam(call, "p_request_id");
             ownRequest(call, companyId, requestId);
+            // A file is added beside the request's others; none is replaced.
+            if (flagParam(call, "p_replace_existing").value_or(false))
+                refuse(QStringLiteral(
+                           "A file is added to the request; earlier ones are not replaced."),
+                       "22023");
             const QString path = textParam(call, "p_storage_path");
             if (path.isEmpty())
                 refuse(QStringLiteral("A stored file is required."), "22023");

@@ -488,8 +488,9 @@ void registerComplianceTypeFunctions(LocalBackend &backend)
 
 // Counts over the workplace's records that are not archived, and over its active drivers: a
 // driver with no record out of order is fully compliant once they hold one record.
+// The counts of the workplace's records, of one driver's or of a depot's drivers when named.
 Json complianceSummary(const LocalBackend &backend, const QString &companyId,
-                       const QString &driverId)
+                       const QString &driverId, const QString &depotId)
 {
     QHash<QString, int> counts;
     QHash<QString, bool> driverHasIssue;
@@ -498,6 +499,8 @@ Json complianceSummary(const LocalBackend &backend, const QString &companyId,
             continue;
         const QString owner = platform::json::stringAt(row, "driver_id");
         if (!driverId.isEmpty() && owner != driverId)
+            continue;
+        if (!depotId.isEmpty() && homeDepotOf(backend, companyId, owner) != depotId)
             continue;
         const Json now = complianceStatusNow(backend, row);
         const QString status = now.is_string() ? now.get<QString>() : QString();
@@ -532,7 +535,8 @@ void registerDriverComplianceFunctions(LocalBackend &backend)
     backend.registerRpc(
         QStringLiteral("get_driver_compliance_dashboard_summary"), [](const RpcCall &call) {
             const QString companyId = callerCompanyId(call, "office");
-            return complianceSummary(*call.backend, companyId, textParam(call, "p_driver_id"));
+            return complianceSummary(*call.backend, companyId, textParam(call, "p_driver_id"),
+                                     textParam(call, "p_depot_id"));
         });
     // Expiry dates from p_from to p_to, both days included, of the workplace's records that are
     // not archived and whose type is known, earliest first.

@@ -84,8 +84,11 @@ Json preferencesOf(LocalBackend &backend, const QString &userId, const QString &
 Json markRead(const RpcCall &call)
 {
     const QString id = stringAt(call.params, "p_notification_id");
+    // Read in the workplace the call names: one of another workplace is not found there.
+    const QString companyId = stringAt(call.params, "p_company_id");
     const auto own = [&](const Json &row) {
-        return stringAt(row, "id") == id && stringAt(row, "user_id") == call.caller.userId;
+        return stringAt(row, "id") == id && stringAt(row, "user_id") == call.caller.userId
+            && (companyId.isEmpty() || stringAt(row, "company_id") == companyId);
     };
     const QString readAt = now().toUtcIsoString();
     for (const Json &row : call.backend->rows(kNotifications)) {

@@ -101,7 +101,22 @@ void withUsageNames(const RpcCall &call, const QString &companyId, Json &row)
 // The office's totals: purchases over every event, miles from each active vehicle's mileage
 // readings of today and of the last seven days (the rise between its first and last reading),
 // and the open alerts.
-Json fleetUsageTotals(const LocalBackend &backend, const QString &companyId)
+// Whether the row's instant column lies in [from, to); either end may be open.
+bool instantWithin(const Json &row, const char *column,
+                   const std::optional<platform::DateTime> &from,
+                   const std::optional<platform::DateTime> &to)
+{
+    if (!from && !to)
+        return true;
+    const std::optional<platform::DateTime> at = workplace::storedInstant(row, column);
+    return at && (!from || !(*at < *from)) && (!to || *at < *to);
+}
+
+// The purchase totals are of the period [from, to), all time without one; the mileage and alert
+// figures are of now.
+Json fleetUsageTotals(const LocalBackend &backend, const QString &companyId,
+                      const std::optional<platform::DateTime> &from,
+                      const std::optional<platform::DateTime> &to)
 {
     double fuelLitres = 0, fuelCost = 0, adblueLitres = 0, adblueCost = 0, evCost = 0,
            otherCost = 0;
@@ -112,6 +127,8 @@ Json fleetUsageTotals(const LocalBackend &backend, const QString &companyId)
             sum = std::round((sum + value.get<double>()) * 1e6) / 1e6;
     };
     for (const Json &row : companyRows(backend, kFleetEvents, companyId)) {
+        if (!instantWithin(row, "event_date", from, to))
+            continue;
         add(fuelLitres, row.value("fuel_litres", Json()));
         add(fuelCost, row.value("fuel_total_cost", Json()));
         add(adblueLitres, row.value("adblue_litres", Json()));
@@ -346,11 +363,17 @@ void registerFleetUsage(LocalBackend &backend)
         const QString companyId = callerCompanyId(call, "office");
         const QString status = textParam(call, "p_status");
         const QString vehicleId = textParam(call, "p_vehicle_id");
+        const QString alertType = textParam(call, "p_alert_type");
+        const std::optional<platform::DateTime> from = workplace::instantParam(call, "p_from");
+        const std::optional<platform::DateTime> to = workplace::instantParam(call, "p_to");
         QList<Json> alerts;
         for (Json row : companyRows(*call.backend, kFleetAlerts, companyId)) {
             if ((!status.isEmpty() && platform::json::stringAt(row, "status") != status)
                 || (!vehicleId.isEmpty()
-                    && platform::json::stringAt(row, "vehicle_id") != vehicleId))
+                    && platform::json::stringAt(row, "vehicle_id") != vehicleId)
+                || (!alertType.isEmpty()
+                    && platform::json::stringAt(row, "alert_type") != alertType)
+                || !instantWithin(row, "detected_at", from, to))
                 continue;
             withUsageNames(call, companyId, row);
             alerts.append(row);
@@ -382,7 +405,8 @@ void registerFleetUsage(LocalBackend &backend)
     });
     backend.registerRpc(QStringLiteral("get_fleet_usage_dashboard"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");
-        return fleetUsageTotals(*call.backend, companyId);
+        return fleetUsageTotals(*call.backend, companyId, workplace::instantParam(call, "p_from"),
+                                workplace::instantParam(call, "p_to"));
     });
 }
 
@@ -422,6 +446,9 @@ void registerJobs(LocalBackend &backend)
         const QString companyId = callerCompanyId(call, "office");
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
+        workplace::requireCallerRecord(call, companyId, QStringLiteral("shift_note_presets"),
+                                       "p_job_type_id", nullptr,
+                                       QStringLiteral("Job type not found."));
         Json row{{"company_id", companyId},
                  {"driver_id", call.params.value("p_driver_id", Json())},
                  {"vehicle_id", vehicleId},
@@ -456,6 +483,18 @@ void registerJobs(LocalBackend &backend)
     backend.registerRpc(
         QStringLiteral("set_driver_vehicle_job_clock_out"), [](const RpcCall &call) {
             const QString companyId = callerCompanyId(call, "office");
+            jobOf(call, companyId, true);
+            // A job's clock-out cover is its extension and a zone of the workplace's; a point and
+            // radius of its own are not kept.
+            for (const char *param : {"p_latitude", "p_longitude", "p_radius_metres"}) {
+                if (!platform::json::valueAt(call.params, param).is_null())
+                    workplace::refuse(QStringLiteral("A job's clock-out cover is a zone; a point "
+                                                     "and radius are not kept."),
+                                      "22023");
+            }
+            workplace::requireCallerRecord(call, companyId, QStringLiteral("job_clock_out_zones"),
+                                           "p_zone_id", nullptr,
+                                           QStringLiteral("Clock-out zone not found."));
             return changeJob(call, companyId, true, [&](Json &row) {
                 row["clock_out_extend_minutes"] = call.params.value("p_extend_minutes", Json());
                 row["clock_out_zone_id"] = call.params.value("p_zone_id", Json());
@@ -500,11 +539,17 @@ void registerJobs(LocalBackend &backend)
         return job;
     });
     // The local backend has no job types that ask for an end-of-use clean.
-    backend.registerRpc(QStringLiteral("allocate_end_of_use_sweeping_mopping"),
-                        [](const RpcCall &call) {
-                            callerCompanyId(call, "driver");
-                            return Json();
-                        });
+    backend.registerRpc(
+        QStringLiteral("allocate_end_of_use_sweeping_mopping"), [](const RpcCall &call) {
+            // The use whose end asks for the job is the driver's own; the
+            // backend lays no job itself.
+            const QString companyId = callerCompanyId(call, "driver");
+            workplace::requireCallerRecord(call, companyId, QStringLiteral("shift_vehicle_usage"),
+                                           "p_usage_id", "driver_id",
+                                           QStringLiteral("Vehicle usage not found."),
+                                           QStringLiteral("This vehicle usage is not yours."));
+            return Json();
+        });
 }
 
 // The workplace a driver's call is for: the one named, when the caller drives there, else the

@@ -72,6 +72,26 @@ void recordIncidentEvent(const RpcCall &call, const Json &incident, const char *
                                   {"occurred_at", nowText(*call.backend)}});
 }
 
+// An incident is at the depot of the shift it names, else of its reporter's home.
+QString incidentDepot(const LocalBackend &backend, const QString &companyId, const Json &incident)
+{
+    const QString shiftId = platform::json::stringAt(incident, "shift_id");
+    if (!shiftId.isEmpty()) {
+        for (const Json &shift : companyRows(backend, QStringLiteral("shifts"), companyId)) {
+            if (platform::json::stringAt(shift, "id") == shiftId
+                && !platform::json::stringAt(shift, "depot_id").isEmpty())
+                return platform::json::stringAt(shift, "depot_id");
+        }
+    }
+    const QString reporter = platform::json::stringAt(incident, "reported_by");
+    for (const Json &member :
+         companyRows(backend, QStringLiteral("company_user_profiles"), companyId)) {
+        if (platform::json::stringAt(member, "user_id") == reporter)
+            return platform::json::stringAt(member, "home_depot_id");
+    }
+    return {};
+}
+
 bool inWindow(const Json &row, const Json &from, const Json &to)
 {
     const auto occurred
@@ -138,6 +158,7 @@ void registerIncidentFunctions(LocalBackend &backend)
         const QString companyId = callerCompanyId(call);
         const bool office = incidentIsOffice(call, companyId);
         const bool includeArchived = call.params.value("p_include_archived", false);
+        const QString depotId = textParam(call, "p_depot_id");
         Json incidents = Json::array();
         for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
             if (!visibleTo(call, row, office))
@@ -149,7 +170,8 @@ void registerIncidentFunctions(LocalBackend &backend)
                 || !incidentMatches(row, call.params, "status", "p_status")
                 || !incidentMatches(row, call.params, "incident_type_id", "p_incident_type_id")
                 || !inWindow(row, call.params.value("p_from", Json()),
-                             call.params.value("p_to", Json())))
+                             call.params.value("p_to", Json()))
+                || (!depotId.isEmpty() && incidentDepot(*call.backend, companyId, row) != depotId))
                 continue;
             incidents.push_back(row);
         }
@@ -326,6 +348,10 @@ void registerIncidentFunctions(LocalBackend &backend)
                 nearMissTypes.append(platform::json::stringAt(type, "id"));
         }
         for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
+            // The period asked, all time without one.
+            if (!inWindow(row, call.params.value("p_from", Json()),
+                          call.params.value("p_to", Json())))
+                continue;
             if (nearMissTypes.contains(platform::json::stringAt(row, "incident_type_id")))
                 counts["near_miss_count"] = counts["near_miss_count"].get<int>() + 1;
             const QString status = platform::json::stringAt(row, "status");

@@ -172,6 +172,9 @@ Json upsertItem(const RpcCall &call)
             "mileage_interval",
             "next_due_mileage",
             "custom_type_key",
+            "attachment_storage_path",
+            "attachment_filename",
+            "attachment_mime_type",
         };
         for (const char *column : columns)
             setFromParam(row, call, (std::string("p_") + column).c_str(), column);
@@ -213,6 +216,9 @@ Json completeSchedule(const RpcCall &call)
     const QString completedDate = textParam(call, "p_completed_date");
     if (completedDate.isEmpty())
         refuse(QStringLiteral("A completion date is required."), "22004");
+    requireCallerRecord(call, companyId, QStringLiteral("external_repair_providers"),
+                        "p_external_provider_id", nullptr,
+                        QStringLiteral("Repair provider not found."));
     Json completion{{"company_id", companyId},
                     {"vehicle_id", item.value("vehicle_id", Json())},
                     {"maintenance_item_id", itemId},
@@ -302,6 +308,16 @@ Json completePmi(const RpcCall &call)
     const std::optional<qint64> odometer = wholeAt(call.params, "p_odometer_at_inspection");
     if (inspectionDate.isEmpty() || !odometer)
         refuse(QStringLiteral("An inspection date and odometer are required."), "22004");
+    // The completion is the item's vehicle's; a link to a defect has no place in it.
+    const QString vehicleId = textParam(call, "p_vehicle_id");
+    if (!vehicleId.isEmpty() && vehicleId != platform::json::stringAt(item, "vehicle_id"))
+        refuse(QStringLiteral("The vehicle is not the maintenance item's."), "22023");
+    const Json &links = platform::json::valueAt(call.params, "p_defect_links");
+    if (!links.is_null() && (!links.is_array() || !links.empty()))
+        refuse(QStringLiteral("A PMI completion keeps no defect links."), "22023");
+    requireCallerRecord(call, companyId, QStringLiteral("external_repair_providers"),
+                        "p_external_provider_id", nullptr,
+                        QStringLiteral("Repair provider not found."));
     Json record{{"company_id", companyId},
                 {"vehicle_id", item.value("vehicle_id", Json())},
                 {"maintenance_item_id", itemId},

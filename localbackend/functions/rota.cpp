@@ -50,6 +50,10 @@ bool isLive(const Json &shift)
 Json deleteCancelledShift(const RpcCall &call)
 {
     LocalBackend &backend = *call.backend;
+    // A deleted cancelled shift keeps nothing, so a reason given for it is refused, not dropped.
+    if (!call.params.value("p_reason", Json()).is_null())
+        refuse(QStringLiteral("A cancelled shift is deleted without a reason; none is kept."),
+               "22023");
     const QString shiftId = stringAt(call.params, "p_shift_id");
     const std::optional<Json> shift = rotaFindRow(backend, kShifts, "id", shiftId);
     if (!shift || !hasRole(backend, call.caller.userId, stringAt(*shift, "company_id"), "office"))

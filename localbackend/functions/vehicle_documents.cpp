@@ -15,6 +15,7 @@ using workplace::callerCompanyId;
 using workplace::companyRows;
 using workplace::nowText;
 using workplace::refuse;
+using workplace::requireCallerRecord;
 using workplace::textParam;
 using workplace::updateCompanyRow;
 
@@ -369,8 +370,12 @@ void registerVehicleDocWrites(LocalBackend &backend)
     // A built-in type keeps its name; a name must be given and not be another type's.
     backend.registerRpc(QStringLiteral("upsert_vehicle_document_type"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");
-        const QList<Json> types = vehicleDocTypesOf(*call.backend, companyId);
         const QString id = textParam(call, "p_id");
+        // A refused call writes nothing: the built-in types are laid only once the named type is
+        // known to be the workplace's (a workplace without them has no type of that id either).
+        requireCallerRecord(call, companyId, QStringLiteral("vehicle_document_types"), "p_id",
+                            nullptr, QStringLiteral("Document type not found."));
+        const QList<Json> types = vehicleDocTypesOf(*call.backend, companyId);
         const QString name = textParam(call, "p_name").trimmed();
         const Json *existing = nullptr;
         for (const Json &type : types) {

@@ -32,7 +32,8 @@ struct FunctionCase
     // The result is a list whose order the function does not promise.
     bool unordered = false;
     // Columns the answer (an object) must hold with these values, placeholders unresolved: what
-    // a case asks of the function itself, beyond both sides agreeing.
+    // a case asks of the function itself, beyond both sides agreeing. A dotted name reaches into
+    // an object inside the answer.
     Json answerHas = Json::object();
     // Columns every row of a list answer must hold with these values (and the list is not empty),
     // placeholders unresolved.
@@ -41,6 +42,10 @@ struct FunctionCase
     std::optional<int> answerRows;
     // The file's named rows: placeholder name → a query over the seed.
     QHash<QString, QString> rows;
+    // For a case of the file's record_ids table: the parameter whose id it names, and whose id
+    // that is to the caller (own, colleague, elsewhere).
+    QString recordParam;
+    QString idKind;
 
     // A name fit for a test: letters, digits and underscores.
     QString testName() const;
@@ -49,7 +54,10 @@ struct FunctionCase
 // How a case shows in a test's output: where it is from, not its bytes.
 void PrintTo(const FunctionCase &call, std::ostream *out);
 
-// Every case of every file in the folder, in file then case order. A file that does not read
+// Every case of every file in the folder, in file then case order. A file's "record_ids" table
+// adds, for each function and id parameter it lists, the calls of a driver and of the office with
+// the caller's own id, a colleague's and another workplace's, made from one of the function's
+// cases that succeeds (see casesOfRecordIds in the source). A file that does not read
 // yields one case whose `expect` holds the reason, so the fault shows as a failing test.
 QList<FunctionCase> loadFunctionCases(const QString &folder);
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "hosted/function_cases.h"
@@ -248,6 +249,70 @@ TEST(ServerFunctionCatalog, EveryMigratedFunctionHasCasesOfItsMainPathAndARefusa
     EXPECT_TRUE(areasWithoutCases.isEmpty())
         << "areas migrated without a case file in supabase/tests/functions: "
         << listed(areasWithoutCases).toStdString();
+}
+
+// Inputs named like ids that name no stored record of the workplace: the workplace itself (every
+// call names it) and the ids a phone makes up for the record it is about to send.
+bool namesARecord(const QString &argument)
+{
+    static const QSet<QString> madeOnTheDevice{QStringLiteral("p_company_id"),
+                                               QStringLiteral("p_client_operation_id"),
+                                               QStringLiteral("p_source_event_id")};
+    return (argument == QLatin1String("p_id") || argument.endsWith(QLatin1String("_id"))
+            || argument.endsWith(QLatin1String("_ids")))
+        && !madeOnTheDevice.contains(argument);
+}
+
+// A function that takes a record's id is tried with the caller's own id, a colleague's and
+// another workplace's, as a driver and as the office, from its area's record_ids table.
+TEST(ServerFunctionCatalog,
+     EveryFunctionTakingARecordIdIsTriedWithOwnColleaguesAndOtherWorkplacesIds)
+{
+    QHash<QString, QSet<QString>> kindsByFunction;
+    QStringList unknownParams;
+    const QHash<QString, localbackend::FunctionSignature> &declared
+        = localbackend::functionSignatures();
+    for (const hosted::FunctionCase &call :
+         hosted::loadFunctionCases(hosted::functionCaseFolder())) {
+        if (call.recordParam.isEmpty())
+            continue;
+        const auto signature = declared.constFind(call.function);
+        if (signature == declared.constEnd() || !signature->arguments.contains(call.recordParam)) {
+            unknownParams.append(call.function + QLatin1Char('/') + call.recordParam);
+            continue;
+        }
+        // The other workplace's id is named by its own members or by this workplace's; a
+        // driver's own record may be another seed driver's.
+        const QString caller = call.caller == QLatin1String("elsewhere_driver")
+                || call.caller == QLatin1String("other_driver")
+            ? QStringLiteral("driver")
+            : call.caller == QLatin1String("other_office") ? QStringLiteral("office")
+                                                           : call.caller;
+        kindsByFunction[call.function].insert(caller + QLatin1Char('/') + call.idKind);
+    }
+    QStringList untried;
+    for (auto it = declared.cbegin(); it != declared.cend(); ++it) {
+        if (std::none_of(it->arguments.cbegin(), it->arguments.cend(), namesARecord))
+            continue;
+        const QSet<QString> kinds = kindsByFunction.value(it.key());
+        // Another workplace's id, asked of a driver and of the office there, and the office's
+        // own: every function; a colleague's, where the record is a driver's, is the entry's to
+        // say.
+        for (const char *kind :
+             {"driver/elsewhere", "office/elsewhere", "driver/own", "office/own"}) {
+            if (!kinds.contains(QLatin1String(kind)))
+                untried.append(it.key() + QStringLiteral(" (") + QLatin1String(kind)
+                               + QLatin1Char(')'));
+        }
+    }
+    unknownParams.removeDuplicates();
+    untried.sort();
+    EXPECT_TRUE(unknownParams.isEmpty())
+        << "record_ids entries name inputs their function does not take: "
+        << listed(unknownParams).toStdString();
+    EXPECT_TRUE(untried.isEmpty())
+        << "functions taking a record id without the calls of record_ids:\n"
+        << untried.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -52,7 +52,10 @@ TEST_P(ServerFunctionDiff, AnswersAndChangesAsTheLocalBackendDoes)
         << pretty(run.local);
     const Json &result = run.local["answer"].value("result", Json());
     for (const auto &[column, value] : run.answerHas.items()) {
-        const Json held = result.is_object() ? result.value(column, Json()) : Json();
+        // "attendance.evidence_ids" names a column of an object inside the answer.
+        Json held = result;
+        for (const QString &key : QString::fromStdString(column).split(QLatin1Char('.')))
+            held = held.is_object() ? held.value(key.toStdString(), Json()) : Json();
         EXPECT_EQ(held, value) << where << ": the answer's " << column << " is not the one asked";
     }
     if (!run.rowsHave.empty()) {
@@ -67,6 +70,18 @@ TEST_P(ServerFunctionDiff, AnswersAndChangesAsTheLocalBackendDoes)
     if (call.answerRows) {
         EXPECT_EQ(result.is_array() ? int(result.size()) : -1, *call.answerRows)
             << where << ": the answer does not list the rows asked";
+    }
+    // For writing cases: one line per case of what it expects and what each side answered.
+    if (!qEnvironmentVariableIsEmpty("PLIMSORRA_HOSTED_OUTCOMES")) {
+        const auto outcomeOf = [](const Json &side) {
+            const Json &answer = side["answer"];
+            return answer.contains("error") ? answer["error"].value("code", std::string("?"))
+                                            : std::string("ok");
+        };
+        std::cout << "OUTCOME " << call.testName().toStdString()
+                  << " expect=" << call.expect.toStdString() << " local=" << outcomeOf(run.local)
+                  << " hosted=" << outcomeOf(run.hosted)
+                  << (run.local == run.hosted ? " same" : " differ") << "\n";
     }
     // For writing a case: what both sides answered, even when they agree.
     if (!qEnvironmentVariableIsEmpty("PLIMSORRA_HOSTED_SHOW"))

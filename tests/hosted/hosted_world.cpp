@@ -325,6 +325,16 @@ void HostedWorld::layLocalSeed()
                              {"shift_id", firstOf("shifts")},
                              {"reason", "Entered twice"},
                              {"deleted_by", office}});
+    // A risk the office dismissed before the period the risk cases ask for.
+    m_local->insertRows(QStringLiteral("compliance_risks"),
+                        Json{{"company_id", company},
+                             {"category", "driver_compliance"},
+                             {"severity", "low"},
+                             {"title", "Eyesight check overdue"},
+                             {"detected_at", "2026-10-20T07:00:00Z"},
+                             {"status", "dismissed"},
+                             {"dismissed_at", "2026-11-02T09:00:00Z"},
+                             {"dismissed_reason", "Checked at the depot"}});
     // A colleague's phone already told of being at the depot, under an event id of its own.
     m_local->insertRows(QStringLiteral("presence_evidence"),
                         Json{{"company_id", company},
