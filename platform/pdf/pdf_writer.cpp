@@ -476,27 +476,17 @@ void PdfWriter::setStroke(const QColor &colour, double width)
     }
 }
 
-void PdfWriter::fillRect(const QRectF &rect)
-{
-    endText();
-    appendNumber(m_content, rect.x());
-    appendNumber(m_content, rect.y());
-    appendNumber(m_content, rect.width());
-    appendNumber(m_content, rect.height());
-    m_content.append("re f\n");
-}
-
-void PdfWriter::strokeRect(const QRectF &rect)
-{
-    endText();
-    appendNumber(m_content, rect.x());
-    appendNumber(m_content, rect.y());
-    appendNumber(m_content, rect.width());
-    appendNumber(m_content, rect.height());
-    m_content.append("re S\n");
-}
-
 namespace {
+
+// The rectangle, then how it is painted ("f" fills, "S" strokes).
+void appendRect(QByteArray &out, const QRectF &rect, const char *paint)
+{
+    appendNumber(out, rect.x());
+    appendNumber(out, rect.y());
+    appendNumber(out, rect.width());
+    appendNumber(out, rect.height());
+    out.append("re ").append(paint).append('\n');
+}
 
 void appendRoundedRect(QByteArray &out, const QRectF &rect, double radius)
 {
@@ -539,6 +529,18 @@ void appendRoundedRect(QByteArray &out, const QRectF &rect, double radius)
 }
 
 } // namespace
+
+void PdfWriter::fillRect(const QRectF &rect)
+{
+    endText();
+    appendRect(m_content, rect, "f");
+}
+
+void PdfWriter::strokeRect(const QRectF &rect)
+{
+    endText();
+    appendRect(m_content, rect, "S");
+}
 
 void PdfWriter::fillRoundedRect(const QRectF &rect, double radius)
 {
