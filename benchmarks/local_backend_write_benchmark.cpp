@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_aims.h"
 #include "localbackend/demo_backend.h"
 #include "platform/json/json.h"
 
@@ -144,7 +145,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench_aims::AimReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printCounter("BM_DemoFunctionWritesOverTenConnections", "writes_per_s",
+                          "Demo writes over ten connections:", "/s", "aim: 300 or more");
+    reporter.printCounter("BM_DemoFunctionWritesOverTenConnections", "p50_ms",
+                          "Demo write answered, median:", "ms", "aim: under 20 ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_aims.h"
 #include "maintenance/maintenance_hub_logic.h"
 #include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
 
@@ -99,11 +100,19 @@ BENCHMARK(BM_ServicesDueWithin30Days)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // Widgets need a platform; no window is ever shown, so a machine without a display will do.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench_aims::AimReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    for (const char *name :
+         {"BM_EveryScheduleByRegistration", "BM_MostOverdue", "BM_ServicesDueWithin30Days"})
+        reporter.printTime(name, name, "aim: under 50 ms");
     benchmark::Shutdown();
     return 0;
 }

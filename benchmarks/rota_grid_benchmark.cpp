@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_aims.h"
 #include "screens/office/rota/office_rota_grid.h"
 
 namespace {
@@ -79,7 +80,8 @@ void BM_RotaWeekOf500Drivers(benchmark::State &state)
         total += timer.nsecsElapsed();
         ++runs;
     }
-    const qint64 mean = runs > 0 ? total / runs / 1000000 : 0;
+    const double mean = runs > 0 ? double(total) / double(runs) / 1e6 : 0;
+    bench_aims::recordMilliseconds("BM_RotaWeekOf500Drivers", mean);
     if (mean > 100) {
         static std::string failure;
         failure = "a week took " + std::to_string(mean) + " ms to lay out and paint, over 100";
@@ -92,12 +94,19 @@ BENCHMARK(BM_RotaWeekOf500Drivers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // Widgets need a platform; no window is ever shown, so a machine without a display will do.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CompanyClock::ensureInitialized();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench_aims::AimReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printTime("BM_RotaWeekOf500Drivers",
+                       "Rota week of 500 drivers, laid out:", "aim: under 100 ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench_aims.h"
 #include "sites/map_projection.h"
 #include "widgets/tile_map_view.h"
 
@@ -113,6 +114,7 @@ void BM_TileMapRedrawFullHd(benchmark::State &state)
         return;
     }
     const double mean = runs > 0 ? double(total) / double(runs) / 1e6 : 0;
+    bench_aims::recordMilliseconds("BM_TileMapRedrawFullHd", mean);
     if (mean > 8) {
         static std::string failure;
         failure = "a redraw took " + std::to_string(mean) + " ms (" + std::to_string(cpuMean)
@@ -150,7 +152,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench_aims::AimReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printTime("BM_TileMapRedrawFullHd",
+                       "Boundary map redraw at full HD:", "aim: under 8 ms");
+    reporter.printTime("BM_TileMapPanFullHd", "Boundary map pan at full HD:", "no aim set");
     benchmark::Shutdown();
     return 0;
 }

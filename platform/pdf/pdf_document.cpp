@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -181,35 +182,63 @@ QByteArray PdfDocument::toPdf() const
         plans.push_back(std::move(plan));
     }
 
+    // Every page of every section, with its header and footer, in the context given.
+    auto paintAll
+        = [&](PaintContext &paint, const std::function<void(const PdfSection &)> &newPage) {
+              int pageNumber = 0;
+              for (const SectionPlan &plan : plans) {
+                  const PdfSection &section = *plan.section;
+                  for (const Page &page : plan.pages) {
+                      newPage(section);
+                      ++pageNumber;
+                      const PageContext context{pageNumber, pageCount};
+                      const double left = section.margins.left();
+                      paintPage(paint, plan, page, left);
+                      if (section.header) {
+                          if (const ElementPtr header = section.header(context))
+                              header->layout(layout, plan.contentWidth)
+                                  ->paint(paint, QPointF(left, section.margins.top()));
+                      }
+                      if (section.footer) {
+                          if (const ElementPtr footer = section.footer(context))
+                              footer->layout(layout, plan.contentWidth)
+                                  ->paint(paint, QPointF(left, plan.footerTop));
+                      }
+                  }
+              }
+          };
+
+    try {
+        PdfWriter direct;
+        PaintContext paint(direct, layout.fonts());
+        bool open = false;
+        paintAll(paint, [&](const PdfSection &section) {
+            if (open)
+                direct.endPage();
+            direct.beginPage(pageSizeOf(section).sizePoints());
+            open = true;
+        });
+        if (open)
+            direct.endPage();
+        return direct.finish(m_title, QStringLiteral("PlimSorra"));
+    } catch (const UnembeddableFont &) {
+        // Qt's engine draws what the writer cannot embed.
+    }
+
     QPainter painter;
     if (!painter.begin(&writer))
         throw StateError(QStringLiteral("The PDF document could not be written."));
     PaintContext paint(painter, layout.fonts());
-    int pageNumber = 0;
-    for (const SectionPlan &plan : plans) {
-        const PdfSection &section = *plan.section;
-        for (const Page &page : plan.pages) {
-            if (pageNumber > 0) {
-                writer.setPageSize(pageSizeOf(section));
-                if (!writer.newPage())
-                    throw StateError(QStringLiteral("The PDF document could not be written."));
-            }
-            ++pageNumber;
-            const PageContext context{pageNumber, pageCount};
-            const double left = section.margins.left();
-            paintPage(paint, plan, page, left);
-            if (section.header) {
-                if (const ElementPtr header = section.header(context))
-                    header->layout(layout, plan.contentWidth)
-                        ->paint(paint, QPointF(left, section.margins.top()));
-            }
-            if (section.footer) {
-                if (const ElementPtr footer = section.footer(context))
-                    footer->layout(layout, plan.contentWidth)
-                        ->paint(paint, QPointF(left, plan.footerTop));
-            }
+    bool first = true;
+    paintAll(paint, [&](const PdfSection &section) {
+        if (first) {
+            first = false;
+            return;
         }
-    }
+        writer.setPageSize(pageSizeOf(section));
+        if (!writer.newPage())
+            throw StateError(QStringLiteral("The PDF document could not be written."));
+    });
     if (!painter.end())
         throw StateError(QStringLiteral("The PDF document could not be written."));
     return buffer.data();

@@ -76,6 +76,18 @@ const ShapedText &FontCache::shaped(const TextStyle &style, const QString &text)
             each.positions.reserve(std::size_t(positions.size()));
             for (const QPointF &position : positions)
                 each.positions.emplace_back(position.x() - line.x(), position.y() - baseline);
+            // Each glyph's character, for the file's text: the first of the text the font maps
+            // to that glyph (without shaping, one glyph is one character).
+            const QList<quint32> forText = each.font.glyphIndexesForString(text);
+            each.unicodes.assign(each.glyphs.size(), 0);
+            for (std::size_t g = 0; g < each.glyphs.size(); ++g) {
+                for (qsizetype c = 0; c < forText.size() && c < text.size(); ++c) {
+                    if (forText[c] == each.glyphs[g]) {
+                        each.unicodes[g] = text[c].unicode();
+                        break;
+                    }
+                }
+            }
             shaped.runs.push_back(std::move(each));
         }
     }
@@ -139,17 +151,38 @@ void PaintContext::drawText(const TextStyle &style, QPointF baseline, const QStr
 {
     if (text.isEmpty())
         return;
+    if (m_writer) {
+        const PlacedText placed{baseline, &text};
+        drawTexts(style, &placed, 1);
+        return;
+    }
     const FontCache::Face &face = m_fonts.face(style);
     if (face.key != m_fontKey) {
-        m_painter.setFont(face.font);
+        m_painter->setFont(face.font);
         m_fontKey = face.key;
     }
     usePen(style.color, m_penWidth < 0 ? 1 : m_penWidth);
-    m_painter.drawText(baseline, text);
+    m_painter->drawText(baseline, text);
 }
 
 void PaintContext::drawTexts(const TextStyle &style, const PlacedText *texts, qsizetype count)
 {
+    if (m_writer) {
+        bool coloured = false;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (texts[i].text->isEmpty())
+                continue;
+            if (!coloured) {
+                m_writer->setFill(style.color);
+                coloured = true;
+            }
+            for (const ShapedText::Run &run : m_fonts.shaped(style, *texts[i].text).runs)
+                m_writer->drawGlyphs(run.font, texts[i].baseline, run.glyphs.data(),
+                                     run.positions.data(), run.unicodes.data(),
+                                     qsizetype(run.glyphs.size()));
+        }
+        return;
+    }
     for (Batch &batch : m_batches) {
         batch.glyphs.clear();
         batch.positions.clear();
@@ -185,7 +218,7 @@ void PaintContext::drawTexts(const TextStyle &style, const PlacedText *texts, qs
         QGlyphRun run;
         run.setRawFont(batch.font);
         run.setRawData(batch.glyphs.data(), batch.positions.data(), int(batch.glyphs.size()));
-        m_painter.drawGlyphRun(QPointF(0, 0), run);
+        m_painter->drawGlyphRun(QPointF(0, 0), run);
     }
 }
 
@@ -198,18 +231,27 @@ void PaintContext::usePen(const QColor &colour, double width)
 {
     if (colour == m_penColour && width == m_penWidth)
         return;
+    m_penColour = colour;
+    m_penWidth = width;
+    if (m_writer) {
+        m_writer->setStroke(colour, width);
+        return;
+    }
     QPen pen(colour);
     pen.setWidthF(width);
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    m_painter.setPen(pen);
-    m_penColour = colour;
-    m_penWidth = width;
+    m_painter->setPen(pen);
 }
 
 void PaintContext::fillRect(const QRectF &rect, const QColor &colour)
 {
-    m_painter.fillRect(rect, colour);
+    if (m_writer) {
+        m_writer->setFill(colour);
+        m_writer->fillRect(rect);
+        return;
+    }
+    m_painter->fillRect(rect, colour);
 }
 
 void PaintContext::fillBox(const QRectF &rect, const BoxStyle &style)
@@ -217,12 +259,17 @@ void PaintContext::fillBox(const QRectF &rect, const BoxStyle &style)
     if (!style.fill)
         return;
     if (style.radius <= 0) {
-        m_painter.fillRect(rect, *style.fill);
+        fillRect(rect, *style.fill);
+        return;
+    }
+    if (m_writer) {
+        m_writer->setFill(*style.fill);
+        m_writer->fillRoundedRect(rect, style.radius);
         return;
     }
     QPainterPath path;
     path.addRoundedRect(rect, style.radius, style.radius);
-    m_painter.fillPath(path, *style.fill);
+    m_painter->fillPath(path, *style.fill);
 }
 
 void PaintContext::strokeBox(const QRectF &rect, const BoxStyle &style)
@@ -232,13 +279,27 @@ void PaintContext::strokeBox(const QRectF &rect, const BoxStyle &style)
     const double half = style.borderWidth / 2;
     const QRectF edge = rect.adjusted(half, half, -half, -half);
     usePen(style.borderColor, style.borderWidth);
-    m_painter.setBrush(Qt::NoBrush);
-    if (style.radius > 0) {
-        const double radius = std::max(0.0, style.radius - half);
-        m_painter.drawRoundedRect(edge, radius, radius);
-    } else {
-        m_painter.drawRect(edge);
+    const double radius = std::max(0.0, style.radius - half);
+    if (m_writer) {
+        if (style.radius > 0)
+            m_writer->strokeRoundedRect(edge, radius);
+        else
+            m_writer->strokeRect(edge);
+        return;
     }
+    m_painter->setBrush(Qt::NoBrush);
+    if (style.radius > 0)
+        m_painter->drawRoundedRect(edge, radius, radius);
+    else
+        m_painter->drawRect(edge);
+}
+
+void PaintContext::drawLines(const QLineF *lines, qsizetype count)
+{
+    if (m_writer)
+        m_writer->strokeLines(lines, count);
+    else
+        m_painter->drawLines(lines, int(count));
 }
 
 int PieceSink::add(Piece piece)
@@ -741,7 +802,7 @@ public:
             lines.append(QLineF(lineX, top, lineX, bottom));
         }
         lines.append(QLineF(x + half, bottom - half, x + width - half, bottom - half));
-        context.painter().drawLines(lines.constData(), int(lines.size()));
+        context.drawLines(lines.constData(), lines.size());
     }
 
     void split(PieceSink &sink) const override
@@ -817,8 +878,8 @@ void TableRowLaid::paint(PaintContext &context, QPointF at) const
         return;
     context.usePen(spec.borderColor, spec.borderWidth);
     const double half = spec.borderWidth / 2;
-    context.painter().drawLine(
-        QLineF(at.x() + half, at.y() + half, at.x() + width - half, at.y() + half));
+    const QLineF above(at.x() + half, at.y() + half, at.x() + width - half, at.y() + half);
+    context.drawLines(&above, 1);
 }
 
 class TableElement final : public Element

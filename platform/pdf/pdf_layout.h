@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/pdf/pdf_elements.h"
+#include "platform/pdf/pdf_writer.h"
 
 class QPaintDevice;
 
@@ -29,6 +30,7 @@ struct ShapedText
         QRawFont font;
         std::vector<quint32> glyphs;
         std::vector<QPointF> positions;
+        std::vector<char16_t> unicodes; // the character of each glyph, 0 when unknown
     };
     std::vector<Run> runs;
 };
@@ -84,16 +86,21 @@ private:
     FontCache m_fonts;
 };
 
-// Sets fonts and pens only when they change: the PDF engine writes a state change for each.
+// Draws on a page of the PDF writer, or through a painter on Qt's PDF engine when a font
+// cannot be embedded by the writer. Sets fonts and pens only when they change: each change is
+// written to the file.
 class PaintContext
 {
 public:
     PaintContext(QPainter &painter, FontCache &fonts)
-        : m_painter(painter)
+        : m_painter(&painter)
+        , m_fonts(fonts)
+    { }
+    PaintContext(PdfWriter &writer, FontCache &fonts)
+        : m_writer(&writer)
         , m_fonts(fonts)
     { }
 
-    QPainter &painter() { return m_painter; }
     void drawText(const TextStyle &style, QPointF baseline, const QString &text);
 
     struct PlacedText
@@ -110,6 +117,8 @@ public:
     // Fill and border of a box whose outer edges are the rectangle.
     void fillBox(const QRectF &rect, const BoxStyle &style);
     void strokeBox(const QRectF &rect, const BoxStyle &style);
+    // In the current pen.
+    void drawLines(const QLineF *lines, qsizetype count);
 
 private:
     struct Batch
@@ -119,7 +128,8 @@ private:
         std::vector<QPointF> positions;
     };
 
-    QPainter &m_painter;
+    QPainter *m_painter = nullptr;
+    PdfWriter *m_writer = nullptr;
     FontCache &m_fonts;
     int m_fontKey = -1;
     QColor m_penColour;

@@ -20,6 +20,13 @@ AttendanceStatus AttendanceCalculator::deriveStatus(const std::optional<Attendan
                                                     int graceMinutes, const platform::DateTime &now,
                                                     const Shift &shift)
 {
+    return deriveStatus(record ? &*record : nullptr, graceMinutes, now, shift);
+}
+
+AttendanceStatus AttendanceCalculator::deriveStatus(const AttendanceRecord *record,
+                                                    int graceMinutes, const platform::DateTime &now,
+                                                    const Shift &shift)
+{
     if (shift.status == ShiftStatus::cancelled)
         return AttendanceStatus::missed;
     if (shift.kind == ShiftKind::standby)

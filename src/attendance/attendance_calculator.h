@@ -20,6 +20,9 @@ public:
     static AttendanceStatus deriveStatus(const std::optional<AttendanceRecord> &record,
                                          int graceMinutes, const platform::DateTime &now,
                                          const Shift &shift);
+    // The same for a record held elsewhere (none: no record), without copying it.
+    static AttendanceStatus deriveStatus(const AttendanceRecord *record, int graceMinutes,
+                                         const platform::DateTime &now, const Shift &shift);
     static int earlyEndMinutes(const platform::DateTime &now,
                                const platform::DateTime &scheduledEnd);
     static int lateEndMinutes(const platform::DateTime &now,

@@ -24,7 +24,7 @@ int nonNegative(qint64 minutes)
     return minutes > 0 ? static_cast<int>(minutes) : 0;
 }
 
-bool isCompleted(const std::optional<AttendanceRecord> &record)
+bool isCompleted(const AttendanceRecord *record)
 {
     return record && record->actualStart && record->actualEnd;
 }
@@ -109,6 +109,13 @@ DriverHoursSummary HoursCalculator::summarizeShift(const std::optional<Attendanc
                                                    int graceMinutes, const Shift &shift,
                                                    const std::optional<DateTime> &notBefore)
 {
+    return summarizeShift(record ? &*record : nullptr, graceMinutes, shift, notBefore);
+}
+
+DriverHoursSummary HoursCalculator::summarizeShift(const AttendanceRecord *record, int graceMinutes,
+                                                   const Shift &shift,
+                                                   const std::optional<DateTime> &notBefore)
+{
     if (shift.status == ShiftStatus::cancelled)
         return {};
     const bool completed = isCompleted(record);
@@ -134,18 +141,33 @@ DriverHoursSummary HoursCalculator::summarize(const RecordsByShift &records,
                                               int defaultGraceMinutes, const QList<Shift> &shifts,
                                               const GraceMinutesFor &graceMinutesFor)
 {
+    QList<ShiftRecord> paired;
+    paired.reserve(shifts.size());
+    for (const Shift &shift : shifts) {
+        const auto found = records.constFind(shift.id);
+        paired.append({&shift, found != records.cend() ? &found.value() : nullptr});
+    }
+    return summarize(std::move(paired), defaultGraceMinutes, graceMinutesFor);
+}
+
+DriverHoursSummary HoursCalculator::summarize(QList<ShiftRecord> shifts, int defaultGraceMinutes,
+                                              const GraceMinutesFor &graceMinutesFor)
+{
+    // Pairs are sorted, not shifts: the same stable order without copying a shift.
+    std::stable_sort(shifts.begin(), shifts.end(), [](const ShiftRecord &a, const ShiftRecord &b) {
+        if (!a.shift->scheduledStart.isAtSameMomentAs(b.shift->scheduledStart))
+            return a.shift->scheduledStart.isBefore(b.shift->scheduledStart);
+        return a.shift->scheduledEnd.isBefore(b.shift->scheduledEnd);
+    });
     DriverHoursSummary total;
     std::optional<DateTime> chainEnd;
-    for (const Shift &shift : sortedByStart(shifts, true)) {
-        const auto found = records.constFind(shift.id);
-        const AttendanceRecord *record = found != records.cend() ? &found.value() : nullptr;
+    for (const ShiftRecord &each : std::as_const(shifts)) {
+        const Shift &shift = *each.shift;
         const std::optional<int> ownGrace = graceMinutesFor ? graceMinutesFor(shift) : std::nullopt;
-        const std::optional<AttendanceRecord> recordValue
-            = record ? std::optional<AttendanceRecord>(*record) : std::nullopt;
         total = total
-            + summarizeShift(recordValue, ownGrace.value_or(defaultGraceMinutes), shift, chainEnd);
+            + summarizeShift(each.record, ownGrace.value_or(defaultGraceMinutes), shift, chainEnd);
         if (shift.status != ShiftStatus::cancelled)
-            raiseChainEnd(chainEnd, chainEndCandidate(record, shift));
+            raiseChainEnd(chainEnd, chainEndCandidate(each.record, shift));
     }
     return total;
 }

@@ -43,8 +43,21 @@ public:
                                              int graceMinutes, const Shift &shift,
                                              const std::optional<platform::DateTime> &notBefore
                                              = std::nullopt);
+    // The same for a record held elsewhere (none: no record), without copying it.
+    static DriverHoursSummary
+    summarizeShift(const AttendanceRecord *record, int graceMinutes, const Shift &shift,
+                   const std::optional<platform::DateTime> &notBefore = std::nullopt);
     static DriverHoursSummary summarize(const RecordsByShift &records, int defaultGraceMinutes,
                                         const QList<Shift> &shifts,
+                                        const GraceMinutesFor &graceMinutesFor = {});
+    // A shift and its attendance record (none: no record), both held by the caller.
+    struct ShiftRecord
+    {
+        const Shift *shift = nullptr;
+        const AttendanceRecord *record = nullptr;
+    };
+    // The same summary over shifts paired with their records, in any order.
+    static DriverHoursSummary summarize(QList<ShiftRecord> shifts, int defaultGraceMinutes,
                                         const GraceMinutesFor &graceMinutesFor = {});
     static int totalScheduledMinutes(const QList<Shift> &shifts);
     // Payroll minutes: quarter-hour snapped unless the office set the hours.

@@ -6,7 +6,10 @@
 
 namespace {
 
+// Release builds write no diagnostics lines, so they have no category to write them under.
+#ifndef NDEBUG
 Q_LOGGING_CATEGORY(lcLocationDiagnostics, "plimsorra.attendance.geofence")
+#endif
 
 QString orNone(const std::optional<QString> &value)
 {

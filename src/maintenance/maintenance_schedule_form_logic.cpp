@@ -303,11 +303,12 @@ MaintenanceScheduleFormLogic::validate(const MaintenanceScheduleFormData &data)
     if (custom && maintenanceFormBlank(data.customTypeKey) && data.title.trimmed().isEmpty())
         fail("scheduleType", "Select a maintenance type.");
 
-    const std::optional<qint64> interval
-        = data.intervalValue ? std::optional<qint64>(*data.intervalValue) : std::nullopt;
+    // A plain number, none reading as 0 (never positive): an optional copied here trips
+    // g++'s maybe-uninitialized warning in optimised builds.
+    const std::optional<qint64> interval = data.intervalValue.value_or(0);
     const std::optional<int> longest
         = MaintenanceScheduleFormLogic::longestCalendarInterval(data.triggerMethod);
-    const bool tooLong = interval && longest && *interval > *longest;
+    const bool tooLong = longest && *interval > *longest;
     switch (data.triggerMethod) {
     case Trigger::mileage:
         if (!maintenanceFormPositive(data.mileageInterval))

@@ -103,8 +103,8 @@ AttendanceReport ReportCalculators::buildAttendance(
         const AttendanceRecord *record
             = found == attendanceByShift.constEnd() ? nullptr : &found.value();
         const int grace = graceMinutesFor ? graceMinutesFor(shift) : 0;
-        const AttendanceStatus status = AttendanceCalculator::deriveStatus(
-            record ? std::optional<AttendanceRecord>(*record) : std::nullopt, grace, now, shift);
+        const AttendanceStatus status
+            = AttendanceCalculator::deriveStatus(record, grace, now, shift);
         if (filters.attendanceStatus && *filters.attendanceStatus != status)
             continue;
 
@@ -183,25 +183,27 @@ DriverHoursReport ReportCalculators::buildHours(const AttendanceByShift &attenda
 
     DriverHoursReport report{range, {}, {}};
     report.rows.reserve(groups.size());
+    // Each shift is paired with its record once; the records are read where they are held,
+    // never copied.
+    QList<HoursCalculator::ShiftRecord> paired;
     for (const QList<const Shift *> &group : groups) {
-        HoursCalculator::RecordsByShift records;
-        QList<Shift> groupShifts;
-        groupShifts.reserve(group.size());
+        paired.clear();
+        paired.reserve(group.size());
         DriverHoursReportRow row;
         for (const Shift *shift : group) {
-            groupShifts.append(*shift);
             const auto found = attendanceByShift.constFind(shift->id);
             const bool endedBeforeNow = shift->scheduledEnd.isBefore(now);
             if (found == attendanceByShift.constEnd()) {
                 if (shift->status == ShiftStatus::completed || endedBeforeNow)
                     ++row.incompleteAttendance;
+                paired.append({shift, nullptr});
                 continue;
             }
-            records.insert(shift->id, found.value());
+            paired.append({shift, &found.value()});
             if (found->actualStart && !found->actualEnd && endedBeforeNow)
                 ++row.incompleteAttendance;
         }
-        row.summary = HoursCalculator::summarize(records, graceMinutes, groupShifts);
+        row.summary = HoursCalculator::summarize(paired, graceMinutes);
         report.total = report.total + row.summary;
 
         const Shift &first = *group.first();
@@ -209,16 +211,14 @@ DriverHoursReport ReportCalculators::buildHours(const AttendanceByShift &attenda
         row.driverName
             = first.driverNameSnapshot.isEmpty() ? first.driverId : first.driverNameSnapshot;
 
-        QList<const Shift *> newestFirst = group;
-        std::stable_sort(newestFirst.begin(), newestFirst.end(), [](const auto *a, const auto *b) {
-            return a->scheduledStart.isAfter(b->scheduledStart);
+        QList<HoursCalculator::ShiftRecord> newestFirst = paired;
+        std::stable_sort(newestFirst.begin(), newestFirst.end(), [](const auto &a, const auto &b) {
+            return a.shift->scheduledStart.isAfter(b.shift->scheduledStart);
         });
         row.shifts.reserve(newestFirst.size());
-        for (const Shift *shift : newestFirst) {
-            const auto found = records.constFind(shift->id);
-            const std::optional<AttendanceRecord> record = found == records.constEnd()
-                ? std::nullopt
-                : std::optional<AttendanceRecord>(found.value());
+        for (const HoursCalculator::ShiftRecord &each : std::as_const(newestFirst)) {
+            const Shift *shift = each.shift;
+            const AttendanceRecord *record = each.record;
             DriverHoursShiftRecord shiftRecord;
             shiftRecord.shiftId = shift->id;
             shiftRecord.scheduledStart = shift->scheduledStart;

@@ -1,14 +1,11 @@
 #include "host/desktop_services.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,24 +14,24 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform/pdf/pdf_document.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/pdf_text.h"
 
 namespace desktop_pdf_printer_test {
 
+// Written as the reports are, so that the print path reads the files the reports make.
 QByteArray twoPageDocument()
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    QPainter painter(&writer);
-    painter.drawText(QPointF(200, 200), QStringLiteral("First page"));
-    writer.newPage();
-    painter.drawText(QPointF(200, 200), QStringLiteral("Second page"));
-    painter.end();
-    return bytes;
+    platform::pdf::PdfDocument document;
+    for (const QString &text : {QStringLiteral("First page"), QStringLiteral("Second page")}) {
+        platform::pdf::PdfSection section;
+        section.margins = QMarginsF(200, 200, 32, 32);
+        section.body = platform::pdf::text(text);
+        document.addSection(std::move(section));
+    }
+    return document.toPdf();
 }
 
 QPrintDialog *shownPrintDialog()

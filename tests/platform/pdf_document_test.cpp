@@ -7,9 +7,12 @@
 #include "support/pdf_text.h"
 
 namespace pdf = platform::pdf;
+using testsupport::pdfDrawingComplaints;
+using testsupport::pdfFonts;
 using testsupport::pdfInfo;
 using testsupport::pdfPages;
 using testsupport::pdfText;
+using testsupport::pdfWords;
 
 namespace {
 
@@ -186,6 +189,67 @@ TEST(PdfDocument, TextTooWideForItsPlaceWrapsInsteadOfLosingWords)
     // The paragraph took several lines in the narrow box.
     EXPECT_FALSE(text.contains(sentence));
     EXPECT_GE(text.count(QStringLiteral("whatsoever")), 2);
+}
+
+// Every glyph is written as two bytes of a string, so the ids that read as brackets, backslashes
+// and line ends must come through escaped; and each glyph's character is mapped back for copying.
+TEST(PdfDocument, EveryCharacterOfTheTextComesBackAsWrittenInItsEmbeddedFont)
+{
+    QString printable;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        printable.append(QChar(c));
+    const QStringList lines{printable.left(47), printable.mid(47),
+                            QStringLiteral("£12.50 — Café · “quoted” ’ … × €")};
+    QList<pdf::ElementPtr> texts;
+    for (const QString &line : lines) {
+        texts.append(pdf::text(line, {10}));
+        texts.append(pdf::text(line, {12, true}));
+    }
+    const QByteArray file = render({a4Section(pdf::column(texts, 4))});
+
+    const QString text = pdfText(file);
+    for (const QString &line : lines)
+        EXPECT_EQ(text.count(line), 2) << line.toStdString() << "\n" << text.toStdString();
+    const QString fonts = pdfFonts(file);
+    EXPECT_TRUE(fonts.contains(QStringLiteral("CID TrueType"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral(" no  "))) << fonts.toStdString();
+    EXPECT_EQ(pdfDrawingComplaints(file), QString());
+}
+
+// Right-aligned cells end where the layout measured them to: the file's glyph widths agree
+// with the layout's, whatever the text.
+TEST(PdfDocument, RightAlignedCellsEndTogetherAndLongLinesWhereTheyWereMeasured)
+{
+    pdf::TableSpec spec;
+    spec.headers = {QStringLiteral("Driver"), QStringLiteral("Net")};
+    spec.columnAlign = {pdf::Align::start, pdf::Align::end};
+    const QStringList amounts{QStringLiteral("1"),      QStringLiteral("22m"),
+                              QStringLiteral("8h 30m"), QStringLiteral("1,234.5"),
+                              QStringLiteral("WWWWWW"), QStringLiteral("iiiiiiiiiiii")};
+    for (const QString &amount : amounts)
+        spec.rows.append({QStringLiteral("Driver"), amount});
+    const QString line = QStringLiteral("Wide words and narrow ones alternate like this until "
+                                        "the line ends near the far margin");
+    pdf::TableSpec single;
+    single.headers = {line};
+    single.columnAlign = {pdf::Align::end};
+    const QByteArray file
+        = render({a4Section(pdf::column({pdf::table(spec), pdf::spacer(20), pdf::table(single)}))});
+
+    const QList<testsupport::PdfWord> words = pdfWords(file);
+    QList<double> rightEdges;
+    for (const testsupport::PdfWord &word : words) {
+        if (amounts.contains(word.text) || word.text == QStringLiteral("30m")
+            || word.text == QStringLiteral("Net"))
+            rightEdges.append(word.xMax);
+    }
+    ASSERT_EQ(rightEdges.size(), amounts.size() + 1);
+    for (double edge : rightEdges)
+        EXPECT_NEAR(edge, rightEdges.front(), 0.1);
+    // The single column spans the content width; its right-aligned line ends at the cell's
+    // padding (5) inside the right margin (32), however many glyphs it has.
+    ASSERT_EQ(words.back().text, QStringLiteral("margin"));
+    EXPECT_NEAR(words.back().xMax, pdf::kA4Width - 32 - 5, 0.1);
 }
 
 TEST(PdfDocument, DocumentWithoutSectionsIsRefused)

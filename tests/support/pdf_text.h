@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,5 +14,22 @@ QString pdfText(const QByteArray &pdf);
 QStringList pdfPages(const QByteArray &pdf);
 // pdfinfo's report of the file (page count, page size, title).
 QString pdfInfo(const QByteArray &pdf);
+
+// A word as pdftotext places it: its box in points from the page's top left corner.
+struct PdfWord
+{
+    int page = 0; // from 0
+    QString text;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+};
+QList<PdfWord> pdfWords(const QByteArray &pdf);
+// pdffonts' table of the fonts in the file.
+QString pdfFonts(const QByteArray &pdf);
+// What poppler complains of while drawing every page (pdftoppm's error output); empty when
+// the file draws cleanly.
+QString pdfDrawingComplaints(const QByteArray &pdf);
 
 } // namespace testsupport
