@@ -11,12 +11,12 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
 
+#include "budget_reporter.h"
 #include "reports/pdf_report_builder.h"
 #include "reports/report_calculators.h"
 #include "reports/report_csv_exporters.h"
@@ -235,58 +235,16 @@ void BM_DriverHoursPdf(benchmark::State &state)
 }
 BENCHMARK(BM_DriverHoursPdf)->Unit(benchmark::kMillisecond);
 
-// The console table as usual, keeping the time of each benchmark: the median of its
-// repetitions, or its one run.
-class BudgetReporter final : public benchmark::ConsoleReporter
+void printReportBudgets(const BudgetReporter &reporter)
 {
-public:
-    BudgetReporter()
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None)
-    { }
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median)
-                continue;
-            Figure &figure = m_figures[run.run_name.function_name];
-            if (median || !figure.median) {
-                figure.milliseconds = run.GetAdjustedRealTime();
-                figure.median = median;
-            }
-        }
-    }
-
-    void printBudgets() const
-    {
-        double load[3] = {0, 0, 0};
-        const bool haveLoad = getloadavg(load, 3) == 3;
-        auto line = [&](const char *benchmarkName, const char *what, double budget) {
-            const auto found = m_figures.find(benchmarkName);
-            if (found == m_figures.end())
-                return;
-            std::printf("%-40s %9.1f ms  (aim: under %.0f ms)\n", what, found->second.milliseconds,
-                        budget);
-        };
-        std::printf("\n");
-        line("BM_CalculatorsAndCsvTogether", "Attendance + hours calculators and CSV:", 40);
-        line("BM_DriverHoursPdf", "Driver-hours PDF of the whole month:", 200);
-        if (haveLoad)
-            std::printf("Load average now: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    }
-
-private:
-    struct Figure
-    {
-        double milliseconds = 0;
-        bool median = false;
-    };
-    std::map<std::string, Figure> m_figures;
-};
+    double load[3] = {0, 0, 0};
+    const bool haveLoad = getloadavg(load, 3) == 3;
+    std::printf("\n");
+    reporter.line("BM_CalculatorsAndCsvTogether", "Attendance + hours calculators and CSV:", 40);
+    reporter.line("BM_DriverHoursPdf", "Driver-hours PDF of the whole month:", 200);
+    if (haveLoad)
+        std::printf("Load average now: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
 
 } // namespace
 
@@ -302,7 +260,7 @@ int main(int argc, char **argv)
     month(); // built once, outside every timing
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printBudgets();
+    printReportBudgets(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -23,6 +24,9 @@ constexpr int kCandidateTextGap = 10;
 constexpr int kCandidateRightPadding = 4;
 // The box takes a click a little beyond its drawn edge, as a check box's own margins do.
 constexpr int kCandidateBoxSlop = 4;
+// The most height the list asks for, some eight rows: with the texts above it and the buttons
+// the review still fits an 800-pixel window without scrolling as a whole.
+constexpr int kCandidateListMostHeight = 400;
 
 const QFont &candidateTitleFont()
 {
@@ -61,28 +65,27 @@ QSize candidateBoxSize(const QWidget *view)
 }
 
 // The box beside the title line.
-QRect candidateBoxRect(const QRect &row, const QWidget *view)
+QRect candidateBoxRect(const QRect &row, QSize box)
 {
-    const QSize box = candidateBoxSize(view);
     const int top = row.top() + kCandidateRowPadding + (candidateTitleHeight() - box.height()) / 2;
     return {row.left() + kCandidateBoxInset, top, box.width(), box.height()};
 }
 
-int candidateTextLeft(const QWidget *view)
+int candidateTextLeft(QSize box)
 {
-    return kCandidateBoxInset + candidateBoxSize(view).width() + kCandidateTextGap;
+    return kCandidateBoxInset + box.width() + kCandidateTextGap;
 }
 
 // The texts' width from the view's own, with the scroll bar's room always kept: a row measured
 // before the bar appeared is drawn the same once it has.
-int candidateTextWidth(const QWidget *view)
+int candidateTextWidth(const QWidget *view, QSize box)
 {
     const auto *area = qobject_cast<const QAbstractScrollArea *>(view);
     if (area == nullptr)
         return 400;
     const int inner = area->width() - 2 * area->frameWidth()
         - candidateStyle(view)->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    return std::max(80, inner - candidateTextLeft(view) - kCandidateRightPadding);
+    return std::max(80, inner - candidateTextLeft(box) - kCandidateRightPadding);
 }
 
 } // namespace
@@ -124,16 +127,26 @@ QVariant RotaImportCandidatesModel::data(const QModelIndex &index, int role) con
     case Qt::CheckStateRole:
         return candidate.importable() ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleDescriptionRole:
-        return candidate.issues.isEmpty()
-            ? when()
-            : when() + QLatin1Char(' ') + candidate.issues.join(QLatin1Char(' '));
+        return candidate.issues.isEmpty() ? when()
+                                          : when() + QLatin1Char(' ') + issuesText(index.row());
     case whenRole:
         return when();
     case issuesRole:
-        return candidate.issues.join(QLatin1Char(' '));
+        return issuesText(index.row());
     default:
         return {};
     }
+}
+
+const QString &RotaImportCandidatesModel::issuesText(int row) const
+{
+    // A layout measures every blocked row by these: each is joined once.
+    if (m_issueTexts.isEmpty())
+        m_issueTexts.resize(m_rows->size());
+    QString &text = m_issueTexts[row];
+    if (text.isNull() && !m_rows->at(row).issues.isEmpty())
+        text = m_rows->at(row).issues.join(QLatin1Char(' '));
+    return text;
 }
 
 bool RotaImportCandidatesModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -174,8 +187,26 @@ RotaImportCandidateDelegate::~RotaImportCandidateDelegate() = default;
 
 QRect RotaImportCandidateDelegate::checkBoxRect(const QRect &row, const QWidget *view)
 {
-    return candidateBoxRect(row, view).adjusted(-kCandidateBoxSlop, -kCandidateBoxSlop,
-                                                kCandidateBoxSlop, kCandidateBoxSlop);
+    return candidateBoxRect(row, candidateBoxSize(view))
+        .adjusted(-kCandidateBoxSlop, -kCandidateBoxSlop, kCandidateBoxSlop, kCandidateBoxSlop);
+}
+
+const RotaImportCandidateDelegate::Metrics &
+RotaImportCandidateDelegate::metrics(const QWidget *view) const
+{
+    // Asked once per row at every layout: the style's answers are kept until the view's width
+    // or style changes.
+    const int width = view != nullptr ? view->width() : -1;
+    const QStyle *style = candidateStyle(view);
+    if (view != m_metrics.view || width != m_metrics.viewWidth || style != m_metrics.style) {
+        m_metrics.view = view;
+        m_metrics.viewWidth = width;
+        m_metrics.style = style;
+        m_metrics.box = candidateBoxSize(view);
+        m_metrics.textLeft = candidateTextLeft(m_metrics.box);
+        m_metrics.textWidth = candidateTextWidth(view, m_metrics.box);
+    }
+    return m_metrics;
 }
 
 int RotaImportCandidateDelegate::issuesHeight(const QString &issues, int width) const
@@ -199,23 +230,23 @@ int RotaImportCandidateDelegate::issuesHeight(const QString &issues, int width) 
 QSize RotaImportCandidateDelegate::sizeHint(const QStyleOptionViewItem &option,
                                             const QModelIndex &index) const
 {
-    const QWidget *view = option.widget;
-    const int width = candidateTextWidth(view);
+    const Metrics &sizes = metrics(option.widget);
     int height = 2 * kCandidateRowPadding + candidateTitleHeight() + kCandidateLineGap
         + candidateSmallHeight();
     // Only a blocked row has a third line; a ready row is measured without a look at its texts.
     if (!(index.flags() & Qt::ItemIsUserCheckable)) {
         const QString issues = index.data(RotaImportCandidatesModel::issuesRole).toString();
         if (!issues.isEmpty())
-            height += kCandidateLineGap + issuesHeight(issues, width);
+            height += kCandidateLineGap + issuesHeight(issues, sizes.textWidth);
     }
-    return {candidateTextLeft(view) + width + kCandidateRightPadding, height};
+    return {sizes.textLeft + sizes.textWidth + kCandidateRightPadding, height};
 }
 
 void RotaImportCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
     const QWidget *view = option.widget;
+    const Metrics &sizes = metrics(view);
     const QRect row = option.rect;
     const bool ready = index.flags() & Qt::ItemIsUserCheckable;
     painter->save();
@@ -226,7 +257,7 @@ void RotaImportCandidateDelegate::paint(QPainter *painter, const QStyleOptionVie
         painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 8, 8);
     }
     QStyleOptionButton box;
-    box.rect = candidateBoxRect(row, view);
+    box.rect = candidateBoxRect(row, sizes.box);
     box.palette = option.palette;
     box.direction = option.direction;
     box.state = (ready && (option.state & QStyle::State_Enabled) ? QStyle::State_Enabled
@@ -235,8 +266,8 @@ void RotaImportCandidateDelegate::paint(QPainter *painter, const QStyleOptionVie
                                                                  : QStyle::State_Off);
     candidateStyle(view)->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, view);
 
-    const int left = row.left() + candidateTextLeft(view);
-    const int width = candidateTextWidth(view);
+    const int left = row.left() + sizes.textLeft;
+    const int width = sizes.textWidth;
     int top = row.top() + kCandidateRowPadding;
     // Users' own texts, drawn as they are; a title too long for the row ends in "…", and the
     // whole of it is the row's tooltip and spoken name.
@@ -296,4 +327,44 @@ bool RotaImportCandidateDelegate::editorEvent(QEvent *event, QAbstractItemModel 
     }
     const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     return model->setData(index, int(ticked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
+}
+
+RotaImportCandidateList::RotaImportCandidateList(QWidget *parent)
+    : QListView(parent)
+{ }
+
+RotaImportCandidateList::~RotaImportCandidateList() = default;
+
+bool RotaImportCandidateList::event(QEvent *event)
+{
+    // A style change (each time the list moves to a new parent under the program's style
+    // sheet) would lay every row out at once, over and over while the dialog is put together:
+    // the next paint lays them out once instead.
+    if (event->type() == QEvent::StyleChange) {
+        scheduleDelayedItemsLayout();
+        return QAbstractScrollArea::event(event);
+    }
+    return QListView::event(event);
+}
+
+void RotaImportCandidateList::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // The rows' heights follow the width their problems wrap in; a change of height alone
+    // leaves them as they are.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
+}
+
+QSize RotaImportCandidateList::sizeHint() const
+{
+    QSize hint = QListView::sizeHint();
+    const int rows = model() != nullptr ? model()->rowCount() : 0;
+    // Only the first rows are measured: enough to fill the most height asked for.
+    int height = 0;
+    for (int row = 0; row < rows && height < kCandidateListMostHeight; ++row)
+        height += sizeHintForRow(row);
+    hint.setHeight(std::clamp(height, minimumHeight(), kCandidateListMostHeight)
+                   + 2 * frameWidth());
+    return hint;
 }

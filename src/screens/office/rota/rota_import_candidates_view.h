@@ -3,8 +3,11 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QListView>
 #include <QRect>
 #include <QStyledItemDelegate>
+
+class QStyle;
 #include <memory>
 
 #include "rota/rota_spreadsheet_matcher.h"
@@ -42,8 +45,11 @@ Q_SIGNALS:
     void selectedCountChanged(int count);
 
 private:
+    const QString &issuesText(int row) const;
+
     CompanyClock m_clock;
     std::shared_ptr<QList<RotaSpreadsheetCandidate>> m_rows;
+    mutable QList<QString> m_issueTexts;
     int m_selected = 0;
 };
 
@@ -69,10 +75,42 @@ public:
                      const QModelIndex &index) override;
 
 private:
+    struct Metrics
+    {
+        const QWidget *view = nullptr;
+        int viewWidth = -1;
+        const QStyle *style = nullptr;
+        QSize box;
+        int textLeft = 0;
+        int textWidth = 0;
+    };
+
+    const Metrics &metrics(const QWidget *view) const;
     int issuesHeight(const QString &issues, int width) const;
+
+    mutable Metrics m_metrics;
 
     // Problems repeat across a sheet ("This shift is already on the rota."): each text is
     // wrapped once per width.
     mutable QHash<QString, int> m_issueHeights;
     mutable int m_issueHeightsWidth = -1;
+};
+
+// The list the review shows the candidates in: it asks for the height of its first rows, up to
+// a bound, so that a short sheet opens a short review and a long one takes the room its window
+// gives; beyond that it scrolls.
+class RotaImportCandidateList final : public QListView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RotaImportCandidateList)
+
+public:
+    explicit RotaImportCandidateList(QWidget *parent = nullptr);
+    ~RotaImportCandidateList() override;
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 };

@@ -13,6 +13,7 @@
 
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/transient_message.h"
 #include "reports/report_file_exporter.h"
@@ -57,8 +58,15 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     outer->addWidget(title);
 
     auto *column = new QWidget;
-    column->setFixedWidth(640);
     auto *layout = OfficeLayouts::column(column, 8);
+    // 640 wide where the window has the room; over a phone's window as wide as the window, its
+    // rows wrapping to it rather than running off its edge.
+    if (parent != nullptr && parent->window()->width() < platform::ui::kPhoneShellWidth) {
+        column->setMaximumWidth(640);
+        layout->addItem(new QSpacerItem(640, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
+    } else {
+        column->setFixedWidth(640);
+    }
     QLabel *intro = OfficeFonts::wrappedLabel(
         QStringLiteral("One shift per row from ") + fileName
             + QStringLiteral(". Tick the rows to add. Nothing is saved until you confirm."),
@@ -92,20 +100,19 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     } else {
         // One view over every candidate: it draws the rows in sight only, however many the
         // sheet had.
-        m_list = new QListView;
+        m_list = new RotaImportCandidateList;
         m_list->setObjectName(QStringLiteral("importCandidateList"));
         m_list->setAccessibleName(QStringLiteral("Shift rows"));
-        m_list->setModel(m_model);
         m_list->setItemDelegate(new RotaImportCandidateDelegate(m_list));
         m_list->setSelectionMode(QAbstractItemView::NoSelection);
         m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         m_list->verticalScrollBar()->setSingleStep(20);
         m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The rows' heights follow the view's width: a narrower view measures them again.
-        m_list->setWordWrap(true);
         m_list->setFrameShape(QFrame::NoFrame);
         m_list->setMinimumHeight(320);
+        // The model last: a setting changed after it would lay every row out again.
+        m_list->setModel(m_model);
         // The first row is current, so that Space ticks it as soon as the list has the focus.
         m_list->setCurrentIndex(m_model->index(0, 0));
         layout->addWidget(m_list, 1);

@@ -166,4 +166,31 @@ TEST_F(RotaImportReview, EachRowReadsOutItsSummaryDayTimesAndProblems)
     EXPECT_GT(list->visualRect(blocked).height(), list->visualRect(first).height());
 }
 
+TEST_F(RotaImportReview, TheRowsAre640WideOnTheDesktopAndWrapToAPhoneWideWindow)
+{
+    EXPECT_EQ(list->width(), 640);
+    QWidget phone;
+    phone.resize(412, 800);
+    phone.show();
+    auto *narrow = new RotaSpreadsheetImportDialog(clock, candidates, {},
+                                                   QStringLiteral("week.xlsx"), &phone);
+    platform::ui::openInShell(narrow);
+    ASSERT_TRUE(pumpUntil([&] { return narrow->isVisible(); }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    auto *rows = narrow->findChild<QListView *>(QStringLiteral("importCandidateList"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_LE(rows->mapTo(&phone, QPoint(rows->width(), 0)).x(), phone.width())
+        << "the list runs past the window's edge";
+    // The rows were measured at the narrower width: a box far down is where it is drawn.
+    const QModelIndex row = rows->model()->index(7 * 40, 0);
+    ASSERT_TRUE(candidates->at(row.row()).issues.isEmpty());
+    rows->scrollTo(row);
+    const QRect box = RotaImportCandidateDelegate::checkBoxRect(rows->visualRect(row), rows);
+    ASSERT_TRUE(rows->viewport()->rect().contains(box.center()));
+    testsupport::clickInWindow(rows->viewport(), box.center());
+    QApplication::processEvents();
+    EXPECT_FALSE(ticked(row.row()));
+    delete narrow;
+}
+
 } // namespace rota_spreadsheet_import_dialog_test
