@@ -24,8 +24,8 @@ constexpr int kCandidateTextGap = 10;
 constexpr int kCandidateRightPadding = 4;
 // The box takes a click a little beyond its drawn edge, as a check box's own margins do.
 constexpr int kCandidateBoxSlop = 4;
-// The most height the list asks for, some eight rows: with the texts above it and the buttons
-// the review still fits an 800-pixel window without scrolling as a whole.
+// The most height the list asks for, some eight rows: with its texts and buttons, and a few
+// unreadable rows listed above, the review keeps within an 800-pixel window.
 constexpr int kCandidateListMostHeight = 400;
 
 const QFont &candidateTitleFont()
