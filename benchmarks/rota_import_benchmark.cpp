@@ -3,19 +3,34 @@
 // programs write them) decoded, parsed and matched against the week's drivers, vehicles,
 // depots, job types and 1,000 shifts already on the rota. Held to 300 ms on one core on
 // average; a slower run is reported as an error.
+// Then the review of a rota at the decoder's bound (20,000 rows: the header and 19,999 shifts,
+// a tenth of them for drivers nobody knows): the dialog opened over a 1,280 × 800 window until
+// it has been drawn, and one box clicked until the row and the add button are drawn again.
+// Each aimed at under 100 ms. The figures are printed beside their aims after the table.
+#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <ctime>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 #include <string>
 
+#include "app/ui/app_theme.h"
+#include "bench_aims.h"
+#include "platform/ui/dialog_shell.h"
 #include "rota/rota_spreadsheet_matcher.h"
 #include "rota/rota_spreadsheet_parser.h"
 #include "rota/spreadsheet_grid.h"
+#include "screens/office/rota/rota_import_candidates_view.h"
+#include "screens/office/rota/rota_spreadsheet_import_dialog.h"
 
 namespace {
 
@@ -47,7 +62,9 @@ QByteArray rotaImportXml(const QString &text)
     return text.toHtmlEscaped().toUtf8();
 }
 
-QByteArray rotaImportWorkbook()
+// `rows` shift rows under the header; with strangers, every tenth row's driver is nobody the
+// workplace knows and every fiftieth row's vehicle none it has, each named differently.
+QByteArray rotaImportWorkbook(int rows = kRotaImportRows, bool strangers = false)
 {
     QStringList shared;
     QHash<QString, int> sharedIndex;
@@ -73,7 +90,7 @@ QByteArray rotaImportWorkbook()
                      .toUtf8();
     sheet += "</row>";
     const double monday = 46370; // 14 December 2026
-    for (int row = 0; row < kRotaImportRows; ++row) {
+    for (int row = 0; row < rows; ++row) {
         const int r = row + 2;
         const int driver = row % kRotaImportDrivers;
         const int day = row / kRotaImportDrivers % 7;
@@ -91,20 +108,20 @@ QByteArray rotaImportWorkbook()
         cell(2,
              QStringLiteral(" s=\"2\"><v>%1</v>")
                  .arg(early ? 0.5833333333333334 : 0.9166666666666666));
-        cell(3,
-             QStringLiteral(" t=\"s\"><v>%1</v>")
-                 .arg(sharedRef(
-                     driver % 4 == 0
-                         ? rotaImportDriverName(driver).section(QLatin1Char(' '), 0, 0).left(1)
-                             + rotaImportDriverName(driver).section(QLatin1Char(' '), 1, 1).left(1)
-                         : rotaImportDriverName(driver))));
+        const QString driverText = strangers && row % 10 == 9 ? QStringLiteral("Guest %1").arg(row)
+            : driver % 4 == 0 ? rotaImportDriverName(driver).section(QLatin1Char(' '), 0, 0).left(1)
+                + rotaImportDriverName(driver).section(QLatin1Char(' '), 1, 1).left(1)
+                              : rotaImportDriverName(driver);
+        cell(3, QStringLiteral(" t=\"s\"><v>%1</v>").arg(sharedRef(driverText)));
         cell(4,
              QStringLiteral(" t=\"s\"><v>%1</v>")
                  .arg(sharedRef(row % 3 == 0 ? QStringLiteral("Trunk") : QStringLiteral("Clean"))));
-        cell(
-            5,
-            QStringLiteral(" t=\"s\"><v>%1</v>")
-                .arg(sharedRef(QStringLiteral("SF%1 VAN").arg(row % 40, 2, 10, QLatin1Char('0')))));
+        cell(5,
+             QStringLiteral(" t=\"s\"><v>%1</v>")
+                 .arg(sharedRef(
+                     strangers && row % 50 == 49
+                         ? QStringLiteral("ZZ%1 HIRE").arg(row)
+                         : QStringLiteral("SF%1 VAN").arg(row % 40, 2, 10, QLatin1Char('0')))));
         cell(6, QStringLiteral(" t=\"s\"><v>%1</v>").arg(sharedRef(QStringLiteral("north"))));
         cell(7, QStringLiteral("><v>30</v>"));
         cell(8,
@@ -233,16 +250,191 @@ void BM_RotaImportOf2000Rows(benchmark::State &state)
 }
 BENCHMARK(BM_RotaImportOf2000Rows)->Unit(benchmark::kMillisecond);
 
+// A rota at the decoder's bound, read and matched once, outside every timing.
+struct RotaReviewSheet
+{
+    CompanyClock clock;
+    QList<RotaSpreadsheetCandidate> candidates;
+    QList<RotaSpreadsheetIssue> issues;
+};
+
+const RotaReviewSheet &rotaReviewSheet()
+{
+    static const RotaReviewSheet sheet = [] {
+        const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+        const RotaImportCompany company = rotaImportCompany(clock);
+        const SpreadsheetGrid grid = SpreadsheetGrid::decode(
+            rotaImportWorkbook(SpreadsheetGrid::kMaxRows - 1, true), QStringLiteral("rota.xlsx"));
+        const RotaSpreadsheetParseResult parsed
+            = RotaSpreadsheetParser::parse(grid, clock.combineLocal(QDate(2026, 12, 14), 0, 0));
+        return RotaReviewSheet{clock,
+                               RotaSpreadsheetMatcher::resolve(
+                                   clock, QStringLiteral("company-1"), company.depots,
+                                   parsed.drafts, company.users, company.shifts, company.presets,
+                                   QStringLiteral("week-1"), company.vehicles),
+                               parsed.issues};
+    }();
+    return sheet;
+}
+
+// The office window the review opens over.
+QWidget &rotaReviewHost()
+{
+    static QWidget *host = [] {
+        auto *window = new QWidget;
+        window->resize(1280, 800);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }();
+    return *host;
+}
+
+// Counts what is drawn of one dialog.
+class RotaReviewPaints final : public QObject
+{
+public:
+    explicit RotaReviewPaints(QWidget *dialog)
+        : m_dialog(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~RotaReviewPaints() override { qApp->removeEventFilter(this); }
+    RotaReviewPaints(const RotaReviewPaints &) = delete;
+    RotaReviewPaints &operator=(const RotaReviewPaints &) = delete;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && m_dialog
+            && (watched == m_dialog || m_dialog->isAncestorOf(static_cast<QWidget *>(watched))))
+            ++m_count;
+        return false;
+    }
+
+    // Runs the events until the dialog has been drawn and a further pass draws nothing more:
+    // what a user sees has settled. False when nothing was drawn within ten seconds.
+    bool settle()
+    {
+        const int before = m_count;
+        QElapsedTimer waited;
+        waited.start();
+        while (m_count == before) {
+            if (waited.elapsed() > 10000)
+                return false;
+            QApplication::processEvents();
+        }
+        int seen = 0;
+        do {
+            seen = m_count;
+            QApplication::processEvents();
+        } while (m_count != seen);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_dialog;
+    int m_count = 0;
+};
+
+void rotaReviewClick(QWidget *target, QPoint at)
+{
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+void BM_RotaImportReviewShownAt20000Rows(benchmark::State &state)
+{
+    const RotaReviewSheet &sheet = rotaReviewSheet();
+    QWidget &host = rotaReviewHost();
+    bool drawn = true;
+    for (auto _ : state) {
+        auto *dialog = new RotaSpreadsheetImportDialog(
+            sheet.clock, std::make_shared<QList<RotaSpreadsheetCandidate>>(sheet.candidates),
+            sheet.issues, QStringLiteral("rota.xlsx"), &host);
+        RotaReviewPaints paints(dialog);
+        platform::ui::openInShell(dialog);
+        drawn = paints.settle() && drawn;
+        state.PauseTiming();
+        dialog->reject();
+        delete dialog;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["candidates"] = double(sheet.candidates.size());
+    if (!drawn)
+        state.SkipWithError("the review was never drawn");
+}
+BENCHMARK(BM_RotaImportReviewShownAt20000Rows)->Unit(benchmark::kMillisecond);
+
+void BM_RotaImportReviewToggleAt20000Rows(benchmark::State &state)
+{
+    const RotaReviewSheet &sheet = rotaReviewSheet();
+    auto *dialog = new RotaSpreadsheetImportDialog(
+        sheet.clock, std::make_shared<QList<RotaSpreadsheetCandidate>>(sheet.candidates),
+        sheet.issues, QStringLiteral("rota.xlsx"), &rotaReviewHost());
+    RotaReviewPaints paints(dialog);
+    platform::ui::openInShell(dialog);
+    paints.settle();
+    auto *list = dialog->findChild<QListView *>(QStringLiteral("importCandidateList"));
+    qsizetype ready = 0;
+    while (ready < sheet.candidates.size() && !sheet.candidates.at(ready).issues.isEmpty())
+        ++ready;
+    if (list == nullptr || ready == sheet.candidates.size()) {
+        state.SkipWithError("the review has no row to tick");
+        delete dialog;
+        return;
+    }
+    const QModelIndex row = list->model()->index(int(ready), 0);
+    const QPoint box
+        = RotaImportCandidateDelegate::checkBoxRect(list->visualRect(row), list).center();
+    const int ticked = dialog->selectedCount();
+    bool answered = true;
+    for (auto _ : state) {
+        const int before = dialog->selectedCount();
+        rotaReviewClick(list->viewport(), box);
+        answered = paints.settle() && answered;
+        answered = answered && dialog->selectedCount() == (before == ticked ? ticked - 1 : ticked);
+    }
+    delete dialog;
+    QApplication::processEvents();
+    if (!answered)
+        state.SkipWithError("a click on the box did not tick or untick its row");
+}
+BENCHMARK(BM_RotaImportReviewToggleAt20000Rows)->Unit(benchmark::kMillisecond);
+
+void printRotaImportAims(const bench_aims::AimReporter &reporter)
+{
+    std::printf("\n");
+    reporter.printTime("BM_RotaImportOf2000Rows", "Import of 2,000 rows read and matched:",
+                       "aim: under 300 ms");
+    reporter.printTime("BM_RotaImportReviewShownAt20000Rows", "Review of 20,000 rows shown:",
+                       "aim: under 100 ms");
+    reporter.printTime("BM_RotaImportReviewToggleAt20000Rows",
+                       "One tick in a 20,000-row review:", "aim: under 100 ms");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The review is drawn offscreen; no window is ever put on a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::applyLight(app);
     CompanyClock::ensureInitialized();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench_aims::AimReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRotaImportAims(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,23 +1,24 @@
 #include "screens/office/rota/rota_spreadsheet_import_dialog.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/transient_message.h"
 #include "reports/report_file_exporter.h"
 #include "reports/report_worker.h"
-#include "rota/shift_formatters.h"
+#include "screens/office/rota/rota_import_candidates_view.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
@@ -45,6 +46,9 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
                         : std::make_shared<QList<RotaSpreadsheetCandidate>>())
 {
     setObjectName(QStringLiteral("rotaImportDialog"));
+    m_model = new RotaImportCandidatesModel(m_clock, m_rows, this);
+    connect(m_model, &RotaImportCandidatesModel::selectedCountChanged, this,
+            &RotaSpreadsheetImportDialog::refresh);
     setWindowTitle(QStringLiteral("Import spreadsheet"));
     setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
@@ -54,8 +58,15 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     outer->addWidget(title);
 
     auto *column = new QWidget;
-    column->setFixedWidth(640);
     auto *layout = OfficeLayouts::column(column, 8);
+    // 640 wide where the window has the room; over a phone's window as wide as the window, its
+    // rows wrapping to it rather than running off its edge.
+    if (parent != nullptr && parent->window()->width() < platform::ui::kPhoneShellWidth) {
+        column->setMaximumWidth(640);
+        layout->addItem(new QSpacerItem(640, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
+    } else {
+        column->setFixedWidth(640);
+    }
     QLabel *intro = OfficeFonts::wrappedLabel(
         QStringLiteral("One shift per row from ") + fileName
             + QStringLiteral(". Tick the rows to add. Nothing is saved until you confirm."),
@@ -85,53 +96,28 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
                                         14, QFont::Normal, OfficePalette::slate);
         none->setObjectName(QStringLiteral("importNoRowsLabel"));
         layout->addWidget(none);
+        layout->addStretch(1);
+    } else {
+        // One view over every candidate: it draws the rows in sight only, however many the
+        // sheet had.
+        m_list = new RotaImportCandidateList;
+        m_list->setObjectName(QStringLiteral("importCandidateList"));
+        m_list->setAccessibleName(QStringLiteral("Shift rows"));
+        m_list->setItemDelegate(new RotaImportCandidateDelegate(m_list));
+        m_list->setSelectionMode(QAbstractItemView::NoSelection);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_list->verticalScrollBar()->setSingleStep(20);
+        m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_list->setFrameShape(QFrame::NoFrame);
+        m_list->setMinimumHeight(320);
+        // The model last: a setting changed after it would lay every row out again.
+        m_list->setModel(m_model);
+        // The first row is current, so that Space ticks it as soon as the list has the focus.
+        m_list->setCurrentIndex(m_model->index(0, 0));
+        layout->addWidget(m_list, 1);
     }
-    for (int index = 0; index < m_rows->size(); ++index) {
-        const RotaSpreadsheetCandidate &candidate = m_rows->at(index);
-        const bool ready = candidate.issues.isEmpty();
-        auto *tile = new QWidget;
-        tile->setObjectName(QStringLiteral("importCandidateTile"));
-        auto *tileLayout = new QHBoxLayout(tile);
-        tileLayout->setContentsMargins(0, 4, 0, 4);
-        auto *box = new QCheckBox;
-        box->setObjectName(QStringLiteral("importCandidateCheckBox"));
-        box->setAccessibleName(candidate.summary());
-        box->setChecked(candidate.importable());
-        box->setEnabled(ready);
-        if (ready) {
-            const std::shared_ptr<QList<RotaSpreadsheetCandidate>> rows = m_rows;
-            connect(box, &QCheckBox::toggled, this, [this, rows, index](bool checked) {
-                (*rows)[index].selected = checked;
-                refresh();
-            });
-        }
-        tileLayout->addWidget(box, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *summary = new QLabel(candidate.summary());
-        summary->setObjectName(QStringLiteral("importCandidateTitleLabel"));
-        OfficeFonts::apply(summary, 14, QFont::DemiBold, OfficePalette::ink);
-        texts->addWidget(summary);
-        auto *when
-            = new QLabel(m_clock.formatDayLabel(candidate.shift.scheduledStart) + QLatin1Char(' ')
-                         + ShiftFormatters::scheduleLabel(candidate.shift, m_clock));
-        when->setObjectName(QStringLiteral("importCandidateWhenLabel"));
-        OfficeFonts::apply(when, 12, QFont::Normal, OfficePalette::slate);
-        texts->addWidget(when);
-        if (!ready)
-            texts->addWidget(importDialogRed(candidate.issues.join(QLatin1Char(' ')),
-                                             "importCandidateIssuesLabel"));
-        tileLayout->addLayout(texts, 1);
-        layout->addWidget(tile);
-    }
-    layout->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(column);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(660);
-    scroll->setMinimumHeight(420);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(column, 1);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -155,10 +141,7 @@ RotaSpreadsheetImportDialog::~RotaSpreadsheetImportDialog()
 
 int RotaSpreadsheetImportDialog::selectedCount() const
 {
-    int count = 0;
-    for (const RotaSpreadsheetCandidate &candidate : std::as_const(*m_rows))
-        count += candidate.importable() ? 1 : 0;
-    return count;
+    return m_model->selectedCount();
 }
 
 QList<Shift> RotaSpreadsheetImportDialog::selectedShifts() const

@@ -14,12 +14,15 @@
 #include "rota/spreadsheet_grid.h"
 #include "time/company_clock.h"
 
+class QListView;
 class QPushButton;
+class RotaImportCandidatesModel;
 
 // The review of a rota spreadsheet: every candidate shift with its problems, ticked when it can
 // be added, and the rows that could not be read. It ticks and unticks the candidates it was
 // given, in place, and hands back the shifts of the ticked ones; it saves nothing but the
-// import template, when asked.
+// import template, when asked. The candidates are rows of one list view
+// ("importCandidateList"), as many as the sheet had.
 class RotaSpreadsheetImportDialog final : public QDialog
 {
     Q_OBJECT
@@ -48,6 +51,8 @@ private:
     std::shared_ptr<QList<RotaSpreadsheetCandidate>> m_rows;
     bool m_savingTemplate = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    RotaImportCandidatesModel *m_model = nullptr;
+    QListView *m_list = nullptr;
     QPushButton *m_download = nullptr;
     QPushButton *m_add = nullptr;
 };

@@ -1,12 +1,12 @@
 // The rota page's shift actions, its template tools and its spreadsheet import, clicked
 // offscreen against the local backend.
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -31,6 +31,7 @@
 #include "screens/office/rota/office_rota_grid.h"
 #include "screens/office/rota/office_rota_screen.h"
 #include "screens/office/rota/office_shift_templates_sheet.h"
+#include "screens/office/rota/rota_import_candidates_view.h"
 #include "screens/office/rota/rota_spreadsheet_import_dialog.h"
 #include "screens/office/rota/shift_template_assign_dialog.h"
 #include "screens/office/rota/shift_template_editor_dialog.h"
@@ -233,6 +234,31 @@ protected:
         const QWidget *bar = screen->window()->findChild<QWidget *>(QStringLiteral("snackBar"));
         const QLabel *label = bar != nullptr ? bar->findChild<QLabel *>() : nullptr;
         return label != nullptr ? label->text() : QString();
+    }
+
+    // The review's candidates, as its list shows them.
+    static QListView *candidateList(const RotaSpreadsheetImportDialog *review)
+    {
+        return review->findChild<QListView *>(QStringLiteral("importCandidateList"));
+    }
+
+    static const QAbstractItemModel *candidateRows(const RotaSpreadsheetImportDialog *review)
+    {
+        const QListView *list = candidateList(review);
+        return list != nullptr ? list->model() : nullptr;
+    }
+
+    // A click where the row's tick box is drawn, the row scrolled into sight first.
+    static void clickCandidateBox(const RotaSpreadsheetImportDialog *review, int row)
+    {
+        QListView *list = candidateList(review);
+        ASSERT_NE(list, nullptr);
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        const QRect box = RotaImportCandidateDelegate::checkBoxRect(list->visualRect(index), list);
+        ASSERT_TRUE(list->viewport()->rect().contains(box.center()));
+        testsupport::clickInWindow(list->viewport(), box.center());
+        QApplication::processEvents();
     }
 
     const platform::ui::DialogRequest *question(const char *title) const
@@ -784,20 +810,80 @@ TEST_F(OfficeRotaActionsTest, TheReviewTicksOnlyReadyRowsAndNamesAnUnmatchedDriv
     EXPECT_EQ(review->selectedCount(), 1);
     auto *add = review->findChild<QPushButton *>(QStringLiteral("importAddButton"));
     EXPECT_EQ(add->text(), QStringLiteral("Add 1 shift"));
+    const QAbstractItemModel *rows = candidateRows(review);
+    ASSERT_NE(rows, nullptr);
     QStringList titles;
-    for (QLabel *label :
-         review->findChildren<QLabel *>(QStringLiteral("importCandidateTitleLabel")))
-        titles.append(label->text());
+    for (int row = 0; row < rows->rowCount(); ++row)
+        titles.append(rows->index(row, 0).data(Qt::DisplayRole).toString());
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("Amy Driver · Trunk run"), QStringLiteral("Ben Driver"),
                            QStringLiteral("ZZ")}));
     QList<bool> enabled;
-    for (QCheckBox *box :
-         review->findChildren<QCheckBox *>(QStringLiteral("importCandidateCheckBox")))
-        enabled.append(box->isEnabled());
+    for (int row = 0; row < rows->rowCount(); ++row)
+        enabled.append(rows->index(row, 0).flags().testFlag(Qt::ItemIsUserCheckable));
     EXPECT_EQ(enabled, (QList<bool>{true, false, false}));
     click(review->findChild<QPushButton *>(QStringLiteral("importCancelButton")));
     EXPECT_EQ(shiftRows().size(), 1u);
+}
+
+TEST_F(OfficeRotaActionsTest, ClickedBoxesTickAndUntickRowsAndOnlyTheTickedOnesAreAdded)
+{
+    open();
+    pick("week.csv",
+         "date,start,end,driver\n"
+         "5/3/2025,06:00,14:00,Amy Driver\n"
+         "6/3/2025,08:00,12:00,Ben Driver\n"
+         "6/3/2025,13:00,17:00,Cal Driver\n"
+         "7/3/2025,13:00,17:00,ZZ\n");
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    auto *review = shown<RotaSpreadsheetImportDialog>();
+    ASSERT_NE(review, nullptr);
+    auto *add = review->findChild<QPushButton *>(QStringLiteral("importAddButton"));
+    const QAbstractItemModel *rows = candidateRows(review);
+    ASSERT_NE(rows, nullptr);
+    const auto ticks = [&] {
+        QList<bool> ticked;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            ticked.append(rows->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        return ticked;
+    };
+    struct Step
+    {
+        int row;
+        QList<bool> ticked;
+        const char *label;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {1, {true, false, true, false}, "Add 2 shifts", true},
+        {0, {false, false, true, false}, "Add 1 shift", true},
+        {2, {false, false, false, false}, "Add shifts", false},
+        // ZZ is nobody: its box stays unticked whatever is clicked.
+        {3, {false, false, false, false}, "Add shifts", false},
+        {2, {false, false, true, false}, "Add 1 shift", true},
+        {1, {false, true, true, false}, "Add 2 shifts", true},
+    };
+    EXPECT_EQ(ticks(), (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(add->text(), QStringLiteral("Add 3 shifts"));
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.row);
+        clickCandidateBox(review, step.row);
+        EXPECT_EQ(ticks(), step.ticked);
+        EXPECT_EQ(add->text(), QString::fromUtf8(step.label));
+        EXPECT_EQ(add->isEnabled(), step.enabled);
+    }
+    dialogs.answer(QStringLiteral("OK"));
+    reloaded([&] { click(add); });
+    const platform::ui::DialogRequest *result = question("Shifts imported");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text, QStringLiteral("• Added 2 shift(s)."));
+    QStringList drivers;
+    for (const Json &row : shiftRows())
+        drivers.append(stringAt(row, "driver_id"));
+    drivers.sort();
+    QStringList expected{ben, cal};
+    expected.sort();
+    EXPECT_EQ(drivers, expected);
 }
 
 TEST_F(OfficeRotaActionsTest, ThreeTickedRowsWhereOneDriverIsBusyAddTwoAndNameTheOverlap)
