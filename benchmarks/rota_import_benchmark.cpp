@@ -411,10 +411,10 @@ BENCHMARK(BM_RotaImportReviewToggleAt20000Rows)->Unit(benchmark::kMillisecond);
 void printRotaImportAims(const bench_aims::AimReporter &reporter)
 {
     std::printf("\n");
-    reporter.printTime("BM_RotaImportOf2000Rows", "Import of 2,000 rows read and matched:",
-                       "aim: under 300 ms");
-    reporter.printTime("BM_RotaImportReviewShownAt20000Rows", "Review of 20,000 rows shown:",
-                       "aim: under 100 ms");
+    reporter.printTime("BM_RotaImportOf2000Rows",
+                       "Import of 2,000 rows read and matched:", "aim: under 300 ms");
+    reporter.printTime("BM_RotaImportReviewShownAt20000Rows",
+                       "Review of 20,000 rows shown:", "aim: under 100 ms");
     reporter.printTime("BM_RotaImportReviewToggleAt20000Rows",
                        "One tick in a 20,000-row review:", "aim: under 100 ms");
 }
