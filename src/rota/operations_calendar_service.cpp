@@ -16,6 +16,7 @@
 #include "fleet/vehicle_document_service.h"
 #include "maintenance/maintenance_schedule_type.h"
 #include "maintenance/maintenance_service.h"
+#include "platform/async/settled.h"
 #include "rota/shift_note_calendar_color.h"
 #include "rota/shift_service.h"
 #include "workplace/company_service.h"
@@ -455,10 +456,17 @@ QCoro::Task<SourceOutcome>
 loadAnnouncements(decltype(OperationsCalendarSources::announcements) read, DateTime start,
                   DateTime end)
 {
+    // The scheduled and the published ones are read together; both are awaited.
+    QCoro::Task<platform::Settled<QList<Announcement>>> scheduledRead
+        = platform::settle(read(AnnouncementPublicationStatus::scheduled, start, end));
+    QCoro::Task<platform::Settled<QList<Announcement>>> publishedRead
+        = platform::settle(read(AnnouncementPublicationStatus::published, start, end));
+    platform::Settled<QList<Announcement>> scheduled = co_await std::move(scheduledRead);
+    platform::Settled<QList<Announcement>> published = co_await std::move(publishedRead);
     try {
-        QList<Announcement> announcements
-            = co_await read(AnnouncementPublicationStatus::scheduled, start, end);
-        announcements += co_await read(AnnouncementPublicationStatus::published, start, end);
+        platform::raiseFirstFailure(scheduled, published);
+        QList<Announcement> announcements = scheduled.take();
+        announcements += published.take();
         co_return SourceOutcome{OperationsCalendarSource::announcements,
                                 announcementEvents(announcements, start, end)};
     } catch (...) {

@@ -150,7 +150,8 @@ TEST_F(DemoDesktopMinimumSizeTest, EveryOfficePageFitsOrScrollsInTheSmallestWind
                     << demoLocation().toStdString();
 
                 for (const OfficeRoute &route : OfficeRoutes::routes()) {
-                    const QString location = testsupport::officeRouteLocation(route.pattern, demoSavedRows);
+                    const QString location
+                        = testsupport::officeRouteLocation(route.pattern, demoSavedRows);
                     SCOPED_TRACE(location.toStdString());
                     // A page may send the user on (a record the demo does not have); what it
                     // shows then is checked as well.

@@ -366,8 +366,7 @@ bool showsLoading(QWidget *page)
     for (const QLabel *label : page->findChildren<QLabel *>()) {
         const QString text = label->text();
         if (text.startsWith(QLatin1String("Loading "))
-            && (text.endsWith(QChar(0x2026)) || text.endsWith(QLatin1String("...")))
-            && seen(label))
+            && (text.endsWith(QChar(0x2026)) || text.endsWith(QLatin1String("..."))) && seen(label))
             return true;
     }
     return false;
@@ -538,9 +537,8 @@ TEST_F(RoundTripBenchmarkOnTheDemo,
        EveryOfficeRouteAndDriverTabIsDrawnWithinThreeRoundTripsAndSettledWithinSix)
 {
     QList<RouteDepth> depths;
-    const testsupport::RowsOfTable rowsOf = [this](const char *table) {
-        return demo->backend().rows(QString::fromLatin1(table));
-    };
+    const testsupport::RowsOfTable rowsOf
+        = [this](const char *table) { return demo->backend().rows(QString::fromLatin1(table)); };
 
     // The demo's office user works in two workplaces: the first, as a user picks it.
     startAndSignIn(TargetPlatform::desktop, demo->signIn().email, demo->signIn().password);
@@ -557,9 +555,9 @@ TEST_F(RoundTripBenchmarkOnTheDemo,
             [&] { return (tile = currentPage()->findChild<QWidget *>("workplaceTile")); }));
         QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     }
-    ASSERT_TRUE(testsupport::pumpUntil(
-        [this] { return location().startsWith(QStringLiteral("/office")); },
-        std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([this] { return location().startsWith(QStringLiteral("/office")); },
+                               std::chrono::seconds(30)));
     for (const OfficeRoute &route : OfficeRoutes::routes()) {
         const QString shown = testsupport::officeRouteLocation(route.pattern, rowsOf);
         // The dashboard is where sign-in lands: it is opened again from another page.
@@ -589,7 +587,8 @@ TEST_F(RoundTripBenchmarkOnTheDemo,
     }
 
     printDepths(depths);
-    EXPECT_EQ(depths.size(), OfficeRoutes::routes().size() + DriverPrimaryNavigation::destinations().size());
+    EXPECT_EQ(depths.size(),
+              OfficeRoutes::routes().size() + DriverPrimaryNavigation::destinations().size());
     for (const RouteDepth &depth : depths) {
         EXPECT_LE(depth.drawn, 3) << depth.route.toStdString() << " drawn";
         EXPECT_LE(depth.settled, 6) << depth.route.toStdString() << " settled";
