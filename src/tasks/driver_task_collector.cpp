@@ -17,6 +17,7 @@
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/shift_vehicle_usage_service.h"
 #include "incidents/incident_service.h"
+#include "platform/async/settled.h"
 #include "platform/time/clock.h"
 #include "rota/shift_service.h"
 #include "workplace/company_service.h"
@@ -331,22 +332,43 @@ struct SessionFacades
 
 QCoro::Task<std::optional<QString>> todayPlimsorraRoute(std::shared_ptr<SessionFacades> facades)
 {
-    const Company company = co_await facades->companies.getCurrentCompany();
-    if (!company.requireWalkaroundForShift)
-        co_return std::nullopt;
     const std::optional<AppUser> user = facades->scope.currentProfile();
     if (!user || user->id.isEmpty())
         co_return std::nullopt;
     const QString driverId = user->id;
-    ShiftService shifts = ShiftService::forDriver(company);
-    const QList<Shift> today = co_await shifts.getTodayShiftsForDriver(driverId);
-    if (today.isEmpty())
+    // The driver's vehicle in use needs nothing of the day's shifts: it is asked for with the
+    // company, and awaited whatever the rest did.
+    QCoro::Task<platform::Settled<std::optional<ShiftVehicleUsage>>> usageRead
+        = platform::settle(facades->usages.getActiveUsageForDriver(driverId));
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(facades->companies.getCurrentCompany());
+    platform::Settled<Company> companySettled = co_await std::move(companyRead);
+    std::optional<Company> company;
+    QList<Shift> today;
+    QList<AttendanceRecord> records;
+    std::exception_ptr failure = companySettled.failure;
+    if (!failure) {
+        company = companySettled.take();
+        try {
+            if (company->requireWalkaroundForShift) {
+                ShiftService shifts = ShiftService::forDriver(*company);
+                today = co_await shifts.getTodayShiftsForDriver(driverId);
+                QStringList shiftIds;
+                for (const Shift &shift : std::as_const(today))
+                    shiftIds.append(shift.id);
+                if (!shiftIds.isEmpty())
+                    records = co_await facades->attendance.getAttendanceForShiftIds(shiftIds);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    platform::Settled<std::optional<ShiftVehicleUsage>> usageSettled
+        = co_await std::move(usageRead);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!company->requireWalkaroundForShift || today.isEmpty())
         co_return std::nullopt;
-    QStringList shiftIds;
-    for (const Shift &shift : today)
-        shiftIds.append(shift.id);
-    const QList<AttendanceRecord> records
-        = co_await facades->attendance.getAttendanceForShiftIds(shiftIds);
     const auto clockedIn = [&records](const QString &shiftId) -> std::optional<AttendanceRecord> {
         for (const AttendanceRecord &record : records) {
             if (record.shiftId == shiftId && record.actualStart && !record.actualEnd)
@@ -365,9 +387,8 @@ QCoro::Task<std::optional<QString>> todayPlimsorraRoute(std::shared_ptr<SessionF
     }
     if (!shift)
         co_return std::nullopt;
-    const std::optional<ShiftVehicleUsage> usage
-        = co_await facades->usages.getActiveUsageForDriver(driverId);
-    if (!DriverHomePresentation::isPlimSorraDue(usage, record, company, shift->id))
+    const std::optional<ShiftVehicleUsage> usage = usageSettled.take();
+    if (!DriverHomePresentation::isPlimSorraDue(usage, record, *company, shift->id))
         co_return std::nullopt;
     const std::optional<ShiftVehicleUsage> ofShift
         = DriverHomePresentation::usageForShift(usage, shift->id);
