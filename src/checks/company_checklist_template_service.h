@@ -34,6 +34,10 @@ public:
     // An empty or absent id removes the vehicle's assignment.
     QCoro::Task<> assignTemplateToVehicle(std::optional<QString> templateId, QString vehicleId);
     QCoro::Task<CompanyChecklistTemplate> saveTemplate(CompanyChecklistTemplate checklist);
+    // Saves every template as saveTemplate does, all in one write; answers the stored ones in
+    // the order given.
+    QCoro::Task<QList<CompanyChecklistTemplate>>
+    saveTemplates(QList<CompanyChecklistTemplate> checklists);
     QCoro::Task<CompanyChecklistTemplate> resetToDefault(QString templateId);
     QCoro::Task<CompanyChecklistTemplate> archiveTemplate(QString templateId);
     QCoro::Task<CompanyChecklistTemplate> renameTemplate(QString templateId, QString name);

@@ -294,15 +294,17 @@ QCoro::Task<QList<DriverTask>> collectFrom(DriverTaskSources sources)
             now = sources.now();
     } catch (...) { }
     // Started together, in this order; each runs until its first wait before the next starts.
+    // The check and the documents go first: their reads follow one another, and the client
+    // opens only so many connections to a host at once.
     std::vector<QCoro::Task<>> running;
-    running.push_back(gather(sources.announcements, &DriverTaskRules::fromAnnouncement, &gathered));
+    running.push_back(gatherPlimsorra(sources.plimsorraCheck, &gathered));
     running.push_back(gather(sources.documents, &DriverTaskRules::fromDocument, &gathered));
+    running.push_back(gather(sources.announcements, &DriverTaskRules::fromAnnouncement, &gathered));
     running.push_back(
         gather(sources.compliance, &DriverTaskRules::fromComplianceRecord, &gathered));
     running.push_back(gather(sources.incidents, &DriverTaskRules::fromIncident, &gathered));
     running.push_back(
         gather(sources.availability, &DriverTaskRules::fromAvailabilityRequest, &gathered));
-    running.push_back(gatherPlimsorra(sources.plimsorraCheck, &gathered));
     running.push_back(gather(
         sources.vehicleJobs,
         [now](const DriverVehicleJob &job) { return DriverTaskRules::fromVehicleJob(job, now); },
@@ -338,10 +340,10 @@ QCoro::Task<std::optional<QString>> todayPlimsorraRoute(std::shared_ptr<SessionF
     const QString driverId = user->id;
     // The driver's vehicle in use needs nothing of the day's shifts: it is asked for with the
     // company, and awaited whatever the rest did.
-    QCoro::Task<platform::Settled<std::optional<ShiftVehicleUsage>>> usageRead
-        = platform::settle(facades->usages.getActiveUsageForDriver(driverId));
     QCoro::Task<platform::Settled<Company>> companyRead
         = platform::settle(facades->companies.getCurrentCompany());
+    QCoro::Task<platform::Settled<std::optional<ShiftVehicleUsage>>> usageRead
+        = platform::settle(facades->usages.getActiveUsageForDriver(driverId));
     platform::Settled<Company> companySettled = co_await std::move(companyRead);
     std::optional<Company> company;
     QList<Shift> today;
