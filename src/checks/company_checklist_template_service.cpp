@@ -341,7 +341,8 @@ CompanyChecklistTemplateService::requireTemplate(QString templateId)
 }
 
 QCoro::Task<QList<CompanyChecklistTemplate>>
-CompanyChecklistTemplateService::ensureDefaultsAndAssignVehicles()
+CompanyChecklistTemplateService::ensureDefaultsAndAssignVehicles(
+    std::function<void(const QList<CompanyChecklistTemplate> &)> listed)
 {
     const QString companyId = m_scope.requiredCompanyId();
     // The workplace's templates are laid when it is made, so the older path's call stores
@@ -391,6 +392,8 @@ CompanyChecklistTemplateService::ensureDefaultsAndAssignVehicles()
     QList<CompanyChecklistTemplate> all = existing;
     if (!created.isEmpty())
         all = co_await listTemplates(true);
+    if (listed)
+        listed(all);
     QHash<int, QString> defaults;
     for (const CompanyChecklistTemplate &checklist : all) {
         if (checklist.status == CompanyChecklistTemplateStatus::published
@@ -426,15 +429,26 @@ CompanyChecklistTemplateService::assignTemplateToVehicle(std::optional<QString> 
                                                          QString vehicleId)
 {
     VehicleService vehicles(m_scope);
-    const std::optional<Vehicle> vehicle = co_await vehicles.getVehicleById(vehicleId);
+    const QString id = templateId.value_or(QString());
+    // The vehicle and the template are read together; the vehicle's absence is told first.
+    std::optional<QCoro::Task<platform::Settled<std::optional<CompanyChecklistTemplate>>>>
+        templateRead;
+    if (!id.isEmpty())
+        templateRead.emplace(platform::settle(getTemplateById(id)));
+    QCoro::Task<platform::Settled<std::optional<Vehicle>>> vehicleRead
+        = platform::settle(vehicles.getVehicleById(vehicleId));
+    platform::Settled<std::optional<Vehicle>> vehicleSettled = co_await std::move(vehicleRead);
+    platform::Settled<std::optional<CompanyChecklistTemplate>> templateSettled;
+    if (templateRead)
+        templateSettled = co_await std::move(*templateRead);
+    const std::optional<Vehicle> vehicle = vehicleSettled.take();
     if (!vehicle)
         throw platform::StateError(QStringLiteral("Vehicle not found."));
-    const QString id = templateId.value_or(QString());
     Vehicle::Changes changes;
     if (id.isEmpty()) {
         changes.clearChecklistTemplateId = true;
     } else {
-        const std::optional<CompanyChecklistTemplate> found = co_await getTemplateById(id);
+        const std::optional<CompanyChecklistTemplate> found = templateSettled.take();
         if (!found)
             throw platform::StateError(QStringLiteral("Template not found."));
         if (found->status == CompanyChecklistTemplateStatus::archived)

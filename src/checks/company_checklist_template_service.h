@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -29,8 +30,11 @@ public:
     QCoro::Task<std::optional<CompanyChecklistTemplate>> getTemplateById(QString templateId);
     QCoro::Task<QList<CompanyChecklistTemplate>> listTemplates(bool includeArchived = false);
     // Creates the built-in templates the workplace lacks and gives every vehicle without a
-    // template its type's published default; returns what it created.
-    QCoro::Task<QList<CompanyChecklistTemplate>> ensureDefaultsAndAssignVehicles();
+    // template its type's published default; returns what it created. `listed` is told the
+    // workplace's templates, archived ones included, once the defaults are in and before the
+    // vehicles are given theirs.
+    QCoro::Task<QList<CompanyChecklistTemplate>> ensureDefaultsAndAssignVehicles(
+        std::function<void(const QList<CompanyChecklistTemplate> &)> listed = {});
     // An empty or absent id removes the vehicle's assignment.
     QCoro::Task<> assignTemplateToVehicle(std::optional<QString> templateId, QString vehicleId);
     QCoro::Task<CompanyChecklistTemplate> saveTemplate(CompanyChecklistTemplate checklist);

@@ -118,13 +118,24 @@ QCoro::Task<> OfficeChecklistTemplatesScreen::_load(platform::Generation::Ticket
     QPointer<OfficeChecklistTemplatesScreen> self(this);
     if (!m_seeded) {
         m_seeded = true;
+        // The list is drawn as soon as the defaults are in; the vehicles are given theirs after.
+        bool shown = false;
         try {
             CompanyChecklistTemplateService seeder{CompanyScope()};
-            co_await seeder.ensureDefaultsAndAssignVehicles();
+            co_await seeder.ensureDefaultsAndAssignVehicles(
+                [self, ticket, &shown](const QList<CompanyChecklistTemplate> &all) {
+                    if (!self || !ticket.isCurrent())
+                        return;
+                    shown = true;
+                    self->m_loading = false;
+                    self->m_error.clear();
+                    self->m_templates = all;
+                    self->redraw();
+                });
         } catch (const std::exception &) {
             // A workplace that cannot be given its defaults still lists what it has.
         }
-        if (!self || !ticket.isCurrent())
+        if (!self || !ticket.isCurrent() || shown)
             co_return;
     }
     QString failure;
