@@ -20,6 +20,7 @@
 #include "fleet/vehicle_service.h"
 #include "incidents/incident_display_names.h"
 #include "incidents/incident_service.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "reports/module_report_builders.h"
@@ -403,16 +404,33 @@ QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range
         [start, end]() { return readExpiryCalendar(start, end); },
         QList<ComplianceCalendarEntry>());
 
-    ReportDataBundle bundle = co_await bundleRead;
-    const QSet<QString> deleted = co_await m_hides.deletedAttendanceShiftIds();
-    const QSet<QString> hiddenChecks
-        = co_await m_hides.hiddenIds(ReportHideEntityType::walkaroundCheck);
-    const QSet<QString> hiddenUsages
-        = co_await m_hides.hiddenIds(ReportHideEntityType::shiftVehicleUsage);
+    // The hides and the pending overtime need nothing of the bundle: they are read beside it.
+    QCoro::Task<platform::Settled<QSet<QString>>> deletedRead
+        = platform::settle(readDeletedShiftIds(m_hides));
+    QCoro::Task<platform::Settled<QSet<QString>>> hiddenChecksRead
+        = platform::settle(readHiddenIds(m_hides, ReportHideEntityType::walkaroundCheck));
+    QCoro::Task<platform::Settled<QSet<QString>>> hiddenUsagesRead
+        = platform::settle(readHiddenIds(m_hides, ReportHideEntityType::shiftVehicleUsage));
+    // The overtime figure is a courtesy: the hub shows 0 rather than fail on it.
+    auto overtimeRead = ignoreErrors<QList<AttendanceReportRow>>(
+        [this]() { return pendingOvertimeRows(); }, QList<AttendanceReportRow>());
+
+    platform::Settled<ReportDataBundle> bundleSettled
+        = co_await platform::settle(std::move(bundleRead));
+    platform::Settled<QSet<QString>> deletedSettled = co_await std::move(deletedRead);
+    platform::Settled<QSet<QString>> hiddenChecksSettled = co_await std::move(hiddenChecksRead);
+    platform::Settled<QSet<QString>> hiddenUsagesSettled = co_await std::move(hiddenUsagesRead);
     QList<DriverAvailabilityRequest> requests = co_await requestsRead;
     QList<DriverVehicleJob> jobs = co_await jobsRead;
     QList<Incident> incidents = co_await incidentsRead;
     const QList<ComplianceCalendarEntry> calendar = co_await calendarRead;
+    const QList<AttendanceReportRow> overtime = co_await overtimeRead;
+    platform::raiseFirstFailure(bundleSettled, deletedSettled, hiddenChecksSettled,
+                                hiddenUsagesSettled);
+    ReportDataBundle bundle = bundleSettled.take();
+    const QSet<QString> deleted = deletedSettled.take();
+    const QSet<QString> hiddenChecks = hiddenChecksSettled.take();
+    const QSet<QString> hiddenUsages = hiddenUsagesSettled.take();
 
     // Like the bundle's rows, module records of another workplace than the active one are left
     // out, so a workplace switch during the reads cannot count them.
@@ -458,11 +476,6 @@ QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range
         return figures;
     };
     ReportsHubSnapshot snapshot = co_await offThread(std::move(work));
-
-    // The overtime figure is a courtesy: the hub shows 0 rather than fail on it.
-    auto overtimeRead = ignoreErrors<QList<AttendanceReportRow>>(
-        [this]() { return pendingOvertimeRows(); }, QList<AttendanceReportRow>());
-    const QList<AttendanceReportRow> overtime = co_await overtimeRead;
     snapshot.pendingOvertimeCount = int(overtime.size());
     co_return snapshot;
 }
