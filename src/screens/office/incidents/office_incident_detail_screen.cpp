@@ -243,13 +243,13 @@ QCoro::Task<OfficeIncidentDetailData> OfficeIncidentDetailScreen::readAll()
     platform::Settled<QList<IncidentHistoryEntry>> history = co_await std::move(historyRead);
     platform::Settled<IncidentDisplayNames> namesSettled = co_await std::move(namesRead);
     gone();
-    platform::raiseFirstFailure(listed, attachments, witnesses, thirdParties, notes, history,
-                                namesSettled);
+    // An incident that is not there is said so, whatever its parts' reads answered.
     const QList<Incident> all = listed.take();
     const auto found = std::find_if(all.begin(), all.end(),
                                     [&id](const Incident &incident) { return incident.id == id; });
     if (id.isEmpty() || found == all.end())
         throw platform::StateError(QStringLiteral("Incident not found."));
+    platform::raiseFirstFailure(attachments, witnesses, thirdParties, notes, history, namesSettled);
     OfficeIncidentDetailData data;
     data.incident = *found;
     data.attachments = attachments.take();
