@@ -23,6 +23,21 @@ bool isCancelled(const Shift &shift)
     return shift.status == ShiftStatus::cancelled;
 }
 
+// The shifts of the read that geofence monitoring watches: those expecting attendance and not
+// cancelled. The repository lives as long as its read.
+QCoro::Task<QList<Shift>> watchedOf(std::unique_ptr<ShiftRepository> repository,
+                                    platform::DateTime start, platform::DateTime end,
+                                    QString driverId)
+{
+    const QList<Shift> candidates = co_await repository->getShiftsInRange(start, end, driverId);
+    QList<Shift> watched;
+    for (const Shift &shift : candidates) {
+        if (shift.expectsAttendance() && !isCancelled(shift))
+            watched.append(shift);
+    }
+    co_return watched;
+}
+
 // The driver's shifts for the notification hook, by its own service: the hook may outlive the
 // service that told it.
 QCoro::Task<QList<Shift>> loadDriverShifts(CompanyScope scope, CompanyClock clock, QString driverId)
@@ -378,15 +393,12 @@ QCoro::Task<std::optional<Shift>> ShiftService::getDriverShiftById(QString shift
 QCoro::Task<QList<Shift>> ShiftService::getShiftsForGeofenceMonitoring(QString driverId)
 {
     const platform::DateTime now = platform::Clock::nowUtc();
-    const std::unique_ptr<ShiftRepository> repository = _repository();
-    const QList<Shift> candidates = co_await repository->getShiftsInRange(
-        now.addSeconds(-3'600), now.addSeconds(91'800), driverId);
-    QList<Shift> watched;
-    for (const Shift &shift : candidates) {
-        if (shift.expectsAttendance() && !isCancelled(shift))
-            watched.append(shift);
-    }
-    QList<Shift> visible = co_await _applyDriverVisibility(std::move(watched));
+    const platform::DateTime start = now.addSeconds(-3'600);
+    const platform::DateTime end = now.addSeconds(91'800);
+    // The weeks' publication is asked for beside the shifts, from two days before the window
+    // (a shift running into it started then at the latest).
+    QList<Shift> visible = co_await _visibleWithSpan(watchedOf(_repository(), start, end, driverId),
+                                                     start.addSeconds(-2 * kShiftDaySeconds), end);
     co_return visible;
 }
 

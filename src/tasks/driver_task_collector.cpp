@@ -233,6 +233,46 @@ DriverTask plimsorraCheck(const QString &route)
     };
 }
 
+namespace {
+
+// The shift of today the driver is clocked in to, with its record; none when not clocked in.
+std::optional<std::pair<Shift, AttendanceRecord>>
+clockedInShiftOf(const DriverTaskKnownReads::Day &day)
+{
+    for (const Shift &candidate : day.today) {
+        for (const AttendanceRecord &record : day.attendance) {
+            if (record.shiftId == candidate.id && record.actualStart && !record.actualEnd)
+                return std::make_pair(candidate, record);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isClockedInToday(const DriverTaskKnownReads::Day &day)
+{
+    return day.company.requireWalkaroundForShift && clockedInShiftOf(day).has_value();
+}
+
+std::optional<QString> plimsorraRouteOf(const DriverTaskKnownReads::Day &day)
+{
+    if (!day.company.requireWalkaroundForShift)
+        return std::nullopt;
+    const std::optional<std::pair<Shift, AttendanceRecord>> clockedIn = clockedInShiftOf(day);
+    if (!clockedIn)
+        return std::nullopt;
+    const Shift &shift = clockedIn->first;
+    const std::optional<AttendanceRecord> record = clockedIn->second;
+    if (!DriverHomePresentation::isPlimSorraDue(day.activeUsage, record, day.company, shift.id))
+        return std::nullopt;
+    const std::optional<ShiftVehicleUsage> ofShift
+        = DriverHomePresentation::usageForShift(day.activeUsage, shift.id);
+    if (!ofShift)
+        return AppRoutes::selectVehicleFor(shift.id);
+    return AppRoutes::selectVehicleFor(shift.id, ofShift->id, ofShift->vehicleId);
+}
+
 } // namespace DriverTaskRules
 
 namespace {
@@ -371,32 +411,21 @@ QCoro::Task<std::optional<QString>> todayPlimsorraRoute(std::shared_ptr<SessionF
         std::rethrow_exception(failure);
     if (!company->requireWalkaroundForShift || today.isEmpty())
         co_return std::nullopt;
-    const auto clockedIn = [&records](const QString &shiftId) -> std::optional<AttendanceRecord> {
-        for (const AttendanceRecord &record : records) {
-            if (record.shiftId == shiftId && record.actualStart && !record.actualEnd)
-                return record;
-        }
-        return std::nullopt;
-    };
-    std::optional<Shift> shift;
-    std::optional<AttendanceRecord> record;
-    for (const Shift &candidate : today) {
-        record = clockedIn(candidate.id);
-        if (record) {
-            shift = candidate;
-            break;
-        }
-    }
-    if (!shift)
+    DriverTaskKnownReads::Day day{.company = std::move(*company),
+                                  .today = std::move(today),
+                                  .attendance = std::move(records),
+                                  .activeUsage = std::nullopt};
+    // The vehicle in use matters only to a clocked-in shift: its failure fails no other.
+    if (!DriverTaskRules::isClockedInToday(day))
         co_return std::nullopt;
-    const std::optional<ShiftVehicleUsage> usage = usageSettled.take();
-    if (!DriverHomePresentation::isPlimSorraDue(usage, record, *company, shift->id))
-        co_return std::nullopt;
-    const std::optional<ShiftVehicleUsage> ofShift
-        = DriverHomePresentation::usageForShift(usage, shift->id);
-    if (!ofShift)
-        co_return AppRoutes::selectVehicleFor(shift->id);
-    co_return AppRoutes::selectVehicleFor(shift->id, ofShift->id, ofShift->vehicleId);
+    day.activeUsage = usageSettled.take();
+    co_return DriverTaskRules::plimsorraRouteOf(day);
+}
+
+// A read already made, answered as a task of its own (the value lives in its frame).
+template <typename T> QCoro::Task<T> alreadyRead(T value)
+{
+    co_return value;
 }
 
 } // namespace
@@ -423,6 +452,20 @@ DriverTaskCollector::DriverTaskCollector()
 DriverTaskCollector::DriverTaskCollector(DriverTaskSources sources)
     : m_sources(std::move(sources))
 { }
+
+DriverTaskCollector DriverTaskCollector::withKnown(DriverTaskKnownReads known) const
+{
+    DriverTaskSources sources = m_sources;
+    if (known.day) {
+        const std::optional<QString> route = DriverTaskRules::plimsorraRouteOf(*known.day);
+        sources.plimsorraCheck = [route] { return alreadyRead(route); };
+    }
+    if (known.openJobs) {
+        QList<DriverVehicleJob> jobs = std::move(*known.openJobs);
+        sources.vehicleJobs = [jobs] { return alreadyRead(jobs); };
+    }
+    return DriverTaskCollector(std::move(sources));
+}
 
 QCoro::Task<QList<DriverTask>> DriverTaskCollector::collect() const
 {

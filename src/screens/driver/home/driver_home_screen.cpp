@@ -640,7 +640,17 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
                 data.openRunOutJobs.append(job);
         }
     }
-    platform::runDetached(DriverTaskBadgeStore::instance().refresh(),
+    // The tasks' recount takes the day and the open jobs just read instead of reading them again.
+    DriverTaskKnownReads known;
+    if (!sessionDriverId.isEmpty() && driverId == sessionDriverId) {
+        known.day = DriverTaskKnownReads::Day{.company = data.company,
+                                              .today = data.todayShifts,
+                                              .attendance = data.attendanceByShiftId.values(),
+                                              .activeUsage = data.activeUsage};
+    }
+    if (open.value)
+        known.openJobs = *open.value;
+    platform::runDetached(DriverTaskBadgeStore::instance().refresh(std::move(known)),
                           QStringLiteral("driver task badge"));
     co_return data;
 }
