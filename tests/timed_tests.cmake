@@ -8,7 +8,8 @@ set(PLIMSORRA_SERIAL_TEST_CASES
 set(PLIMSORRA_LONG_TEST_CASES
   "SpreadsheetGridXlsx.APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMemory"
   "SpreadsheetGridXlsx.DeepNestingCountlessSheetsAndPartsTogetherPastTheBoundAreRefusedInBound"
-  "DemoDesktopMinimumSizeTest.EveryOfficePageFitsOrScrollsInTheSmallestWindow")
+  "DemoDesktopMinimumSizeTest.EveryOfficePageFitsOrScrollsInTheSmallestWindow"
+  "RoundTripBenchmarkOnTheDemo.EveryOfficeRouteAndDriverTabIsDrawnWithinThreeRoundTripsAndSettledWithinSix")
 
 # The suites whose cases cost several times their executable's typical case (see
 # cmake/PlimSorraTestBatches.cmake: about 40 a second of one core; a widget case is 8).

@@ -111,15 +111,12 @@ Json runtimeDocument(const Json &row, const Json &features, const QString &fetch
     return document;
 }
 
-Json resolvePublishedChecklistTemplate(const RpcCall &call)
+// The workplace's published template of the type, or none: a company's own wins over the
+// built-in seed of the same type.
+std::optional<Json> publishedTemplateOf(const QList<Json> &rows, const QString &type)
 {
-    const QString companyId = workplace::callerCompanyId(call);
-    const QString type = workplace::textParam(call, "p_vehicle_type");
-    const Json features
-        = call.params.contains("p_features") ? call.params.at("p_features") : Json::object();
-    // A company's own published template wins over the built-in seed of the same type.
     std::optional<Json> chosen;
-    for (const Json &row : workplace::companyRows(*call.backend, kTemplates, companyId)) {
+    for (const Json &row : rows) {
         if (stringAt(row, "vehicle_type") != type
             || stringAt(row, "status") != QLatin1String("published"))
             continue;
@@ -127,9 +124,46 @@ Json resolvePublishedChecklistTemplate(const RpcCall &call)
         if (!chosen || (flagOf(*chosen, "is_builtin_seed", false) && !seed))
             chosen = row;
     }
+    return chosen;
+}
+
+Json featuresParam(const RpcCall &call)
+{
+    return call.params.contains("p_features") ? call.params.at("p_features") : Json::object();
+}
+
+Json resolvePublishedChecklistTemplate(const RpcCall &call)
+{
+    const QString companyId = workplace::callerCompanyId(call);
+    const QString type = workplace::textParam(call, "p_vehicle_type");
+    const std::optional<Json> chosen
+        = publishedTemplateOf(workplace::companyRows(*call.backend, kTemplates, companyId), type);
     if (!chosen)
         return Json();
-    return runtimeDocument(*chosen, features, workplace::nowText(*call.backend));
+    return runtimeDocument(*chosen, featuresParam(call), workplace::nowText(*call.backend));
+}
+
+Json resolvePublishedChecklistTemplates(const RpcCall &call)
+{
+    const QString companyId = workplace::callerCompanyId(call);
+    const Json features = featuresParam(call);
+    QStringList types;
+    if (call.params.contains("p_vehicle_types") && call.params.at("p_vehicle_types").is_array()) {
+        for (const Json &type : call.params.at("p_vehicle_types")) {
+            const QString name
+                = type.is_string() ? QString::fromStdString(type.get<std::string>()) : QString();
+            if (!types.contains(name))
+                types.append(name);
+        }
+    }
+    const QList<Json> rows = workplace::companyRows(*call.backend, kTemplates, companyId);
+    const QString fetchedAt = workplace::nowText(*call.backend);
+    Json documents = Json::array();
+    for (const QString &type : std::as_const(types)) {
+        if (const std::optional<Json> chosen = publishedTemplateOf(rows, type))
+            documents.push_back(runtimeDocument(*chosen, features, fetchedAt));
+    }
+    return documents;
 }
 
 Json seedCompanyChecklistTemplates(const RpcCall &call)
@@ -146,6 +180,8 @@ void registerChecklistTemplateFunctions(LocalBackend &backend)
 {
     backend.registerRpc(QStringLiteral("resolve_published_checklist_template"),
                         checklist_template_functions::resolvePublishedChecklistTemplate);
+    backend.registerRpc(QStringLiteral("resolve_published_checklist_templates"),
+                        checklist_template_functions::resolvePublishedChecklistTemplates);
     backend.registerRpc(QStringLiteral("seed_company_checklist_templates"),
                         checklist_template_functions::seedCompanyChecklistTemplates);
 }

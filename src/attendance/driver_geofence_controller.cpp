@@ -294,14 +294,16 @@ QCoro::Task<> DriverGeofenceController::reconcile(QString reason)
         QStringLiteral("Monitoring registered for %1 depot(s).").arg(plans.size()));
 }
 
-QCoro::Task<int> DriverGeofenceController::reconcileForegroundAttendance(QString reason)
+QCoro::Task<int>
+DriverGeofenceController::reconcileForegroundAttendance(QString reason,
+                                                        std::optional<GeofenceSites> known)
 {
     const GeofenceSessionView session = _session();
     if (!session.isSignedInDriver())
         co_return 0;
     const StillCurrent current = _stillCurrent();
     const QString driverId = session.user->id;
-    const GeofenceAttendanceContext context = co_await m_loader.load(driverId);
+    const GeofenceAttendanceContext context = co_await m_loader.load(driverId, std::move(known));
     const GeofenceReadiness readiness = co_await _readinessFor(reason);
     if (!current() || refusesLocation(readiness.permissionState))
         co_return 0;

@@ -87,7 +87,10 @@ public:
     // Failures of the loads and of the service reach the caller.
     QCoro::Task<> reconcile(QString reason);
     // The number of arrivals verified.
-    QCoro::Task<int> reconcileForegroundAttendance(QString reason);
+    // With the sites given (a screen that has just read them), they are not read again.
+    QCoro::Task<int> reconcileForegroundAttendance(QString reason,
+                                                   std::optional<GeofenceSites> known
+                                                   = std::nullopt);
     QCoro::Task<GeofenceReadiness> promptForLocationPermissionIfNeeded();
     QCoro::Task<> requestPermissions();
     QCoro::Task<GeofenceReadiness> readiness();

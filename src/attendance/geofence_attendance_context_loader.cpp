@@ -40,7 +40,8 @@ GeofenceAttendanceContextLoader::GeofenceAttendanceContextLoader(CompanyScope sc
     , m_clockOutZones(scope)
 { }
 
-QCoro::Task<GeofenceAttendanceContext> GeofenceAttendanceContextLoader::load(QString driverId)
+QCoro::Task<GeofenceAttendanceContext>
+GeofenceAttendanceContextLoader::load(QString driverId, std::optional<GeofenceSites> known)
 {
     // What needs no company is asked for with it, the attendance once the shifts are in. Every
     // read started is awaited before the first failure of a core one is raised, so that none
@@ -50,12 +51,14 @@ QCoro::Task<GeofenceAttendanceContext> GeofenceAttendanceContextLoader::load(QSt
         if (partFailure && !failure)
             failure = partFailure;
     };
-    QCoro::Task<platform::Settled<Company>> companyRead
-        = platform::settle(m_companies.getCurrentCompany());
-    QCoro::Task<platform::Settled<QList<Depot>>> depotsRead
-        = platform::settle(m_depots.getDepots());
-    QCoro::Task<platform::Settled<QList<DepotVerificationZone>>> zonesRead
-        = platform::settle(m_zones.getActiveZonesForCompany());
+    std::optional<QCoro::Task<platform::Settled<Company>>> companyRead;
+    std::optional<QCoro::Task<platform::Settled<QList<Depot>>>> depotsRead;
+    std::optional<QCoro::Task<platform::Settled<QList<DepotVerificationZone>>>> zonesRead;
+    if (!known) {
+        companyRead.emplace(platform::settle(m_companies.getCurrentCompany()));
+        depotsRead.emplace(platform::settle(m_depots.getDepots()));
+        zonesRead.emplace(platform::settle(m_zones.getActiveZonesForCompany()));
+    }
     QCoro::Task<QList<DriverVehicleJob>> jobsRead
         = orEmpty(m_jobs.listJobs(true, DriverVehicleJobStatus::open, DriverVehicleJobKind::runOut),
                   "run-outs");
@@ -63,7 +66,11 @@ QCoro::Task<GeofenceAttendanceContext> GeofenceAttendanceContextLoader::load(QSt
         = orEmpty(m_clockOutZones.listZones(false), "clock-out zones");
 
     GeofenceAttendanceContext context;
-    platform::Settled<Company> company = co_await std::move(companyRead);
+    platform::Settled<Company> company;
+    if (companyRead)
+        company = co_await std::move(*companyRead);
+    else
+        company.value = known->company;
     keep(company.failure);
     // The shifts and job types are read on the company's clock and horizon.
     std::optional<ShiftService> shifts;
@@ -83,17 +90,25 @@ QCoro::Task<GeofenceAttendanceContext> GeofenceAttendanceContextLoader::load(QSt
         jobTypesRead.emplace(orEmpty(shifts->listShiftNotePresets(false), "job types"));
     }
 
-    platform::Settled<QList<Depot>> depots = co_await std::move(depotsRead);
-    keep(depots.failure);
-    if (depots.value) {
-        for (const Depot &depot : std::as_const(*depots.value))
-            context.depotsById.insert(depot.id, depot);
+    if (depotsRead) {
+        platform::Settled<QList<Depot>> depots = co_await std::move(*depotsRead);
+        keep(depots.failure);
+        if (depots.value) {
+            for (const Depot &depot : std::as_const(*depots.value))
+                context.depotsById.insert(depot.id, depot);
+        }
+    } else {
+        context.depotsById = known->depotsById;
     }
-    platform::Settled<QList<DepotVerificationZone>> zones = co_await std::move(zonesRead);
-    keep(zones.failure);
-    if (zones.value) {
-        for (const DepotVerificationZone &zone : std::as_const(*zones.value))
-            context.zonesByDepotId[zone.depotId].append(zone);
+    if (zonesRead) {
+        platform::Settled<QList<DepotVerificationZone>> zones = co_await std::move(*zonesRead);
+        keep(zones.failure);
+        if (zones.value) {
+            for (const DepotVerificationZone &zone : std::as_const(*zones.value))
+                context.zonesByDepotId[zone.depotId].append(zone);
+        }
+    } else {
+        context.zonesByDepotId = known->zonesByDepotId;
     }
     if (shiftsRead) {
         platform::Settled<QList<Shift>> driverShifts = co_await std::move(*shiftsRead);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "attendance/attendance_record.h"
@@ -34,6 +35,14 @@ struct GeofenceAttendanceContext
     QList<JobClockOutZone> clockOutZones; // active
 };
 
+// The company and its sites, as a caller that has just read them holds them.
+struct GeofenceSites
+{
+    Company company;
+    QHash<QString, Depot> depotsById;
+    QHash<QString, QList<DepotVerificationZone>> zonesByDepotId; // active zones
+};
+
 // Gathers the context in one call. The company, depots, zones, shifts and attendance must load
 // (their failures reach the caller); run-outs, job types and clock-out zones are extras that
 // load as empty when they fail.
@@ -42,7 +51,9 @@ class GeofenceAttendanceContextLoader
 public:
     explicit GeofenceAttendanceContextLoader(CompanyScope scope = CompanyScope());
 
-    QCoro::Task<GeofenceAttendanceContext> load(QString driverId);
+    // With the sites given, the company, depots and zones are taken from them, not read again.
+    QCoro::Task<GeofenceAttendanceContext> load(QString driverId,
+                                                std::optional<GeofenceSites> known = std::nullopt);
 
 private:
     CompanyScope m_scope;

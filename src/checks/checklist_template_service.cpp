@@ -19,6 +19,7 @@ Q_LOGGING_CATEGORY(lcChecklistTemplateResolve, "plimsorra.checks.resolve")
 namespace checklist_template_service {
 
 const QString kResolveFunction = QStringLiteral("resolve_published_checklist_template");
+const QString kResolveAllFunction = QStringLiteral("resolve_published_checklist_templates");
 
 // A backend answer is a document only with an id and something to check.
 bool acceptedRemoteDocument(const ChecklistTemplateDocument &document)
@@ -41,6 +42,31 @@ QCoro::Task<std::optional<ChecklistTemplateDocument>> remoteDocument(QString typ
     if (!acceptedRemoteDocument(document))
         co_return std::nullopt;
     co_return document;
+}
+
+// The active workplace's documents for the types, in one call: those of the types with none
+// are not among them. Failures pass to the caller.
+QCoro::Task<QList<ChecklistTemplateDocument>> remoteDocuments(QStringList typeNames, Json features)
+{
+    Json types = Json::array();
+    for (const QString &typeName : std::as_const(typeNames))
+        types.push_back(typeName);
+    Json params = Json::object();
+    params["p_vehicle_types"] = std::move(types);
+    params["p_features"] = std::move(features);
+    params = RepositoryCall::inWorkplace(CompanyScope(), std::move(params));
+    const Json answer = co_await RepositoryCall::call(kResolveAllFunction, params);
+    QList<ChecklistTemplateDocument> documents;
+    if (!answer.is_array())
+        co_return documents;
+    for (const Json &entry : answer) {
+        if (!entry.is_object())
+            continue;
+        ChecklistTemplateDocument document = ChecklistTemplateDocument::fromJson(entry);
+        if (acceptedRemoteDocument(document))
+            documents.append(std::move(document));
+    }
+    co_return documents;
 }
 
 QString legacyItemId(const QString &sectionTitle, const QString &label)
@@ -287,16 +313,25 @@ QCoro::Task<> ChecklistTemplateService::refreshPublishedTemplates()
     } catch (const platform::StateError &) {
         co_return;
     }
-    for (VehicleType type : CompanyChecklistTemplateService::builtinTypes()) {
-        const QString typeName = VehicleTypeX::name(type);
+    // Every type in one read: one request whatever the number of types, so that sign-in's
+    // other reads are not kept waiting for a connection.
+    QStringList typeNames;
+    for (VehicleType type : CompanyChecklistTemplateService::builtinTypes())
+        typeNames.append(VehicleTypeX::name(type));
+    QList<ChecklistTemplateDocument> published;
+    try {
+        published = co_await cts::remoteDocuments(typeNames, Json::object());
+    } catch (const std::exception &error) {
+        qCDebug(lcChecklistTemplateResolve).noquote()
+            << "PlimSorra ChecklistTemplateService refresh: " + platform::logSummaryOf(error);
+        co_return;
+    }
+    for (const ChecklistTemplateDocument &remote : std::as_const(published)) {
         try {
-            const std::optional<ChecklistTemplateDocument> remote
-                = co_await cts::remoteDocument(typeName, Json::object());
-            if (remote)
-                m_cache.save(*remote);
+            m_cache.save(remote);
         } catch (const std::exception &error) {
             qCDebug(lcChecklistTemplateResolve).noquote()
-                << "PlimSorra ChecklistTemplateService refresh " + typeName + ": "
+                << "PlimSorra ChecklistTemplateService refresh " + remote.vehicleType + ": "
                     + platform::logSummaryOf(error);
         }
     }

@@ -50,7 +50,7 @@ public:
 
     // Never fails: each source's failure is logged and the next one is tried.
     QCoro::Task<ChecklistTemplateDocument> resolveForVehicle(Vehicle vehicle);
-    // Warms the cache for every type with a built-in template, one call after the other.
+    // Warms the cache for every type with a built-in template, all in one call.
     QCoro::Task<> refreshPublishedTemplates();
 
     // Once held, every later resolution on this object answers it.

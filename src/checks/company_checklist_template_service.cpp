@@ -3,8 +3,11 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
@@ -12,6 +15,7 @@
 #include "backend/supabase_ids.h"
 #include "checks/checklist_item_catalog.h"
 #include "fleet/vehicle_service.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 
@@ -244,14 +248,15 @@ CompanyChecklistTemplateService::listTemplates(bool includeArchived)
     co_return templates;
 }
 
-QCoro::Task<CompanyChecklistTemplate>
-CompanyChecklistTemplateService::saveTemplate(CompanyChecklistTemplate checklist)
+namespace company_checklist_template_service {
+
+// The template as it is stored: in the workplace, named, stamped, and a permanent one published.
+CompanyChecklistTemplate stampedForSave(CompanyChecklistTemplate checklist,
+                                        const QString &companyId, const platform::DateTime &now)
 {
     const QString name = checklist.name.trimmed();
     if (name.isEmpty())
         throw platform::ArgumentError(QStringLiteral("Template name is required."));
-    const QString companyId = m_scope.requiredCompanyId();
-    const platform::DateTime now = platform::Clock::nowUtc();
     checklist.companyId = companyId;
     checklist.name = name;
     checklist.updatedAt = now;
@@ -263,6 +268,49 @@ CompanyChecklistTemplateService::saveTemplate(CompanyChecklistTemplate checklist
         if (!checklist.publishedAt)
             checklist.publishedAt = now;
     }
+    return checklist;
+}
+
+// The assignment as a read settles: true once done.
+QCoro::Task<bool> assigned(CompanyChecklistTemplateService &service, QString templateId,
+                           QString vehicleId)
+{
+    co_await service.assignTemplateToVehicle(templateId, vehicleId);
+    co_return true;
+}
+
+} // namespace company_checklist_template_service
+
+QCoro::Task<QList<CompanyChecklistTemplate>>
+CompanyChecklistTemplateService::saveTemplates(QList<CompanyChecklistTemplate> checklists)
+{
+    QList<CompanyChecklistTemplate> stored;
+    if (checklists.isEmpty())
+        co_return stored;
+    if (!cct::backendConfigured()) {
+        for (const CompanyChecklistTemplate &checklist : std::as_const(checklists))
+            stored.append(co_await saveTemplate(checklist));
+        co_return stored;
+    }
+    const QString companyId = m_scope.requiredCompanyId();
+    const platform::DateTime now = platform::Clock::nowUtc();
+    Json rows = Json::array();
+    for (const CompanyChecklistTemplate &checklist : std::as_const(checklists))
+        rows.push_back(cct::templateToRow(cct::stampedForSave(checklist, companyId, now)));
+    const platform::supabase::PostgrestQuery upsert
+        = cct::templatesTable().upsert(rows, QStringLiteral("id")).select();
+    const Json written = co_await RepositoryCall::mappedRows(upsert);
+    for (const Json &row : written)
+        stored.append(cct::templateFromRow(row));
+    co_return stored;
+}
+
+QCoro::Task<CompanyChecklistTemplate>
+CompanyChecklistTemplateService::saveTemplate(CompanyChecklistTemplate checklist)
+{
+    const QString companyId = m_scope.requiredCompanyId();
+    const platform::DateTime now = platform::Clock::nowUtc();
+    checklist = cct::stampedForSave(std::move(checklist), companyId, now);
     if (!cct::backendConfigured()) {
         QList<CompanyChecklistTemplate> &templates = cct::memoryTemplatesOf(companyId);
         const auto same = std::find_if(
@@ -293,47 +341,68 @@ CompanyChecklistTemplateService::requireTemplate(QString templateId)
 }
 
 QCoro::Task<QList<CompanyChecklistTemplate>>
-CompanyChecklistTemplateService::ensureDefaultsAndAssignVehicles()
+CompanyChecklistTemplateService::ensureDefaultsAndAssignVehicles(
+    std::function<void(const QList<CompanyChecklistTemplate> &)> listed)
 {
     const QString companyId = m_scope.requiredCompanyId();
+    // The workplace's templates are laid when it is made, so the older path's call stores
+    // nothing: the templates and the fleet are asked for beside it.
+    std::optional<QCoro::Task<platform::Settled<Json>>> seedCall;
     if (cct::backendConfigured()) {
         Json params = Json::object();
         params["p_company_id"] = companyId;
-        try {
-            co_await RepositoryCall::call(QStringLiteral("seed_company_checklist_templates"),
-                                          params);
-        } catch (const std::exception &error) {
-            qCDebug(lcCompanyChecklistTemplates).noquote()
-                << "PlimSorra seed checklist templates: " + platform::logSummaryOf(error);
-        }
+        seedCall.emplace(platform::settle(
+            RepositoryCall::call(QStringLiteral("seed_company_checklist_templates"), params)));
     }
-    const QList<CompanyChecklistTemplate> existing = co_await listTemplates(true);
-    QHash<QString, CompanyChecklistTemplate> bySourceKey;
+    VehicleService vehicles(m_scope);
+    QCoro::Task<platform::Settled<QList<CompanyChecklistTemplate>>> existingRead
+        = platform::settle(listTemplates(true));
+    QCoro::Task<platform::Settled<QList<Vehicle>>> fleetRead
+        = platform::settle(vehicles.getVehicles());
+    if (seedCall) {
+        const platform::Settled<Json> seeded = co_await std::move(*seedCall);
+        if (seeded.failure)
+            qCDebug(lcCompanyChecklistTemplates).noquote()
+                << "PlimSorra seed checklist templates: " + platform::logSummaryOf(seeded.failure);
+    }
+    platform::Settled<QList<CompanyChecklistTemplate>> existingSettled
+        = co_await std::move(existingRead);
+    platform::Settled<QList<Vehicle>> fleetSettled = co_await std::move(fleetRead);
+    platform::raiseFirstFailure(existingSettled, fleetSettled);
+    const QList<CompanyChecklistTemplate> existing = existingSettled.take();
+    const QList<Vehicle> fleet = fleetSettled.take();
+    QSet<QString> sourceKeys;
     for (const CompanyChecklistTemplate &checklist : existing) {
         if (checklist.sourceKey)
-            bySourceKey.insert(*checklist.sourceKey, checklist);
+            sourceKeys.insert(*checklist.sourceKey);
     }
-    QList<CompanyChecklistTemplate> created;
+    // Every missing built-in template in one write.
+    QList<CompanyChecklistTemplate> missing;
     const platform::DateTime now = platform::Clock::nowUtc();
     for (VehicleType type : builtinTypes()) {
         const QString key = ChecklistItemCatalog::builtinSourceKey(type);
-        if (bySourceKey.contains(key))
+        if (sourceKeys.contains(key))
             continue;
-        const CompanyChecklistTemplate builtin = builtinTemplate(
-            type, newId(QStringLiteral("tpl_") + VehicleTypeX::name(type)), companyId, now);
-        const CompanyChecklistTemplate stored = co_await saveTemplate(builtin);
-        created.append(stored);
-        bySourceKey.insert(key, stored);
+        missing.append(builtinTemplate(
+            type, newId(QStringLiteral("tpl_") + VehicleTypeX::name(type)), companyId, now));
+        sourceKeys.insert(key);
     }
-    const QList<CompanyChecklistTemplate> all = co_await listTemplates(true);
+    const QList<CompanyChecklistTemplate> created = co_await saveTemplates(missing);
+    // Listed again once something was written, in the order the list keeps.
+    QList<CompanyChecklistTemplate> all = existing;
+    if (!created.isEmpty())
+        all = co_await listTemplates(true);
+    if (listed)
+        listed(all);
     QHash<int, QString> defaults;
     for (const CompanyChecklistTemplate &checklist : all) {
         if (checklist.status == CompanyChecklistTemplateStatus::published
             && !defaults.contains(int(checklist.vehicleType)))
             defaults.insert(int(checklist.vehicleType), checklist.id);
     }
-    VehicleService vehicles(m_scope);
-    const QList<Vehicle> fleet = co_await vehicles.getVehicles();
+    // The vehicles without a template are given theirs together; a failure leaves only that
+    // vehicle as it was.
+    std::vector<std::pair<QString, QCoro::Task<platform::Settled<bool>>>> assigning;
     for (const Vehicle &vehicle : fleet) {
         if (vehicle.checklistTemplateId && !vehicle.checklistTemplateId->isEmpty())
             continue;
@@ -343,12 +412,14 @@ CompanyChecklistTemplateService::ensureDefaultsAndAssignVehicles()
             chosen = all.first().id;
         if (chosen.isEmpty())
             continue;
-        try {
-            co_await assignTemplateToVehicle(chosen, vehicle.id);
-        } catch (const std::exception &error) {
+        assigning.emplace_back(vehicle.id,
+                               platform::settle(cct::assigned(*this, chosen, vehicle.id)));
+    }
+    for (auto &[vehicleId, assignment] : assigning) {
+        const platform::Settled<bool> done = co_await std::move(assignment);
+        if (done.failure)
             qCDebug(lcCompanyChecklistTemplates).noquote() << "PlimSorra assign template to "
-                    + vehicle.id + " failed: " + platform::logSummaryOf(error);
-        }
+                    + vehicleId + " failed: " + platform::logSummaryOf(done.failure);
     }
     co_return created;
 }
@@ -358,15 +429,26 @@ CompanyChecklistTemplateService::assignTemplateToVehicle(std::optional<QString> 
                                                          QString vehicleId)
 {
     VehicleService vehicles(m_scope);
-    const std::optional<Vehicle> vehicle = co_await vehicles.getVehicleById(vehicleId);
+    const QString id = templateId.value_or(QString());
+    // The vehicle and the template are read together; the vehicle's absence is told first.
+    std::optional<QCoro::Task<platform::Settled<std::optional<CompanyChecklistTemplate>>>>
+        templateRead;
+    if (!id.isEmpty())
+        templateRead.emplace(platform::settle(getTemplateById(id)));
+    QCoro::Task<platform::Settled<std::optional<Vehicle>>> vehicleRead
+        = platform::settle(vehicles.getVehicleById(vehicleId));
+    platform::Settled<std::optional<Vehicle>> vehicleSettled = co_await std::move(vehicleRead);
+    platform::Settled<std::optional<CompanyChecklistTemplate>> templateSettled;
+    if (templateRead)
+        templateSettled = co_await std::move(*templateRead);
+    const std::optional<Vehicle> vehicle = vehicleSettled.take();
     if (!vehicle)
         throw platform::StateError(QStringLiteral("Vehicle not found."));
-    const QString id = templateId.value_or(QString());
     Vehicle::Changes changes;
     if (id.isEmpty()) {
         changes.clearChecklistTemplateId = true;
     } else {
-        const std::optional<CompanyChecklistTemplate> found = co_await getTemplateById(id);
+        const std::optional<CompanyChecklistTemplate> found = templateSettled.take();
         if (!found)
             throw platform::StateError(QStringLiteral("Template not found."));
         if (found->status == CompanyChecklistTemplateStatus::archived)

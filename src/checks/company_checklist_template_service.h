@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -29,11 +30,18 @@ public:
     QCoro::Task<std::optional<CompanyChecklistTemplate>> getTemplateById(QString templateId);
     QCoro::Task<QList<CompanyChecklistTemplate>> listTemplates(bool includeArchived = false);
     // Creates the built-in templates the workplace lacks and gives every vehicle without a
-    // template its type's published default; returns what it created.
-    QCoro::Task<QList<CompanyChecklistTemplate>> ensureDefaultsAndAssignVehicles();
+    // template its type's published default; returns what it created. `listed` is told the
+    // workplace's templates, archived ones included, once the defaults are in and before the
+    // vehicles are given theirs.
+    QCoro::Task<QList<CompanyChecklistTemplate>> ensureDefaultsAndAssignVehicles(
+        std::function<void(const QList<CompanyChecklistTemplate> &)> listed = {});
     // An empty or absent id removes the vehicle's assignment.
     QCoro::Task<> assignTemplateToVehicle(std::optional<QString> templateId, QString vehicleId);
     QCoro::Task<CompanyChecklistTemplate> saveTemplate(CompanyChecklistTemplate checklist);
+    // Saves every template as saveTemplate does, all in one write; answers the stored ones in
+    // the order given.
+    QCoro::Task<QList<CompanyChecklistTemplate>>
+    saveTemplates(QList<CompanyChecklistTemplate> checklists);
     QCoro::Task<CompanyChecklistTemplate> resetToDefault(QString templateId);
     QCoro::Task<CompanyChecklistTemplate> archiveTemplate(QString templateId);
     QCoro::Task<CompanyChecklistTemplate> renameTemplate(QString templateId, QString name);

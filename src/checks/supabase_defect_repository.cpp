@@ -303,58 +303,29 @@ QCoro::Task<QList<Defect>>
 SupabaseDefectRepository::getDefectsForReportPeriod(platform::DateTime start,
                                                     platform::DateTime end)
 {
+    using platform::supabase::Filter;
+    using supabase_defect_repository_detail::openDefectStatusNames;
     const QString startText = SupabaseRowMappers::instantText(start);
     const QString endText = SupabaseRowMappers::instantText(end);
     const QString companyId = m_scope.requiredCompanyId();
     const auto inPeriod = [&](const QString &column) {
-        return ofCompany(kDefects, companyId)
-            .gte(column, startText)
-            .lt(column, endText)
-            .order(column, Order::Descending);
+        return Filter::allOf({Filter::gte(column, startText), Filter::lt(column, endText)});
     };
-    // The four reads do not depend on each other: all are asked for at once and merged in this
-    // order, as they were when read one after another.
-    const PostgrestQuery reported = inPeriod(QStringLiteral("reported_at"));
-    const PostgrestQuery resolved = inPeriod(QStringLiteral("resolved_at"));
-    const PostgrestQuery closed = inPeriod(QStringLiteral("closed_at"));
-    std::vector<QCoro::Task<Json>> periodReads;
-    periodReads.push_back(reported.execute());
-    periodReads.push_back(resolved.execute());
-    periodReads.push_back(closed.execute());
-    // Every read is awaited before a failure goes on: none outlives the queries of this frame.
-    std::exception_ptr failure;
-    QList<Defect> merged;
-    try {
-        merged = co_await getOpenDefects();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    std::vector<Json> periodRows;
-    for (QCoro::Task<Json> &read : periodReads) {
-        try {
-            periodRows.push_back(co_await std::move(read));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-            periodRows.push_back(Json());
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    QHash<QString, qsizetype> positions;
-    for (qsizetype i = 0; i < merged.size(); ++i)
-        positions.insert(merged.at(i).id, i);
-    for (const Json &rows : periodRows) {
-        for (Defect &defect : defectsFromRows(rows)) {
-            const auto known = positions.constFind(defect.id);
-            if (known != positions.constEnd()) {
-                merged[*known] = std::move(defect);
-            } else {
-                positions.insert(defect.id, merged.size());
-                merged.append(std::move(defect));
-            }
-        }
-    }
+    // The open defects and those reported, resolved or closed in the period, in one read: each
+    // defect once, whichever of them it is.
+    const PostgrestQuery query
+        = ofCompany(kDefects, companyId)
+              .or_({Filter::in(QStringLiteral("status"), openDefectStatusNames()),
+                    inPeriod(QStringLiteral("reported_at")),
+                    inPeriod(QStringLiteral("resolved_at")), inPeriod(QStringLiteral("closed_at"))})
+              .order(QStringLiteral("reported_at"), Order::Descending);
+    const Json rows = co_await query.execute();
+    QList<Defect> merged = defectsFromRows(rows);
+    // Newest report first; among defects reported at the same moment the open ones lead, as
+    // they did when they were read before the rest.
+    std::stable_partition(merged.begin(), merged.end(), [](const Defect &defect) {
+        return DefectService::isOpen(defect.status);
+    });
     std::stable_sort(merged.begin(), merged.end(),
                      [](const Defect &a, const Defect &b) { return b.reportedAt < a.reportedAt; });
     co_return merged;

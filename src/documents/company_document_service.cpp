@@ -4,6 +4,7 @@
 #include "backend/repository_factory.h"
 #include "backend/send_failure.h"
 #include "documents/company_document_repository.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 
@@ -21,6 +22,17 @@ std::optional<QString> documentServiceWorkplace(const CompanyScope &scope)
 }
 
 } // namespace
+
+namespace company_document_service_detail {
+
+// The work as a read that settles: true once done.
+QCoro::Task<bool> done(QCoro::Task<> work)
+{
+    co_await std::move(work);
+    co_return true;
+}
+
+} // namespace company_document_service_detail
 
 CompanyDocumentService::CompanyDocumentService()
     : CompanyDocumentService(platform::PlatformServices::preferences(),
@@ -62,10 +74,17 @@ QCoro::Task<> CompanyDocumentService::_ensureActiveDrivers()
 
 QCoro::Task<QList<CompanyDocument>> CompanyDocumentService::getOfficeDocuments()
 {
-    co_await _ensureActiveDrivers();
+    // The list needs no drivers: they are read beside it, for what this service is asked next,
+    // and both are awaited whatever either did.
+    QCoro::Task<platform::Settled<bool>> driversRead
+        = platform::settle(company_document_service_detail::done(_ensureActiveDrivers()));
     const auto documents = repository();
-    const QList<CompanyDocument> listed = co_await documents->getOfficeDocuments();
-    co_return listed;
+    QCoro::Task<platform::Settled<QList<CompanyDocument>>> listRead
+        = platform::settle(documents->getOfficeDocuments());
+    const platform::Settled<bool> drivers = co_await std::move(driversRead);
+    platform::Settled<QList<CompanyDocument>> listed = co_await std::move(listRead);
+    platform::raiseFirstFailure(drivers, listed);
+    co_return listed.take();
 }
 
 QCoro::Task<QList<DriverDocumentItem>> CompanyDocumentService::getDriverDocuments()

@@ -9,6 +9,7 @@
 #include "documents/company_document_rows.h"
 #include "documents/document_mime_types.h"
 #include "documents/document_status_calculator.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 
 namespace {
@@ -101,6 +102,37 @@ QCoro::Task<std::optional<DocumentReceipt>> receiptOf(QString documentId, QStrin
     if (!row)
         co_return std::nullopt;
     co_return SupabaseRowMappers::documentReceiptFromRow(*row);
+}
+
+// The assignments of the families, in one read.
+QCoro::Task<QList<DocumentAssignment>> assignmentsOfFamilies(QString companyId,
+                                                             QStringList familyIds)
+{
+    Json ids = Json::array();
+    for (const QString &id : std::as_const(familyIds))
+        ids.push_back(id);
+    const PostgrestQuery query = SupabaseClientProvider::client()
+                                     .from(kAssignments)
+                                     .select()
+                                     .eq(QStringLiteral("company_id"), companyId)
+                                     .in(QStringLiteral("family_id"), std::move(ids));
+    const Json rows = co_await query.execute();
+    co_return listOf(rows, &SupabaseRowMappers::documentAssignmentFromRow);
+}
+
+// The driver's receipts of the documents, in one read.
+QCoro::Task<QList<DocumentReceipt>> receiptsOf(QStringList documentIds, QString driverId)
+{
+    Json ids = Json::array();
+    for (const QString &id : std::as_const(documentIds))
+        ids.push_back(id);
+    const PostgrestQuery query = SupabaseClientProvider::client()
+                                     .from(kReceipts)
+                                     .select()
+                                     .in(QStringLiteral("document_id"), std::move(ids))
+                                     .eq(QStringLiteral("driver_id"), driverId);
+    const Json rows = co_await query.execute();
+    co_return listOf(rows, &SupabaseRowMappers::documentReceiptFromRow);
 }
 
 } // namespace
@@ -281,14 +313,40 @@ SupabaseCompanyDocumentRepository::getDriverDocuments(QString driverId, platform
     const QString company = companyId();
     const QList<AppUser> drivers = m_drivers;
     const QList<CompanyDocument> documents = co_await officeDocuments(company);
-    QList<DriverDocumentItem> items;
+    QList<CompanyDocument> shown;
+    QStringList familyIds;
+    QStringList documentIds;
     for (const CompanyDocument &document : documents) {
         if (document.archivedAt || document.publishedAt.isAfter(now))
             continue;
-        const QList<DocumentAssignment> assignments
-            = co_await assignmentsOf(company, document.familyId);
+        shown.append(document);
+        if (!familyIds.contains(document.familyId))
+            familyIds.append(document.familyId);
+        documentIds.append(document.id);
+    }
+    QList<DriverDocumentItem> items;
+    if (shown.isEmpty())
+        co_return items;
+    // Every document's assignments and the driver's receipts come in two reads asked for
+    // together, not two per document one after another.
+    QCoro::Task<platform::Settled<QList<DocumentAssignment>>> assignmentsRead
+        = platform::settle(assignmentsOfFamilies(company, familyIds));
+    QCoro::Task<platform::Settled<QList<DocumentReceipt>>> receiptsRead
+        = platform::settle(receiptsOf(documentIds, driverId));
+    platform::Settled<QList<DocumentAssignment>> assignments = co_await std::move(assignmentsRead);
+    platform::Settled<QList<DocumentReceipt>> receipts = co_await std::move(receiptsRead);
+    platform::raiseFirstFailure(assignments, receipts);
+    QHash<QString, QList<DocumentAssignment>> assignmentsByFamily;
+    for (const DocumentAssignment &assignment : assignments.take())
+        assignmentsByFamily[assignment.familyId].append(assignment);
+    QHash<QString, DocumentReceipt> receiptByDocument;
+    for (const DocumentReceipt &receipt : receipts.take()) {
+        if (!receiptByDocument.contains(receipt.documentId))
+            receiptByDocument.insert(receipt.documentId, receipt);
+    }
+    for (const CompanyDocument &document : std::as_const(shown)) {
         bool assigned = false;
-        for (const DocumentAssignment &assignment : assignments) {
+        for (const DocumentAssignment &assignment : assignmentsByFamily.value(document.familyId)) {
             if (assignment.scope == DocumentAssignmentScope::allDrivers
                 || assignment.driverId == driverId) {
                 const AppUser *known = driverIn(drivers, driverId);
@@ -298,7 +356,10 @@ SupabaseCompanyDocumentRepository::getDriverDocuments(QString driverId, platform
         }
         if (!assigned)
             continue;
-        const std::optional<DocumentReceipt> receipt = co_await receiptOf(document.id, driverId);
+        const auto found = receiptByDocument.constFind(document.id);
+        const std::optional<DocumentReceipt> receipt = found == receiptByDocument.constEnd()
+            ? std::nullopt
+            : std::optional<DocumentReceipt>(*found);
         items.append(DriverDocumentItem{
             document, DocumentStatusCalculator::statusFor(document, now, receipt)});
     }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "incidents/incident_service.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "workplace/user_service.h"
 
@@ -33,20 +34,24 @@ IncidentDisplayNames::IncidentDisplayNames(const QList<IncidentType> &types,
 QCoro::Task<IncidentDisplayNames> IncidentDisplayNames::load(IncidentService &incidents,
                                                              UserService &users)
 {
+    // The two reads need nothing of each other: both start now.
+    QCoro::Task<platform::Settled<QList<IncidentType>>> typesRead
+        = platform::settle(incidents.listIncidentTypes());
+    QCoro::Task<platform::Settled<QList<AppUser>>> peopleRead = platform::settle(users.getUsers());
+    platform::Settled<QList<IncidentType>> typesSettled = co_await std::move(typesRead);
+    platform::Settled<QList<AppUser>> peopleSettled = co_await std::move(peopleRead);
     QList<IncidentType> types;
-    try {
-        types = co_await incidents.listIncidentTypes();
-    } catch (const std::exception &error) {
+    if (typesSettled.failure)
         qCInfo(lcIncidentDisplayNames).noquote()
-            << "Incident types unavailable:" << platform::logSummaryOf(error);
-    }
+            << "Incident types unavailable:" << platform::logSummaryOf(typesSettled.failure);
+    else
+        types = std::move(*typesSettled.value);
     QList<AppUser> people;
-    try {
-        people = co_await users.getUsers();
-    } catch (const std::exception &error) {
+    if (peopleSettled.failure)
         qCInfo(lcIncidentDisplayNames).noquote()
-            << "Users unavailable:" << platform::logSummaryOf(error);
-    }
+            << "Users unavailable:" << platform::logSummaryOf(peopleSettled.failure);
+    else
+        people = std::move(*peopleSettled.value);
     co_return IncidentDisplayNames(types, people);
 }
 

@@ -20,6 +20,7 @@
 #include "fleet/vehicle_service.h"
 #include "incidents/incident_display_names.h"
 #include "incidents/incident_service.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "reports/module_report_builders.h"
@@ -386,37 +387,123 @@ QCoro::Task<T> ReportService::ignoreErrors(std::function<QCoro::Task<T>()> load,
     co_return fallback;
 }
 
-QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range) const
+namespace {
+
+// Owns a copy of the service, so that an opening its page lets go of never runs on over it.
+QCoro::Task<QList<AttendanceReportRow>>
+readPendingOvertime(std::shared_ptr<const ReportService> service)
 {
+    // The overtime figure is a courtesy: the hub shows 0 rather than fail on it.
+    try {
+        QList<AttendanceReportRow> rows = co_await service->pendingOvertimeRows();
+        co_return rows;
+    } catch (...) { }
+    co_return QList<AttendanceReportRow>();
+}
+
+QCoro::Task<QList<DriverVehicleJob>> readJobsOrNone(CompanyScope scope)
+{
+    try {
+        QList<DriverVehicleJob> jobs = co_await readJobs(std::move(scope));
+        co_return jobs;
+    } catch (...) { }
+    co_return QList<DriverVehicleJob>();
+}
+
+} // namespace
+
+struct ReportService::HubOpening
+{
+    QCoro::Task<platform::Settled<QList<Depot>>> depots;
+    QCoro::Task<platform::Settled<QList<Vehicle>>> vehicles;
+    QCoro::Task<platform::Settled<QSet<QString>>> deleted;
+    QCoro::Task<platform::Settled<QSet<QString>>> hiddenChecks;
+    QCoro::Task<platform::Settled<QSet<QString>>> hiddenUsages;
+    QCoro::Task<QList<DriverVehicleJob>> jobs;
+    QCoro::Task<QList<AttendanceReportRow>> overtime;
+};
+
+std::shared_ptr<ReportService::HubOpening> ReportService::openHub() const
+{
+    auto self = std::make_shared<const ReportService>(*this);
+    return std::make_shared<HubOpening>(HubOpening{
+        .depots = platform::settle(readDepots(m_scope)),
+        .vehicles = platform::settle(readVehicles(m_scope)),
+        .deleted = platform::settle(readDeletedShiftIds(m_hides)),
+        .hiddenChecks
+        = platform::settle(readHiddenIds(m_hides, ReportHideEntityType::walkaroundCheck)),
+        .hiddenUsages
+        = platform::settle(readHiddenIds(m_hides, ReportHideEntityType::shiftVehicleUsage)),
+        .jobs = readJobsOrNone(m_scope),
+        .overtime = readPendingOvertime(std::move(self)),
+    });
+}
+
+QCoro::Task<ReportsHubSnapshot>
+ReportService::hubSnapshot(ReportDateRange range, std::optional<Company> known,
+                           std::shared_ptr<HubOpening> opening) const
+{
+    if (!opening)
+        opening = openHub();
     const DateTime start = range.start().instant();
     const DateTime end = range.end().instant();
-    const CompanyScope scope = m_scope;
-    // The optional module reads start with the bundle and run while it loads.
-    auto bundleRead = loadBundle(range);
+    // The period's reads start here, beside the opening's, before the first await.
+    std::optional<QCoro::Task<platform::Settled<Company>>> companyRead;
+    if (!known)
+        companyRead.emplace(platform::settle(readCompany(m_scope)));
+    auto shiftsRead = platform::settle(readShifts(m_scope, start, end));
+    auto attendanceRead = platform::settle(readAttendance(m_scope, start, end));
+    auto checksRead = platform::settle(readChecks(m_scope, start, end));
+    auto usagesRead = platform::settle(readUsages(m_scope, start, end));
+    auto defectsRead = platform::settle(readDefects(m_scope, start, end));
     auto requestsRead = ignoreErrors<QList<DriverAvailabilityRequest>>(
         [start, end]() { return readRequests(start, end); }, QList<DriverAvailabilityRequest>());
-    auto jobsRead = ignoreErrors<QList<DriverVehicleJob>>([scope]() { return readJobs(scope); },
-                                                          QList<DriverVehicleJob>());
     auto incidentsRead = ignoreErrors<QList<Incident>>(
         [start, end]() { return readIncidents(start, end); }, QList<Incident>());
     auto calendarRead = ignoreErrors<QList<ComplianceCalendarEntry>>(
         [start, end]() { return readExpiryCalendar(start, end); },
         QList<ComplianceCalendarEntry>());
 
-    ReportDataBundle bundle = co_await bundleRead;
-    const QSet<QString> deleted = co_await m_hides.deletedAttendanceShiftIds();
-    const QSet<QString> hiddenChecks
-        = co_await m_hides.hiddenIds(ReportHideEntityType::walkaroundCheck);
-    const QSet<QString> hiddenUsages
-        = co_await m_hides.hiddenIds(ReportHideEntityType::shiftVehicleUsage);
+    platform::Settled<Company> companySettled;
+    if (companyRead)
+        companySettled = co_await std::move(*companyRead);
+    else
+        companySettled.value = std::move(known);
+    platform::Settled<QList<Depot>> depotsSettled = co_await std::move(opening->depots);
+    platform::Settled<QList<Shift>> shiftsSettled = co_await std::move(shiftsRead);
+    platform::Settled<QList<AttendanceRecord>> attendanceSettled
+        = co_await std::move(attendanceRead);
+    platform::Settled<QList<WalkaroundCheck>> checksSettled = co_await std::move(checksRead);
+    platform::Settled<QList<ShiftVehicleUsage>> usagesSettled = co_await std::move(usagesRead);
+    platform::Settled<QList<Defect>> defectsSettled = co_await std::move(defectsRead);
+    platform::Settled<QList<Vehicle>> vehiclesSettled = co_await std::move(opening->vehicles);
+    platform::Settled<QSet<QString>> deletedSettled = co_await std::move(opening->deleted);
+    platform::Settled<QSet<QString>> hiddenChecksSettled
+        = co_await std::move(opening->hiddenChecks);
+    platform::Settled<QSet<QString>> hiddenUsagesSettled
+        = co_await std::move(opening->hiddenUsages);
     QList<DriverAvailabilityRequest> requests = co_await requestsRead;
-    QList<DriverVehicleJob> jobs = co_await jobsRead;
+    QList<DriverVehicleJob> jobs = co_await std::move(opening->jobs);
     QList<Incident> incidents = co_await incidentsRead;
     const QList<ComplianceCalendarEntry> calendar = co_await calendarRead;
+    const QList<AttendanceReportRow> overtime = co_await std::move(opening->overtime);
+    platform::raiseFirstFailure(companySettled, depotsSettled, shiftsSettled, attendanceSettled,
+                                checksSettled, usagesSettled, defectsSettled, vehiclesSettled,
+                                deletedSettled, hiddenChecksSettled, hiddenUsagesSettled);
+    const QString ownCompany = companyId();
+    ReportDataBundle bundle
+        = attendanceBundleOf(companySettled.take(), depotsSettled.take(), shiftsSettled.take(),
+                             attendanceSettled.take(), ownCompany);
+    bundle.checks = reportOfCompany(checksSettled.take(), ownCompany);
+    bundle.usages = reportOfCompany(usagesSettled.take(), ownCompany);
+    bundle.defects = reportOfCompany(defectsSettled.take(), ownCompany);
+    bundle.vehicles = reportOfCompany(vehiclesSettled.take(), ownCompany);
+    const QSet<QString> deleted = deletedSettled.take();
+    const QSet<QString> hiddenChecks = hiddenChecksSettled.take();
+    const QSet<QString> hiddenUsages = hiddenUsagesSettled.take();
 
     // Like the bundle's rows, module records of another workplace than the active one are left
     // out, so a workplace switch during the reads cannot count them.
-    const QString ownCompany = companyId();
     requests = reportOfCompany(std::move(requests), ownCompany);
     jobs = jobsOfCompany(std::move(jobs), ownCompany);
     incidents = reportOfCompany(std::move(incidents), ownCompany);
@@ -458,11 +545,6 @@ QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range
         return figures;
     };
     ReportsHubSnapshot snapshot = co_await offThread(std::move(work));
-
-    // The overtime figure is a courtesy: the hub shows 0 rather than fail on it.
-    auto overtimeRead = ignoreErrors<QList<AttendanceReportRow>>(
-        [this]() { return pendingOvertimeRows(); }, QList<AttendanceReportRow>());
-    const QList<AttendanceReportRow> overtime = co_await overtimeRead;
     snapshot.pendingOvertimeCount = int(overtime.size());
     co_return snapshot;
 }

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -78,9 +79,17 @@ public:
     QCoro::Task<DriverHoursReport> hoursReport(ReportDateRange range) const;
     QCoro::Task<MileageReport> mileageReport(ReportDateRange range) const;
     QCoro::Task<VehicleUsageReport> vehicleUsageReport(ReportDateRange range) const;
+    // The hub's reads that need no period (depots, vehicles, jobs, hide lists, pending
+    // overtime), started as the hub opens beside its company read, so that the first snapshot
+    // takes them over instead of waiting on the company before asking for them.
+    struct HubOpening;
+    std::shared_ptr<HubOpening> openHub() const;
     // A failing optional read (availability, jobs, incidents, compliance, pending overtime)
-    // leaves its figure at 0; a failing bundle or hide list fails the snapshot.
-    QCoro::Task<ReportsHubSnapshot> hubSnapshot(ReportDateRange range) const;
+    // leaves its figure at 0; a failing bundle or hide list fails the snapshot. With a company
+    // just read, or an opening, those stand for their reads; an opening is taken over once.
+    QCoro::Task<ReportsHubSnapshot> hubSnapshot(ReportDateRange range,
+                                                std::optional<Company> known = {},
+                                                std::shared_ptr<HubOpening> opening = {}) const;
 
     // The module reports of the period. A failing fetch reaches the caller unchanged; records of
     // another workplace than the active one are dropped.

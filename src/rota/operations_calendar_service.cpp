@@ -16,6 +16,7 @@
 #include "fleet/vehicle_document_service.h"
 #include "maintenance/maintenance_schedule_type.h"
 #include "maintenance/maintenance_service.h"
+#include "platform/async/settled.h"
 #include "rota/shift_note_calendar_color.h"
 #include "rota/shift_service.h"
 #include "workplace/company_service.h"
@@ -451,14 +452,29 @@ QCoro::Task<SourceOutcome> loadInRange(OperationsCalendarSource source, Read rea
     }
 }
 
+// The read is called inside the task, so that one that cannot even start fails as its task.
+QCoro::Task<QList<Announcement>>
+readAnnouncementsOf(decltype(OperationsCalendarSources::announcements) read,
+                    AnnouncementPublicationStatus status, DateTime start, DateTime end)
+{
+    co_return co_await read(status, start, end);
+}
+
 QCoro::Task<SourceOutcome>
 loadAnnouncements(decltype(OperationsCalendarSources::announcements) read, DateTime start,
                   DateTime end)
 {
+    // The scheduled and the published ones are read together; both are awaited.
+    QCoro::Task<platform::Settled<QList<Announcement>>> scheduledRead = platform::settle(
+        readAnnouncementsOf(read, AnnouncementPublicationStatus::scheduled, start, end));
+    QCoro::Task<platform::Settled<QList<Announcement>>> publishedRead = platform::settle(
+        readAnnouncementsOf(read, AnnouncementPublicationStatus::published, start, end));
+    platform::Settled<QList<Announcement>> scheduled = co_await std::move(scheduledRead);
+    platform::Settled<QList<Announcement>> published = co_await std::move(publishedRead);
     try {
-        QList<Announcement> announcements
-            = co_await read(AnnouncementPublicationStatus::scheduled, start, end);
-        announcements += co_await read(AnnouncementPublicationStatus::published, start, end);
+        platform::raiseFirstFailure(scheduled, published);
+        QList<Announcement> announcements = scheduled.take();
+        announcements += published.take();
         co_return SourceOutcome{OperationsCalendarSource::announcements,
                                 announcementEvents(announcements, start, end)};
     } catch (...) {

@@ -23,6 +23,21 @@ bool isCancelled(const Shift &shift)
     return shift.status == ShiftStatus::cancelled;
 }
 
+// The shifts of the read that geofence monitoring watches: those expecting attendance and not
+// cancelled. The repository lives as long as its read.
+QCoro::Task<QList<Shift>> watchedOf(std::unique_ptr<ShiftRepository> repository,
+                                    platform::DateTime start, platform::DateTime end,
+                                    QString driverId)
+{
+    const QList<Shift> candidates = co_await repository->getShiftsInRange(start, end, driverId);
+    QList<Shift> watched;
+    for (const Shift &shift : candidates) {
+        if (shift.expectsAttendance() && !isCancelled(shift))
+            watched.append(shift);
+    }
+    co_return watched;
+}
+
 // The driver's shifts for the notification hook, by its own service: the hook may outlive the
 // service that told it.
 QCoro::Task<QList<Shift>> loadDriverShifts(CompanyScope scope, CompanyClock clock, QString driverId)
@@ -178,11 +193,59 @@ QCoro::Task<QList<Shift>> ShiftService::_applyDriverVisibility(QList<Shift> shif
     co_return _ofPublishedWeeks(visible, publication);
 }
 
+QCoro::Task<QList<Shift>> ShiftService::_visibleWithSpan(QCoro::Task<QList<Shift>> read,
+                                                         platform::DateTime first,
+                                                         platform::DateTime last)
+{
+    if (!m_enforceDriverVisibility) {
+        QList<Shift> shifts = co_await std::move(read);
+        co_return shifts;
+    }
+    // Both are awaited whatever either answers, so that neither outlives this frame.
+    QCoro::Task<std::optional<QHash<QString, bool>>> spanRead
+        = _readPublicationBetween(first, last);
+    QList<Shift> shifts;
+    std::exception_ptr readFailure;
+    try {
+        shifts = co_await std::move(read);
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    const std::optional<QHash<QString, bool>> span = co_await std::move(spanRead);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+    QList<platform::DateTime> weeks;
+    const QList<Shift> visible = _withinHorizon(shifts, weeks);
+    if (visible.isEmpty())
+        co_return visible;
+    QHash<QString, WeekPublication> publication;
+    QList<platform::DateTime> unanswered;
+    const platform::DateTime firstMonday = m_clock.mondayOfWeek(first).instant();
+    for (const platform::DateTime &monday : std::as_const(weeks)) {
+        const QString key = m_clock.dateKey(monday);
+        // A week the span covers and holds no row for is a week never published.
+        if (span && !monday.isBefore(firstMonday) && !monday.isAfter(last))
+            publication.insert(key, {span->value(key), {}});
+        else
+            unanswered.append(monday);
+    }
+    if (!unanswered.isEmpty()) {
+        const QHash<QString, WeekPublication> asked = co_await _readPublication(unanswered);
+        publication.insert(asked);
+    }
+    co_return _ofPublishedWeeks(visible, publication);
+}
+
 QCoro::Task<QList<Shift>> ShiftService::getTodayShiftsForCurrentDriver()
 {
     const QString driverId = currentDriverId();
-    QList<Shift> today = co_await getTodayShiftsForDriver(driverId);
-    QList<Shift> visible = co_await _applyDriverVisibility(std::move(today));
+    // Today's shifts start from two days before today to its end: their weeks are known before
+    // the read answers.
+    const platform::DateTime startOfToday = m_clock.startOfDay(platform::Clock::nowUtc()).instant();
+    const platform::DateTime endOfToday = startOfToday.addSeconds(kShiftDaySeconds);
+    QList<Shift> visible = co_await _visibleWithSpan(getTodayShiftsForDriver(driverId),
+                                                     startOfToday.addSeconds(-2 * kShiftDaySeconds),
+                                                     endOfToday.addSeconds(-1));
     co_return visible;
 }
 
@@ -309,8 +372,8 @@ QCoro::Task<QList<Shift>> ShiftService::getDriverShiftsInRange(QString driverId,
                                                                platform::DateTime end)
 {
     const std::unique_ptr<ShiftRepository> repository = _repository();
-    QList<Shift> shifts = co_await repository->getShiftsInRange(start, end, driverId);
-    QList<Shift> visible = co_await _applyDriverVisibility(std::move(shifts));
+    QList<Shift> visible = co_await _visibleWithSpan(
+        repository->getShiftsInRange(start, end, driverId), start, end.addSeconds(-1));
     co_return visible;
 }
 
@@ -330,15 +393,12 @@ QCoro::Task<std::optional<Shift>> ShiftService::getDriverShiftById(QString shift
 QCoro::Task<QList<Shift>> ShiftService::getShiftsForGeofenceMonitoring(QString driverId)
 {
     const platform::DateTime now = platform::Clock::nowUtc();
-    const std::unique_ptr<ShiftRepository> repository = _repository();
-    const QList<Shift> candidates = co_await repository->getShiftsInRange(
-        now.addSeconds(-3'600), now.addSeconds(91'800), driverId);
-    QList<Shift> watched;
-    for (const Shift &shift : candidates) {
-        if (shift.expectsAttendance() && !isCancelled(shift))
-            watched.append(shift);
-    }
-    QList<Shift> visible = co_await _applyDriverVisibility(std::move(watched));
+    const platform::DateTime start = now.addSeconds(-3'600);
+    const platform::DateTime end = now.addSeconds(91'800);
+    // The weeks' publication is asked for beside the shifts, from two days before the window
+    // (a shift running into it started then at the latest).
+    QList<Shift> visible = co_await _visibleWithSpan(watchedOf(_repository(), start, end, driverId),
+                                                     start.addSeconds(-2 * kShiftDaySeconds), end);
     co_return visible;
 }
 

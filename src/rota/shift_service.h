@@ -141,6 +141,11 @@ private:
     // The shifts of published weeks; the first failure of a week they need is raised.
     QList<Shift> _ofPublishedWeeks(const QList<Shift> &shifts,
                                    const QHash<QString, WeekPublication> &weeks) const;
+    // The shifts the read answers that the driver may see, their weeks' publication from the
+    // first instant's week to the last's asked for beside the read: a week outside that span
+    // is asked for after it.
+    QCoro::Task<QList<Shift>> _visibleWithSpan(QCoro::Task<QList<Shift>> read,
+                                               platform::DateTime first, platform::DateTime last);
     QCoro::Task<QList<Shift>> _upcomingCandidates(QString driverId);
     QCoro::Task<> _notify(Shift saved, std::optional<Shift> previous);
     std::unique_ptr<ShiftRepository> _repository() const;

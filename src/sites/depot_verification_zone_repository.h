@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include "sites/depot_verification_zone.h"
@@ -19,6 +20,9 @@ public:
     virtual QCoro::Task<QList<DepotVerificationZone>> getActiveZonesForCompany() = 0;
     // A depot's zones, active and inactive, by sort order, then name, each descending.
     virtual QCoro::Task<QList<DepotVerificationZone>> getZonesForDepot(QString depotId) = 0;
+    // The zones of the depots, active and inactive, in one read, ordered as each depot's.
+    // Nothing is asked for no depot.
+    virtual QCoro::Task<QList<DepotVerificationZone>> getZonesForDepots(QStringList depotIds) = 0;
     // Inserts a zone whose id is empty, otherwise updates it within the workplace; answers the
     // stored row. A zone of another workplace is refused before anything is sent.
     virtual QCoro::Task<DepotVerificationZone> saveZone(DepotVerificationZone zone) = 0;

@@ -40,6 +40,15 @@ DepotVerificationZoneService::getZonesForDepot(QString depotId)
     co_return zones;
 }
 
+QCoro::Task<QList<DepotVerificationZone>>
+DepotVerificationZoneService::getZonesForDepots(QStringList depotIds)
+{
+    const std::unique_ptr<DepotVerificationZoneRepository> repository
+        = RepositoryFactory::depotVerificationZone(m_scope);
+    QList<DepotVerificationZone> zones = co_await repository->getZonesForDepots(depotIds);
+    co_return zones;
+}
+
 QCoro::Task<DepotVerificationZone>
 DepotVerificationZoneService::saveZone(DepotVerificationZone zone)
 {

@@ -22,6 +22,7 @@ public:
 
     QCoro::Task<QList<DepotVerificationZone>> getActiveZonesForCompany();
     QCoro::Task<QList<DepotVerificationZone>> getZonesForDepot(QString depotId);
+    QCoro::Task<QList<DepotVerificationZone>> getZonesForDepots(QStringList depotIds);
     QCoro::Task<DepotVerificationZone> saveZone(DepotVerificationZone zone);
     QCoro::Task<> deleteZone(QString zoneId);
 

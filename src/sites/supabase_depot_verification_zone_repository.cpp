@@ -74,6 +74,24 @@ SupabaseDepotVerificationZoneRepository::getZonesForDepot(QString depotId)
     co_return result;
 }
 
+QCoro::Task<QList<DepotVerificationZone>>
+SupabaseDepotVerificationZoneRepository::getZonesForDepots(QStringList depotIds)
+{
+    const QString companyId = m_scope.requiredCompanyId();
+    if (depotIds.isEmpty())
+        co_return QList<DepotVerificationZone>();
+    Json ids = Json::array();
+    for (const QString &id : std::as_const(depotIds))
+        ids.push_back(id);
+    const PostgrestQuery query
+        = bySortOrderThenName(zones()
+                                  .select()
+                                  .eq(QStringLiteral("company_id"), companyId)
+                                  .in(QStringLiteral("depot_id"), std::move(ids)));
+    const QList<DepotVerificationZone> result = co_await listZones(query);
+    co_return result;
+}
+
 QCoro::Task<DepotVerificationZone>
 SupabaseDepotVerificationZoneRepository::saveZone(DepotVerificationZone zone)
 {

@@ -11,6 +11,7 @@ public:
 
     QCoro::Task<QList<DepotVerificationZone>> getActiveZonesForCompany() override;
     QCoro::Task<QList<DepotVerificationZone>> getZonesForDepot(QString depotId) override;
+    QCoro::Task<QList<DepotVerificationZone>> getZonesForDepots(QStringList depotIds) override;
     QCoro::Task<DepotVerificationZone> saveZone(DepotVerificationZone zone) override;
     QCoro::Task<> deleteZone(QString zoneId) override;
 

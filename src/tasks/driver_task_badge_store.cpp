@@ -18,12 +18,12 @@ DriverTaskBadgeStore::~DriverTaskBadgeStore()
     *m_alive = false;
 }
 
-QCoro::Task<> DriverTaskBadgeStore::refresh()
+QCoro::Task<> DriverTaskBadgeStore::refresh(DriverTaskKnownReads known)
 {
     const quint64 generation = ++m_generation;
     const std::shared_ptr<bool> alive = m_alive;
     // A copy, so the collection does not depend on the store staying.
-    const DriverTaskCollector collector = m_collector;
+    const DriverTaskCollector collector = m_collector.withKnown(std::move(known));
     QList<DriverTask> tasks;
     ++m_refreshing;
     bool collected = true;

@@ -28,8 +28,9 @@ public:
     bool isRefreshing() const { return m_refreshing > 0; }
 
     // Collects again and takes the number of tasks, unless a later refresh started meanwhile:
-    // only the newest refresh may set the count. Never fails.
-    QCoro::Task<> refresh();
+    // only the newest refresh may set the count. Never fails. What the caller just read of
+    // the driver's day and jobs stands for its reads.
+    QCoro::Task<> refresh(DriverTaskKnownReads known = {});
     // The task list's own count after it reloaded. Does not stop a refresh already running
     // from setting its count when it finishes.
     void setCount(int count);

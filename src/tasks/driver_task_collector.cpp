@@ -17,6 +17,7 @@
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/shift_vehicle_usage_service.h"
 #include "incidents/incident_service.h"
+#include "platform/async/settled.h"
 #include "platform/time/clock.h"
 #include "rota/shift_service.h"
 #include "workplace/company_service.h"
@@ -232,6 +233,46 @@ DriverTask plimsorraCheck(const QString &route)
     };
 }
 
+namespace {
+
+// The shift of today the driver is clocked in to, with its record; none when not clocked in.
+std::optional<std::pair<Shift, AttendanceRecord>>
+clockedInShiftOf(const DriverTaskKnownReads::Day &day)
+{
+    for (const Shift &candidate : day.today) {
+        for (const AttendanceRecord &record : day.attendance) {
+            if (record.shiftId == candidate.id && record.actualStart && !record.actualEnd)
+                return std::make_pair(candidate, record);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isClockedInToday(const DriverTaskKnownReads::Day &day)
+{
+    return day.company.requireWalkaroundForShift && clockedInShiftOf(day).has_value();
+}
+
+std::optional<QString> plimsorraRouteOf(const DriverTaskKnownReads::Day &day)
+{
+    if (!day.company.requireWalkaroundForShift)
+        return std::nullopt;
+    const std::optional<std::pair<Shift, AttendanceRecord>> clockedIn = clockedInShiftOf(day);
+    if (!clockedIn)
+        return std::nullopt;
+    const Shift &shift = clockedIn->first;
+    const std::optional<AttendanceRecord> record = clockedIn->second;
+    if (!DriverHomePresentation::isPlimSorraDue(day.activeUsage, record, day.company, shift.id))
+        return std::nullopt;
+    const std::optional<ShiftVehicleUsage> ofShift
+        = DriverHomePresentation::usageForShift(day.activeUsage, shift.id);
+    if (!ofShift)
+        return AppRoutes::selectVehicleFor(shift.id);
+    return AppRoutes::selectVehicleFor(shift.id, ofShift->id, ofShift->vehicleId);
+}
+
 } // namespace DriverTaskRules
 
 namespace {
@@ -293,15 +334,17 @@ QCoro::Task<QList<DriverTask>> collectFrom(DriverTaskSources sources)
             now = sources.now();
     } catch (...) { }
     // Started together, in this order; each runs until its first wait before the next starts.
+    // The check and the documents go first: their reads follow one another, and the client
+    // opens only so many connections to a host at once.
     std::vector<QCoro::Task<>> running;
-    running.push_back(gather(sources.announcements, &DriverTaskRules::fromAnnouncement, &gathered));
+    running.push_back(gatherPlimsorra(sources.plimsorraCheck, &gathered));
     running.push_back(gather(sources.documents, &DriverTaskRules::fromDocument, &gathered));
+    running.push_back(gather(sources.announcements, &DriverTaskRules::fromAnnouncement, &gathered));
     running.push_back(
         gather(sources.compliance, &DriverTaskRules::fromComplianceRecord, &gathered));
     running.push_back(gather(sources.incidents, &DriverTaskRules::fromIncident, &gathered));
     running.push_back(
         gather(sources.availability, &DriverTaskRules::fromAvailabilityRequest, &gathered));
-    running.push_back(gatherPlimsorra(sources.plimsorraCheck, &gathered));
     running.push_back(gather(
         sources.vehicleJobs,
         [now](const DriverVehicleJob &job) { return DriverTaskRules::fromVehicleJob(job, now); },
@@ -331,49 +374,58 @@ struct SessionFacades
 
 QCoro::Task<std::optional<QString>> todayPlimsorraRoute(std::shared_ptr<SessionFacades> facades)
 {
-    const Company company = co_await facades->companies.getCurrentCompany();
-    if (!company.requireWalkaroundForShift)
-        co_return std::nullopt;
     const std::optional<AppUser> user = facades->scope.currentProfile();
     if (!user || user->id.isEmpty())
         co_return std::nullopt;
     const QString driverId = user->id;
-    ShiftService shifts = ShiftService::forDriver(company);
-    const QList<Shift> today = co_await shifts.getTodayShiftsForDriver(driverId);
-    if (today.isEmpty())
-        co_return std::nullopt;
-    QStringList shiftIds;
-    for (const Shift &shift : today)
-        shiftIds.append(shift.id);
-    const QList<AttendanceRecord> records
-        = co_await facades->attendance.getAttendanceForShiftIds(shiftIds);
-    const auto clockedIn = [&records](const QString &shiftId) -> std::optional<AttendanceRecord> {
-        for (const AttendanceRecord &record : records) {
-            if (record.shiftId == shiftId && record.actualStart && !record.actualEnd)
-                return record;
-        }
-        return std::nullopt;
-    };
-    std::optional<Shift> shift;
-    std::optional<AttendanceRecord> record;
-    for (const Shift &candidate : today) {
-        record = clockedIn(candidate.id);
-        if (record) {
-            shift = candidate;
-            break;
+    // The driver's vehicle in use needs nothing of the day's shifts: it is asked for with the
+    // company, and awaited whatever the rest did.
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(facades->companies.getCurrentCompany());
+    QCoro::Task<platform::Settled<std::optional<ShiftVehicleUsage>>> usageRead
+        = platform::settle(facades->usages.getActiveUsageForDriver(driverId));
+    platform::Settled<Company> companySettled = co_await std::move(companyRead);
+    std::optional<Company> company;
+    QList<Shift> today;
+    QList<AttendanceRecord> records;
+    std::exception_ptr failure = companySettled.failure;
+    if (!failure) {
+        company = companySettled.take();
+        try {
+            if (company->requireWalkaroundForShift) {
+                ShiftService shifts = ShiftService::forDriver(*company);
+                today = co_await shifts.getTodayShiftsForDriver(driverId);
+                QStringList shiftIds;
+                for (const Shift &shift : std::as_const(today))
+                    shiftIds.append(shift.id);
+                if (!shiftIds.isEmpty())
+                    records = co_await facades->attendance.getAttendanceForShiftIds(shiftIds);
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
     }
-    if (!shift)
+    platform::Settled<std::optional<ShiftVehicleUsage>> usageSettled
+        = co_await std::move(usageRead);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!company->requireWalkaroundForShift || today.isEmpty())
         co_return std::nullopt;
-    const std::optional<ShiftVehicleUsage> usage
-        = co_await facades->usages.getActiveUsageForDriver(driverId);
-    if (!DriverHomePresentation::isPlimSorraDue(usage, record, company, shift->id))
+    DriverTaskKnownReads::Day day{.company = std::move(*company),
+                                  .today = std::move(today),
+                                  .attendance = std::move(records),
+                                  .activeUsage = std::nullopt};
+    // The vehicle in use matters only to a clocked-in shift: its failure fails no other.
+    if (!DriverTaskRules::isClockedInToday(day))
         co_return std::nullopt;
-    const std::optional<ShiftVehicleUsage> ofShift
-        = DriverHomePresentation::usageForShift(usage, shift->id);
-    if (!ofShift)
-        co_return AppRoutes::selectVehicleFor(shift->id);
-    co_return AppRoutes::selectVehicleFor(shift->id, ofShift->id, ofShift->vehicleId);
+    day.activeUsage = usageSettled.take();
+    co_return DriverTaskRules::plimsorraRouteOf(day);
+}
+
+// A read already made, answered as a task of its own (the value lives in its frame).
+template <typename T> QCoro::Task<T> alreadyRead(T value)
+{
+    co_return value;
 }
 
 } // namespace
@@ -400,6 +452,20 @@ DriverTaskCollector::DriverTaskCollector()
 DriverTaskCollector::DriverTaskCollector(DriverTaskSources sources)
     : m_sources(std::move(sources))
 { }
+
+DriverTaskCollector DriverTaskCollector::withKnown(DriverTaskKnownReads known) const
+{
+    DriverTaskSources sources = m_sources;
+    if (known.day) {
+        const std::optional<QString> route = DriverTaskRules::plimsorraRouteOf(*known.day);
+        sources.plimsorraCheck = [route] { return alreadyRead(route); };
+    }
+    if (known.openJobs) {
+        QList<DriverVehicleJob> jobs = std::move(*known.openJobs);
+        sources.vehicleJobs = [jobs] { return alreadyRead(jobs); };
+    }
+    return DriverTaskCollector(std::move(sources));
+}
 
 QCoro::Task<QList<DriverTask>> DriverTaskCollector::collect() const
 {

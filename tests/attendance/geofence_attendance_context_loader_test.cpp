@@ -99,6 +99,39 @@ TEST_F(GeofenceAttendanceContextLoaderTest, GathersTheDriversMonitoringContext)
     EXPECT_TRUE(context.clockOutZones.isEmpty());
 }
 
+TEST_F(GeofenceAttendanceContextLoaderTest, SitesGivenAreTakenAsTheyAreAndNotReadAgain)
+{
+    const QString north = seedId(QStringLiteral("depots"),
+                                 Json{{"name", "North"}, {"latitude", 50.9}, {"longitude", -1.4}});
+    const QString soon = seedShift(amy, north, kNow.addSeconds(3600));
+    signInAs(UserRole::driver, amy);
+    GeofenceAttendanceContextLoader loader;
+    const GeofenceAttendanceContext read = awaitTask(loader.load(amy));
+
+    // What a screen holds from its own read, named so that a second read would show.
+    GeofenceSites sites;
+    sites.company = read.company;
+    sites.company.name = QStringLiteral("As the home read it");
+    sites.depotsById = read.depotsById;
+    sites.depotsById[north].name = QStringLiteral("North, as read");
+    backend().clearRequestLog();
+    const GeofenceAttendanceContext given = awaitTask(loader.load(amy, sites));
+
+    EXPECT_EQ(given.company.name, QStringLiteral("As the home read it"));
+    EXPECT_EQ(given.depotsById.value(north).name, QStringLiteral("North, as read"));
+    ASSERT_EQ(given.shifts.size(), 1);
+    EXPECT_EQ(given.shifts.first().id, soon);
+    QStringList paths;
+    for (const localbackend::LoggedRequest &request : backend().requestLog())
+        paths.append(request.path);
+    for (const char *table :
+         {"/rest/v1/companies", "/rest/v1/depots", "/rest/v1/depot_verification_zones"}) {
+        SCOPED_TRACE(table);
+        EXPECT_FALSE(paths.contains(QLatin1String(table)));
+    }
+    EXPECT_TRUE(paths.contains(QStringLiteral("/rest/v1/shifts")));
+}
+
 } // namespace
 
 } // namespace geofence_attendance_context_loader_test

@@ -8,6 +8,8 @@
 #include "checks/checklist_presentation.h"
 #include "checks/company_checklist_template_service.h"
 #include "checks/submitted_check_kind.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
 #include "platform/registry/platform_services.h"
 #include "platform/storage/preferences_store.h"
 #include "platform/supabase/supabase_auth_client.h"
@@ -398,15 +400,47 @@ TEST_F(OnlineResolutionTest, ASectionlessAnswerIsNoDocumentAndNothingIsCached)
     EXPECT_FALSE(ChecklistTemplateCache(prefs).load(QStringLiteral("van")).has_value());
 }
 
-TEST_F(OnlineResolutionTest, TheRefreshTriesEachBuiltInTypeInTurnAndCachesWhatIsPublished)
+TEST_F(OnlineResolutionTest, TheRefreshAsksForEveryBuiltInTypeInOneCallAndCachesWhatIsPublished)
 {
-    seedPublishedVanTemplate(Json::array({templateItem("mirrors", "vehicleExterior")}));
+    seedPublishedVanTemplate(
+        Json::array({templateItem("mirrors", "vehicleExterior"),
+                     templateItem("tail-lift", "vehicleExterior", "tailLift")}));
     backend().clearRequestLog();
     ChecklistTemplateService service;
     awaitTask(service.refreshPublishedTemplates());
-    EXPECT_EQ(requestsTo(QStringLiteral("rpc/resolve_published_checklist_template")), 11);
-    EXPECT_TRUE(ChecklistTemplateCache(prefs).load(QStringLiteral("van")).has_value());
+    // One request in all, naming every built-in type.
+    EXPECT_EQ(requestsTo(QStringLiteral("rpc/resolve_published_checklist_template")), 1);
+    ASSERT_EQ(requestsTo(QStringLiteral("rpc/resolve_published_checklist_templates")), 1);
+    const Json sent = platform::json::parse(backend().requestLog().back().body);
+    QStringList asked;
+    for (const Json &type : sent.at("p_vehicle_types"))
+        asked.append(QString::fromStdString(type.get<std::string>()));
+    QStringList builtin;
+    for (VehicleType type : CompanyChecklistTemplateService::builtinTypes())
+        builtin.append(VehicleTypeX::name(type));
+    EXPECT_EQ(asked, builtin);
+    EXPECT_EQ(builtin.size(), 11);
+    // What is cached is the document the type's own resolution answers without features.
+    const std::optional<ChecklistTemplateDocument> cached
+        = ChecklistTemplateCache(prefs).load(QStringLiteral("van"));
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(cached->templateId, QStringLiteral("tpl-van-a"));
+    EXPECT_EQ(cached->version, 4);
+    EXPECT_EQ(itemIds(*cached), QStringList({"mirrors"}));
     EXPECT_FALSE(ChecklistTemplateCache(prefs).load(QStringLiteral("car")).has_value());
+}
+
+TEST_F(OnlineResolutionTest, ARefusedRefreshCachesNothingAndFailsNothing)
+{
+    seedPublishedVanTemplate(Json::array({templateItem("mirrors", "vehicleExterior")}));
+    backend().registerRpc(QStringLiteral("resolve_published_checklist_templates"),
+                          [](const localbackend::RpcCall &) -> Json {
+                              throw platform::RestError(QStringLiteral("unavailable"),
+                                                        QStringLiteral("XX000"));
+                          });
+    ChecklistTemplateService service;
+    awaitTask(service.refreshPublishedTemplates());
+    EXPECT_FALSE(ChecklistTemplateCache(prefs).load(QStringLiteral("van")).has_value());
 }
 
 TEST_F(OnlineResolutionTest, NobodySignedInRefreshesNothing)

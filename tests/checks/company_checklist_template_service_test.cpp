@@ -278,6 +278,14 @@ TEST_F(BackendTemplatesTest, DefaultsAreCreatedOnceAndEveryUnassignedVehicleGets
             vanTemplate = t.id;
     }
     EXPECT_EQ(requestsTo(QStringLiteral("rpc/seed_company_checklist_templates")), 1);
+    // The eleven are written in one request.
+    qsizetype writes = 0;
+    for (const localbackend::LoggedRequest &request : backend().requestLog()) {
+        if (request.path.endsWith(QLatin1String("/company_checklist_templates"))
+            && request.method == "POST")
+            ++writes;
+    }
+    EXPECT_EQ(writes, 1);
     EXPECT_EQ(vehicle(checkstest::kVan).checklistTemplateId, vanTemplate);
     EXPECT_EQ(vehicle(checkstest::kRestrictedVan).checklistTemplateId, vanTemplate);
 

@@ -30,6 +30,7 @@
 #include "platform/ui/router_view.h"
 #include "screens/device/device_mode_setup_screen.h"
 #include "support/await_task.h"
+#include "support/office_route_locations.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
 #include "widgets/office_list_page.h"
@@ -51,47 +52,6 @@ protected:
         : DemoAppFixture(TargetPlatform::desktop, platform::DateTime::utc(2026, 12, 16, 10, 0))
     { }
 };
-
-// The first id of a table of the demo as it has saved it, of a row whose column holds the value
-// when one is given; empty when there is none.
-QString demoIdOf(const char *table, const char *idColumn = "id", const char *column = nullptr,
-                 const char *value = nullptr)
-{
-    for (const Json &row : demoSavedRows(table)) {
-        if (column == nullptr || platform::json::stringAt(row, column) == QLatin1String(value))
-            return platform::json::stringAt(row, idColumn);
-    }
-    return {};
-}
-
-// A location of the route, its parameters filled with records of the demo where it has one.
-QString demoLocationOf(const QString &pattern)
-{
-    const QString driver = demoIdOf("company_memberships", "user_id", "role", "driver");
-    const QMap<QString, QString> ids{
-        {QStringLiteral(":driverId"), driver},
-        {QStringLiteral(":jobId"), demoIdOf("driver_vehicle_jobs")},
-        {QStringLiteral(":templateId"), demoIdOf("company_checklist_templates")},
-        {QStringLiteral(":recordId"), demoIdOf("driver_compliance_records")},
-        {QStringLiteral(":incidentId"), demoIdOf("incidents")},
-        {QStringLiteral(":documentId"), demoIdOf("vehicle_documents")},
-        {QStringLiteral(":announcementId"), demoIdOf("announcements")},
-        {QStringLiteral(":noteId"), demoIdOf("driver_notes")},
-        {QStringLiteral(":requestId"), demoIdOf("driver_availability_requests")},
-        {QStringLiteral(":alertId"), demoIdOf("fleet_usage_alerts")},
-        {QStringLiteral(":defectId"), demoIdOf("defects")},
-        {QStringLiteral(":checkId"), demoIdOf("walkaround_checks")},
-        {QStringLiteral(":vehicleId"), demoIdOf("vehicles")},
-    };
-    QStringList segments = pattern.split(QLatin1Char('/'));
-    for (QString &segment : segments) {
-        if (!segment.startsWith(QLatin1Char(':')))
-            continue;
-        const QString id = ids.value(segment);
-        segment = id.isEmpty() ? QStringLiteral("none-") + segment.mid(1) : id;
-    }
-    return segments.join(QLatin1Char('/'));
-}
 
 // What of the window cannot be seen at its size: cut on the right, or below without a way down,
 // or a button squeezed below its label.
@@ -190,7 +150,8 @@ TEST_F(DemoDesktopMinimumSizeTest, EveryOfficePageFitsOrScrollsInTheSmallestWind
                     << demoLocation().toStdString();
 
                 for (const OfficeRoute &route : OfficeRoutes::routes()) {
-                    const QString location = demoLocationOf(route.pattern);
+                    const QString location
+                        = testsupport::officeRouteLocation(route.pattern, demoSavedRows);
                     SCOPED_TRACE(location.toStdString());
                     // A page may send the user on (a record the demo does not have); what it
                     // shows then is checked as well.

@@ -141,6 +141,23 @@ TEST_F(ReportServiceTest, AnOfficeDeleteTakesTheShiftOutOfAttendanceButNotOutOfH
     EXPECT_EQ(hub.hours.shiftCount, 2);
 }
 
+TEST_F(ReportServiceTest, AHubOpenedBeforeItsPeriodCountsWithTheOpeningsHidesWithoutAskingAgain)
+{
+    awaitTask(service.deleteAttendanceRow(kLate));
+    const std::shared_ptr<ReportService::HubOpening> opening = service.openHub();
+    const Company company = awaitTask(service.company());
+    const ReportsHubSnapshot hub = awaitTask(service.hubSnapshot(*period, company, opening));
+    EXPECT_EQ(hub.attendance.total, 1);
+    EXPECT_EQ(hub.hours.shiftCount, 2);
+    EXPECT_EQ(sentTo(QStringLiteral("list_attendance_office_deletes")).size(), 1);
+    EXPECT_EQ(sentTo(QStringLiteral("list_report_entry_hides")).size(), 2);
+    // Without an opening the snapshot reads its own, to the same figures.
+    const ReportsHubSnapshot alone = awaitTask(service.hubSnapshot(*period));
+    EXPECT_EQ(alone.attendance.total, hub.attendance.total);
+    EXPECT_EQ(alone.hours.shiftCount, hub.hours.shiftCount);
+    EXPECT_EQ(sentTo(QStringLiteral("list_attendance_office_deletes")).size(), 2);
+}
+
 TEST_F(ReportServiceTest, HidingTheCheckLeavesTheUseMissingAndHidingTheUseRemovesIt)
 {
     WalkaroundComplianceReport report = awaitTask(service.walkaroundReport(*period));

@@ -5,20 +5,35 @@
 // (scripts/bench: 50 ms); the default is longer, so that a loaded machine's slow turns of the loop
 // cannot pass for a round trip and make two reads started together look like a chain.
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "account/driver_login_identity.h"
 #include "app/app_bootstrap.h"
 #include "app/app_routes.h"
 #include "app/app_session.h"
+#include "app/crash_reporting.h"
+#include "app/driver_primary_navigation.h"
+#include "app/office_routes.h"
 #include "app/target_platform.h"
+#include "app/ui/app_launcher.h"
+#include "backend/demo_mode.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_config_service.h"
+#include "devices/device_profile.h"
+#include "localbackend/demo_backend.h"
+#include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
+#include "platform/storage/preferences_store.h"
+#include "platform/storage/secure_store.h"
 #include "platform/supabase/supabase_auth_client.h"
 #include "platform/time/clock.h"
 #include "platform/ui/router_view.h"
@@ -28,7 +43,10 @@
 #include "screens/office/fleet/office_vehicle_detail_screen.h"
 #include "support/await_task.h"
 #include "support/backend/latency_proxy.h"
+#include "support/office_route_locations.h"
 #include "time/company_clock.h"
+#include "widgets/async_state_card.h"
+#include "widgets/checklist_views.h"
 
 namespace round_trip_benchmark_test {
 
@@ -322,6 +340,259 @@ TEST_F(RoundTripBenchmark, TheDriversDirectorySettlesWithinThreeRoundTripsOfItsR
     signIn(officeEmail);
     ASSERT_GE(dashboardDrawnAt(), 0);
     EXPECT_LE(openAndSettle(AppRoutes::officeDrivers, "drivers directory"), 3);
+}
+
+// Whether the page still shows that it is loading: a spinner, a loading card or skeleton, or a
+// "Loading …" line, where the user can see it.
+bool showsLoading(QWidget *page)
+{
+    if (page == nullptr)
+        return true;
+    QWidget *window = page->window();
+    const auto seen = [window](const QWidget *widget) { return widget->isVisibleTo(window); };
+    for (const ProgressSpinner *spinner : page->findChildren<ProgressSpinner *>()) {
+        if (seen(spinner))
+            return true;
+    }
+    for (const AsyncStateCard *card : page->findChildren<AsyncStateCard *>()) {
+        if (card->isLoading() && seen(card))
+            return true;
+    }
+    for (const ChecklistLoadingSkeleton *skeleton :
+         page->findChildren<ChecklistLoadingSkeleton *>()) {
+        if (seen(skeleton))
+            return true;
+    }
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        const QString text = label->text();
+        if (text.startsWith(QLatin1String("Loading "))
+            && (text.endsWith(QChar(0x2026)) || text.endsWith(QLatin1String("..."))) && seen(label))
+            return true;
+    }
+    return false;
+}
+
+// How deep a page's requests went, timed from its route: to its content drawn (the last moment
+// it showed that it was loading, or the route when it never did) and to the last answer of
+// what it started.
+struct RouteDepth
+{
+    QString route;
+    int drawn = 0;
+    int settled = 0;
+    int requests = 0;
+    qint64 settledMs = 0;
+};
+
+// The demo workplace, as the demo program lays it, behind the proxy: every office page the app
+// routes to, opened one after the other as the office user, then the driver's tabs as the
+// demo's driver on the phone build. One table of their depths is printed, and each is held to
+// three round trips to its content and six to its last answer.
+class RoundTripBenchmarkOnTheDemo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        resetApp();
+        DemoMode::resetForTests();
+        localbackend::DemoBackend::setPasswordHashIterations(1000);
+        // A Wednesday morning of the demo's published week.
+        platform::Clock::setFixedNow(platform::DateTime::utc(2026, 12, 16, 10, 0));
+        demo = localbackend::DemoBackend::start(home.filePath(QStringLiteral("demo")),
+                                                QDate(2026, 12, 16), 0,
+                                                DriverLoginIdentity::loginDomain());
+        proxy = std::make_unique<testsupport::LatencyProxy>(demo->backend().baseUrl(),
+                                                            benchRoundTrip());
+        DemoMode::activate({demo->signIn().email, demo->signIn().password,
+                            demo->driverSignIn().email, demo->driverSignIn().password,
+                            demo->inviteCode(), demo->setupCode()});
+    }
+
+    void TearDown() override
+    {
+        resetApp();
+        DemoMode::resetForTests();
+        proxy.reset();
+        demo.reset();
+        localbackend::DemoBackend::setPasswordHashIterations(std::nullopt);
+        setBuildTargetPlatformForTests(std::nullopt);
+        platform::Clock::reset();
+    }
+
+    // Puts the program back to before its start: no window, no session, no stored sign-in, a
+    // personal device.
+    void resetApp()
+    {
+        AppLauncher::resetForTests();
+        app = nullptr;
+        if (DeviceProfile::instance().mode())
+            testsupport::awaitTask(DeviceProfile::instance().clearMode());
+        AppSession::resetForTests();
+        AppBootstrap::resetForTests();
+        CrashReporting::resetForTests();
+        SupabaseConfigService::resetForTests();
+        auto preferences = std::make_shared<platform::InMemoryPreferencesStore>();
+        preferences->setString(QStringLiteral("plimsorra_device_usage_mode"),
+                               QStringLiteral("personal"));
+        platform::PlatformServices::setPreferences(preferences);
+        platform::PlatformServices::setSecureStore(
+            std::make_shared<platform::InMemorySecureStore>());
+    }
+
+    QString location() const { return app->router().currentLocation(); }
+    QWidget *currentPage() const { return app->view().currentPage(); }
+
+    void startAndSignIn(TargetPlatform target, const QString &email, const QString &password)
+    {
+        setBuildTargetPlatformForTests(target);
+        SupabaseConfigService::useInProcessBackend(proxy->url().toString(),
+                                                   demo->backend().anonKey());
+        testsupport::awaitTask(AppLauncher::startApp());
+        app = qobject_cast<PlimSorraApp *>(AppLauncher::content());
+        ASSERT_NE(app, nullptr);
+        if (target == TargetPlatform::desktop)
+            app->resize(1280, 800);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app));
+        ASSERT_TRUE(testsupport::pumpUntil([this] { return location() == AppRoutes::login; }));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        QWidget *login = currentPage();
+        QTest::keyClicks(login->findChild<QLineEdit *>("login_identifier_field"), email);
+        QTest::keyClicks(login->findChild<QLineEdit *>("loginPasswordField"), password);
+        auto *button = login->findChild<QPushButton *>("login_primary_button");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // Answers how deep the page went once the app is at rest, timed from `from`.
+    RouteDepth measureUntilSettled(const QString &route, qint64 from)
+    {
+        qint64 drawn = -1;
+        const auto watch = [&] {
+            if (showsLoading(currentPage()))
+                drawn = -1;
+            else if (drawn < 0)
+                drawn = proxy->elapsedMs();
+            return false;
+        };
+        // At rest means no request is in flight and nothing is ready on the loop: the page's
+        // last read has been answered and drawn.
+        for (int calm = 0; calm < 2; ++calm) {
+            testsupport::pumpUntilOrAtRest(watch, std::chrono::seconds(30));
+            watch();
+        }
+        qint64 settled = from;
+        for (const auto &exchange : proxy->exchanges()) {
+            if (exchange.startedMs >= from)
+                settled = std::max(settled, exchange.endedMs);
+        }
+        if (drawn < 0)
+            drawn = settled;
+        // PLIMSORRA_BENCH_VERBOSE lists each page's requests with their times.
+        if (qEnvironmentVariableIsSet("PLIMSORRA_BENCH_VERBOSE")) {
+            std::printf("  %s\n", qPrintable(route));
+            for (const auto &exchange : proxy->exchanges()) {
+                if (exchange.startedMs >= from)
+                    std::printf("    %6lld %6lld  %s %s\n",
+                                static_cast<long long>(exchange.startedMs - from),
+                                static_cast<long long>(exchange.endedMs - from),
+                                exchange.method.constData(), qPrintable(exchange.path));
+            }
+        }
+        RouteDepth depth;
+        depth.route = route;
+        depth.drawn = proxy->depthBetween(from, std::max(from, drawn));
+        depth.settled = proxy->depthBetween(from, settled);
+        depth.requests = proxy->countBetween(from, settled);
+        depth.settledMs = settled - from;
+        return depth;
+    }
+
+    RouteDepth open(const QString &route, const QString &shownAs)
+    {
+        EXPECT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(30)));
+        const qint64 from = proxy->elapsedMs();
+        app->router().go(route);
+        return measureUntilSettled(shownAs, from);
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<localbackend::DemoBackend> demo;
+    std::unique_ptr<testsupport::LatencyProxy> proxy;
+    PlimSorraApp *app = nullptr;
+};
+
+void printDepths(const QList<RouteDepth> &depths)
+{
+    std::printf("[route depths] %-52s %5s %7s %8s %7s  (round trip %lld ms)\n", "route", "drawn",
+                "settled", "requests", "ms", static_cast<long long>(benchRoundTrip().count()));
+    for (const RouteDepth &depth : depths)
+        std::printf("[route depths] %-52s %5d %7d %8d %7lld\n", qPrintable(depth.route),
+                    depth.drawn, depth.settled, depth.requests,
+                    static_cast<long long>(depth.settledMs));
+    std::fflush(stdout);
+}
+
+TEST_F(RoundTripBenchmarkOnTheDemo,
+       EveryOfficeRouteAndDriverTabIsDrawnWithinThreeRoundTripsAndSettledWithinSix)
+{
+    QList<RouteDepth> depths;
+    const testsupport::RowsOfTable rowsOf
+        = [this](const char *table) { return demo->backend().rows(QString::fromLatin1(table)); };
+
+    // The demo's office user works in two workplaces: the first, as a user picks it.
+    startAndSignIn(TargetPlatform::desktop, demo->signIn().email, demo->signIn().password);
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [this] {
+            return location() == AppRoutes::workplace
+                || location().startsWith(QStringLiteral("/office"));
+        },
+        std::chrono::seconds(30)))
+        << location().toStdString();
+    if (location() == AppRoutes::workplace) {
+        QWidget *tile = nullptr;
+        ASSERT_TRUE(testsupport::pumpUntil(
+            [&] { return (tile = currentPage()->findChild<QWidget *>("workplaceTile")); }));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    }
+    ASSERT_TRUE(
+        testsupport::pumpUntil([this] { return location().startsWith(QStringLiteral("/office")); },
+                               std::chrono::seconds(30)));
+    for (const OfficeRoute &route : OfficeRoutes::routes()) {
+        const QString shown = testsupport::officeRouteLocation(route.pattern, rowsOf);
+        // The dashboard is where sign-in lands: it is opened again from another page.
+        if (shown == QStringLiteral("/office") && location() == shown)
+            open(QStringLiteral("/office/more"), "");
+        depths.append(open(shown, route.pattern));
+    }
+
+    // The driver's tabs on the phone build: the home timed from its route at sign-in, the others
+    // opened from it.
+    resetApp();
+    startAndSignIn(TargetPlatform::phone, demo->driverSignIn().email,
+                   demo->driverSignIn().password);
+    qint64 opened = -1;
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] {
+            if (location() == QStringLiteral("/driver"))
+                opened = proxy->elapsedMs();
+            return opened >= 0;
+        },
+        std::chrono::seconds(30)))
+        << location().toStdString();
+    depths.append(measureUntilSettled(QStringLiteral("/driver (from sign-in)"), opened));
+    for (const DriverPrimaryNavDestination &tab : DriverPrimaryNavigation::destinations()) {
+        if (tab.path != QStringLiteral("/driver"))
+            depths.append(open(tab.path, tab.path));
+    }
+
+    printDepths(depths);
+    EXPECT_EQ(depths.size(),
+              OfficeRoutes::routes().size() + DriverPrimaryNavigation::destinations().size());
+    for (const RouteDepth &depth : depths) {
+        EXPECT_LE(depth.drawn, 3) << depth.route.toStdString() << " drawn";
+        EXPECT_LE(depth.settled, 6) << depth.route.toStdString() << " settled";
+    }
 }
 
 } // namespace round_trip_benchmark_test

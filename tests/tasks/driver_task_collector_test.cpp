@@ -164,6 +164,50 @@ TEST(DriverTaskCollector, GathersEverySourceByPriorityThenDueTimeThenTitle)
               }));
 }
 
+TEST(DriverTaskCollector, AKnownDayAndKnownOpenJobsStandForTheirSourcesWhichAreNotAsked)
+{
+    auto asked = std::make_shared<int>(0);
+    DriverTaskSources sources = everySource();
+    sources.plimsorraCheck = [asked] {
+        ++*asked;
+        return answerWhenOpened(std::optional<QString>(), nullptr);
+    };
+    sources.vehicleJobs = [asked] {
+        ++*asked;
+        return answerWhenOpened(QList<DriverVehicleJob>{}, nullptr);
+    };
+    // Clocked in to a shift of a workplace that asks for the check, with no vehicle yet.
+    DriverTaskKnownReads known;
+    known.day.emplace();
+    known.day->company.requireWalkaroundForShift = true;
+    Shift shift;
+    shift.id = QStringLiteral("s1");
+    known.day->today = {shift};
+    AttendanceRecord record;
+    record.shiftId = QStringLiteral("s1");
+    record.actualStart = kNow.addSeconds(-3600);
+    known.day->attendance = {record};
+    known.openJobs = QList<DriverVehicleJob>{runOut("j2")};
+
+    const QList<DriverTask> tasks
+        = awaitTask(DriverTaskCollector(sources).withKnown(known).collect());
+    EXPECT_EQ(*asked, 0);
+    const QStringList ids = idsOf(tasks);
+    EXPECT_TRUE(ids.contains(QStringLiteral("job:j2")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("job:j1")));
+    ASSERT_TRUE(ids.contains(QStringLiteral("plimsorra:today")));
+    EXPECT_EQ(tasks.at(ids.indexOf(QStringLiteral("plimsorra:today"))).route,
+              DriverTaskRules::plimsorraRouteOf(*known.day).value_or(QString()));
+    EXPECT_TRUE(DriverTaskRules::plimsorraRouteOf(*known.day).has_value());
+
+    // Clocked out, or of a workplace that does not ask for it, the day asks for no check.
+    known.day->attendance.first().actualEnd = kNow;
+    EXPECT_FALSE(DriverTaskRules::plimsorraRouteOf(*known.day).has_value());
+    known.day->attendance.first().actualEnd.reset();
+    known.day->company.requireWalkaroundForShift = false;
+    EXPECT_FALSE(DriverTaskRules::plimsorraRouteOf(*known.day).has_value());
+}
+
 TEST(DriverTaskCollector, AFailingSourceLosesOnlyItsOwnTasks)
 {
     const struct

@@ -454,10 +454,14 @@ QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
     QPointer<DriverHomeScreen> self(this);
     const QString reason = QStringLiteral("home_open");
     const QPointer<DriverGeofenceController> geofence = m_geofence;
+    // The company and its sites are those the home has just read: not read again.
+    std::optional<GeofenceSites> sites;
+    if (m_data && m_data->depotsLoaded && m_data->zonesLoaded)
+        sites = GeofenceSites{m_data->company, m_data->depotsById, m_data->zonesByDepotId};
     int verified = 0;
     try {
         if (geofence)
-            verified = co_await geofence->reconcileForegroundAttendance(reason);
+            verified = co_await geofence->reconcileForegroundAttendance(reason, std::move(sites));
     } catch (const std::exception &) {
         // The controller reports its own failures; the home shows what it loaded.
         co_return;
@@ -636,7 +640,17 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
                 data.openRunOutJobs.append(job);
         }
     }
-    platform::runDetached(DriverTaskBadgeStore::instance().refresh(),
+    // The tasks' recount takes the day and the open jobs just read instead of reading them again.
+    DriverTaskKnownReads known;
+    if (!sessionDriverId.isEmpty() && driverId == sessionDriverId) {
+        known.day = DriverTaskKnownReads::Day{.company = data.company,
+                                              .today = data.todayShifts,
+                                              .attendance = data.attendanceByShiftId.values(),
+                                              .activeUsage = data.activeUsage};
+    }
+    if (open.value)
+        known.openJobs = *open.value;
+    platform::runDetached(DriverTaskBadgeStore::instance().refresh(std::move(known)),
                           QStringLiteral("driver task badge"));
     co_return data;
 }

@@ -22,6 +22,7 @@
 #include "documents/driver_compliance_service.h"
 #include "fleet/driver_home_presentation.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/routing/router.h"
 #include "rota/driver_rota_presentation.h"
 #include "rota/shift_service.h"
@@ -202,47 +203,83 @@ QCoro::Task<std::optional<DriverProfileHubData>> DriverProfileScreen::loadHubDat
     if (!user)
         co_return std::nullopt;
     DriverProfileHubData data;
+    // What needs no company is asked for with it; the week's reads follow the company, and the
+    // attendance follows the shifts. Each read started is awaited whatever the others did, and
+    // the facades live in this frame.
     CompanyService companies;
-    const Company company = co_await companies.getCurrentCompany();
-    ShiftService shiftService = ShiftService::forDriver(company);
-    const CompanyClock clock = shiftService.clock();
-    const platform::DateTime weekStart = clock.mondayOfWeek(clock.nowLocal()).instant();
-    const platform::DateTime weekEnd = weekStart.addSeconds(604'800);
-    // Only the shifts the driver may see, as the rota and My hours count them.
-    const QList<Shift> shifts
-        = co_await shiftService.getDriverShiftsInRange(user->id, weekStart, weekEnd);
-    QStringList shiftIds;
-    for (const Shift &shift : shifts)
-        shiftIds.append(shift.id);
-    AttendanceService attendance;
-    HoursCalculator::RecordsByShift records;
-    for (const AttendanceRecord &record : co_await attendance.getAttendanceForShiftIds(shiftIds))
-        records.insert(record.shiftId, record);
     DepotService depots;
-    for (const Depot &depot : co_await depots.getDepots()) {
+    DriverAvailabilityService availability;
+    CheckService checks;
+    DriverComplianceService compliance;
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(companies.getCurrentCompany());
+    QCoro::Task<platform::Settled<QList<Depot>>> depotsRead = platform::settle(depots.getDepots());
+    QCoro::Task<platform::Settled<DriverHolidayAllowance>> allowanceRead
+        = platform::settle(availability.getHolidayAllowance(user->id));
+    QCoro::Task<platform::Settled<QList<WalkaroundCheck>>> submittedRead
+        = platform::settle(checks.getSubmittedChecks(user->id));
+    QCoro::Task<platform::Settled<QList<DriverComplianceRecord>>> complianceRead
+        = platform::settle(compliance.listMyRecords());
+    platform::Settled<Company> company = co_await std::move(companyRead);
+    std::optional<ShiftService> shiftService;
+    CompanyClock clock = CompanyClock::forTimezone();
+    platform::DateTime weekStart;
+    platform::DateTime weekEnd;
+    AttendanceService attendance;
+    platform::Settled<QList<Shift>> shiftsSettled;
+    platform::Settled<QList<DriverAvailabilityRequest>> requestsSettled;
+    platform::Settled<QList<AttendanceRecord>> recordsSettled;
+    recordsSettled.value.emplace();
+    if (company.value) {
+        shiftService.emplace(ShiftService::forDriver(*company.value));
+        clock = shiftService->clock();
+        weekStart = clock.mondayOfWeek(clock.nowLocal()).instant();
+        weekEnd = weekStart.addSeconds(604'800);
+        // Only the shifts the driver may see, as the rota and My hours count them.
+        QCoro::Task<platform::Settled<QList<Shift>>> shiftsRead
+            = platform::settle(shiftService->getDriverShiftsInRange(user->id, weekStart, weekEnd));
+        QCoro::Task<platform::Settled<QList<DriverAvailabilityRequest>>> requestsRead
+            = platform::settle(availability.listMyRequests(std::nullopt, weekStart, weekEnd));
+        shiftsSettled = co_await std::move(shiftsRead);
+        if (shiftsSettled.value) {
+            QStringList shiftIds;
+            for (const Shift &shift : std::as_const(*shiftsSettled.value))
+                shiftIds.append(shift.id);
+            recordsSettled
+                = co_await platform::settle(attendance.getAttendanceForShiftIds(shiftIds));
+        }
+        requestsSettled = co_await std::move(requestsRead);
+    }
+    platform::Settled<QList<Depot>> depotsSettled = co_await std::move(depotsRead);
+    platform::Settled<DriverHolidayAllowance> allowance = co_await std::move(allowanceRead);
+    platform::Settled<QList<WalkaroundCheck>> submittedSettled = co_await std::move(submittedRead);
+    platform::Settled<QList<DriverComplianceRecord>> complianceSettled
+        = co_await std::move(complianceRead);
+    platform::raiseFirstFailure(company, shiftsSettled, recordsSettled, depotsSettled,
+                                requestsSettled, submittedSettled, complianceSettled);
+    const QList<Shift> shifts = shiftsSettled.take();
+    HoursCalculator::RecordsByShift records;
+    for (const AttendanceRecord &record : recordsSettled.take())
+        records.insert(record.shiftId, record);
+    for (const Depot &depot : depotsSettled.take()) {
         if (user->homeDepotId && depot.id == *user->homeDepotId)
             data.homeDepotName = depot.name;
     }
-    DriverAvailabilityService availability;
-    const QList<DriverAvailabilityRequest> requests
-        = co_await availability.listMyRequests(std::nullopt, weekStart, weekEnd);
-    try {
-        data.holidayAllowance = co_await availability.getHolidayAllowance(user->id);
-    } catch (...) {
-        // The balance is a nicety: the profile shows without it.
+    const QList<DriverAvailabilityRequest> requests = requestsSettled.take();
+    // The balance is a nicety: the profile shows without it.
+    if (allowance.value)
+        data.holidayAllowance = std::move(*allowance.value);
+    else
         data.holidayAllowance.reset();
-    }
     const DriverRotaWeekStats stats = DriverRotaPresentation::calendarWeekStats(
         requests, clock, user->employmentType, shifts, weekStart);
     data.weekOverview.shiftCount = stats.shiftCount;
     data.weekOverview.restDays = stats.restDays;
-    CheckService checks;
-    const QList<WalkaroundCheck> submitted = co_await checks.getSubmittedChecks(user->id);
+    const QList<WalkaroundCheck> submitted = submittedSettled.take();
     data.weekOverview.plimSorraCount
         = DriverProfilePresentation::plimSorrasThisWeek(submitted, weekEnd, weekStart);
-    DriverComplianceService compliance;
     data.showVerifiedBadge
-        = DriverProfilePresentation::showVerifiedDriverBadge(co_await compliance.listMyRecords());
+        = DriverProfilePresentation::showVerifiedDriverBadge(complianceSettled.take());
     data.weekOverview.workedMinutes = HoursCalculator::totalQuarterNetMinutes(records, shifts);
     co_return data;
 }

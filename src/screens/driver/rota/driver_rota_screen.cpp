@@ -22,6 +22,7 @@
 #include "fleet/shift_vehicle_usage_service.h"
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
 #include "rota/driver_rota_visibility_policy.h"
@@ -81,55 +82,86 @@ QPushButton *rotaWeekButton(const char *name, const QString &label, const char *
 QCoro::Task<std::shared_ptr<const DriverRotaHubData>> readDriverRotaHub()
 {
     auto hub = std::make_shared<DriverRotaHubData>();
-    CompanyService companies;
-    hub->company = co_await companies.getCurrentCompany();
-    ShiftService shifts = ShiftService::forDriver(hub->company);
-    hub->clock = shifts.clock();
     // Nobody signed in fails here, except in the demo's stand-in driver.
     const QString driverId = CompanyScope().currentDriverId();
-    hub->visibilityDays = shifts.driverRotaVisibilityDays();
-    hub->visibilityCutoff = Policy::visibilityCutoffInclusive(hub->clock, hub->visibilityDays);
-    hub->earliestWeekMonday = Policy::earliestWeekMonday(hub->clock);
-    const platform::DateTime windowStart = hub->earliestWeekMonday.instant();
-    const platform::DateTime windowEnd
-        = Policy::visibilityRangeEndExclusive(hub->clock, hub->visibilityDays).instant();
-    hub->shifts = co_await shifts.getDriverShiftsInRange(driverId, windowStart, windowEnd);
+    // What needs no company is asked for with it; the window's reads follow the company, and
+    // the attendance follows the shifts. Each read started is awaited whatever the others did,
+    // and the facades live in this frame.
+    CompanyService companies;
     VehicleService vehicles;
-    const QList<Vehicle> active = co_await vehicles.getActiveVehicles();
     CheckService checks;
-    hub->submittedChecks = co_await checks.getSubmittedChecks(driverId);
     ShiftVehicleUsageService usages;
-    hub->activeUsage = co_await usages.getActiveUsageForDriver(driverId);
-    if (!hub->shifts.isEmpty()) {
-        QStringList ids;
-        for (const Shift &shift : hub->shifts)
-            ids.append(shift.id);
-        AttendanceService attendance;
-        const QList<AttendanceRecord> records = co_await attendance.getAttendanceForShiftIds(ids);
-        for (const AttendanceRecord &record : records)
-            hub->attendanceByShiftId.insert(record.shiftId, record);
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(companies.getCurrentCompany());
+    QCoro::Task<platform::Settled<QList<Vehicle>>> activeRead
+        = platform::settle(vehicles.getActiveVehicles());
+    QCoro::Task<platform::Settled<QList<WalkaroundCheck>>> checksRead
+        = platform::settle(checks.getSubmittedChecks(driverId));
+    QCoro::Task<platform::Settled<std::optional<ShiftVehicleUsage>>> usageRead
+        = platform::settle(usages.getActiveUsageForDriver(driverId));
+    platform::Settled<Company> company = co_await std::move(companyRead);
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    hub->employmentType = user ? user->employmentType : EmploymentType::fullTime;
+    std::optional<ShiftService> shifts;
+    DriverAvailabilityService availability;
+    WorkAvailabilityService offers;
+    AttendanceService attendance;
+    platform::Settled<QList<Shift>> shiftsSettled;
+    std::optional<QCoro::Task<platform::Settled<QList<DriverAvailabilityRequest>>>> requestsRead;
+    std::optional<QCoro::Task<platform::Settled<QList<WorkAvailabilityOffer>>>> offersRead;
+    platform::Settled<QList<AttendanceRecord>> records;
+    records.value.emplace();
+    if (company.value) {
+        hub->company = *company.value;
+        shifts.emplace(ShiftService::forDriver(hub->company));
+        hub->clock = shifts->clock();
+        hub->visibilityDays = shifts->driverRotaVisibilityDays();
+        hub->visibilityCutoff = Policy::visibilityCutoffInclusive(hub->clock, hub->visibilityDays);
+        hub->earliestWeekMonday = Policy::earliestWeekMonday(hub->clock);
+        const platform::DateTime windowStart = hub->earliestWeekMonday.instant();
+        const platform::DateTime windowEnd
+            = Policy::visibilityRangeEndExclusive(hub->clock, hub->visibilityDays).instant();
+        QCoro::Task<platform::Settled<QList<Shift>>> shiftsRead
+            = platform::settle(shifts->getDriverShiftsInRange(driverId, windowStart, windowEnd));
+        requestsRead.emplace(
+            platform::settle(availability.listMyRequests(std::nullopt, windowStart, windowEnd)));
+        if (hub->employmentType == EmploymentType::zeroHours)
+            offersRead.emplace(platform::settle(offers.listMyOffers(windowStart, windowEnd)));
+        shiftsSettled = co_await std::move(shiftsRead);
+        if (shiftsSettled.value && !shiftsSettled.value->isEmpty()) {
+            QStringList ids;
+            for (const Shift &shift : std::as_const(*shiftsSettled.value))
+                ids.append(shift.id);
+            records = co_await platform::settle(attendance.getAttendanceForShiftIds(ids));
+        }
     }
-    try {
-        DriverAvailabilityService availability;
-        const QList<DriverAvailabilityRequest> requests
-            = co_await availability.listMyRequests(std::nullopt, windowStart, windowEnd);
-        for (const DriverAvailabilityRequest &request : requests) {
+    platform::Settled<QList<Vehicle>> activeSettled = co_await std::move(activeRead);
+    platform::Settled<QList<WalkaroundCheck>> checksSettled = co_await std::move(checksRead);
+    platform::Settled<std::optional<ShiftVehicleUsage>> usageSettled
+        = co_await std::move(usageRead);
+    platform::Settled<QList<DriverAvailabilityRequest>> requests;
+    if (requestsRead)
+        requests = co_await std::move(*requestsRead);
+    platform::Settled<QList<WorkAvailabilityOffer>> workOffers;
+    if (offersRead)
+        workOffers = co_await std::move(*offersRead);
+    platform::raiseFirstFailure(company, shiftsSettled, activeSettled, checksSettled, usageSettled,
+                                records);
+    hub->shifts = shiftsSettled.take();
+    const QList<Vehicle> active = activeSettled.take();
+    hub->submittedChecks = checksSettled.take();
+    hub->activeUsage = usageSettled.take();
+    for (const AttendanceRecord &record : records.take())
+        hub->attendanceByShiftId.insert(record.shiftId, record);
+    // The requests and offers are optional: without them their lists are empty.
+    if (requests.value) {
+        for (const DriverAvailabilityRequest &request : std::as_const(*requests.value)) {
             if (driverRotaShowsAvailabilityRequest(request))
                 hub->availabilityRequests.append(request);
         }
-    } catch (...) {
-        hub->availabilityRequests.clear();
     }
-    const std::optional<AppUser> user = SessionState::instance().currentUser();
-    hub->employmentType = user ? user->employmentType : EmploymentType::fullTime;
-    if (hub->employmentType == EmploymentType::zeroHours) {
-        try {
-            WorkAvailabilityService offers;
-            hub->workOffers = co_await offers.listMyOffers(windowStart, windowEnd);
-        } catch (...) {
-            hub->workOffers.clear();
-        }
-    }
+    if (workOffers.value)
+        hub->workOffers = std::move(*workOffers.value);
     for (const Vehicle &vehicle : active) {
         hub->registrationsById.insert(vehicle.id, vehicle.registration);
         hub->vehiclesById.insert(vehicle.id, vehicle);

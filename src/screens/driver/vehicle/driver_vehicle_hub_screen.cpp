@@ -26,6 +26,7 @@
 #include "fleet/vehicle_service.h"
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/routing/router.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/router_view.h"
@@ -473,34 +474,58 @@ QCoro::Task<> DriverVehicleHubScreen::_runLoad(platform::Generation::Ticket tick
 QCoro::Task<DriverVehicleHubData> DriverVehicleHubScreen::load()
 {
     DriverVehicleHubData data;
+    // What needs no company is asked for with it; the day's shifts follow the company, and the
+    // chosen vehicle's records follow both. Each read started is awaited whatever the others
+    // did, and the facades live in this frame.
     CompanyService companies;
-    data.company = co_await companies.getCurrentCompany();
-    ShiftService shifts = ShiftService::forDriver(data.company);
-    data.clock = shifts.clock();
-    const QString driverId = CompanyScope().currentDriverId();
-    data.todaysShifts = co_await shifts.getTodayShiftsForCurrentDriver();
     VehicleService vehicles;
-    const QList<Vehicle> fleet = co_await vehicles.getVehicles();
-    QHash<QString, Vehicle> vehiclesById;
-    for (const Vehicle &vehicle : fleet)
-        vehiclesById.insert(vehicle.id, vehicle);
     ShiftVehicleUsageService usages;
-    data.activeUsage = co_await usages.getActiveUsageForDriver(driverId);
-    const QList<DriverVehicleAvailability> notices
-        = co_await DriverVehicleAvailabilityBanner::readNotices();
-    try {
-        CheckService checks;
-        data.checks = co_await checks.getSubmittedChecks();
-    } catch (const std::exception &) {
-        data.checks.clear();
+    CheckService checks;
+    DefectService defectService;
+    const QString driverId = CompanyScope().currentDriverId();
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(companies.getCurrentCompany());
+    QCoro::Task<platform::Settled<QList<Vehicle>>> fleetRead
+        = platform::settle(vehicles.getVehicles());
+    QCoro::Task<platform::Settled<std::optional<ShiftVehicleUsage>>> usageRead
+        = platform::settle(usages.getActiveUsageForDriver(driverId));
+    QCoro::Task<platform::Settled<QList<DriverVehicleAvailability>>> noticesRead
+        = platform::settle(DriverVehicleAvailabilityBanner::readNotices());
+    QCoro::Task<platform::Settled<QList<WalkaroundCheck>>> checksRead
+        = platform::settle(checks.getSubmittedChecks());
+    QCoro::Task<platform::Settled<QList<Defect>>> defectsRead
+        = platform::settle(defectService.getDefects());
+    platform::Settled<Company> company = co_await std::move(companyRead);
+    std::optional<ShiftService> shifts;
+    std::optional<QCoro::Task<platform::Settled<QList<Shift>>>> shiftsRead;
+    if (company.value) {
+        data.company = *company.value;
+        shifts.emplace(ShiftService::forDriver(data.company));
+        data.clock = shifts->clock();
+        shiftsRead.emplace(platform::settle(shifts->getTodayShiftsForCurrentDriver()));
     }
+    platform::Settled<QList<Shift>> todays;
+    if (shiftsRead)
+        todays = co_await std::move(*shiftsRead);
+    platform::Settled<QList<Vehicle>> fleet = co_await std::move(fleetRead);
+    platform::Settled<std::optional<ShiftVehicleUsage>> usage = co_await std::move(usageRead);
+    platform::Settled<QList<DriverVehicleAvailability>> noticesSettled
+        = co_await std::move(noticesRead);
+    platform::Settled<QList<WalkaroundCheck>> checksSettled = co_await std::move(checksRead);
+    platform::Settled<QList<Defect>> defectsSettled = co_await std::move(defectsRead);
+    platform::raiseFirstFailure(company, todays, fleet, usage, noticesSettled);
+    data.todaysShifts = todays.take();
+    QHash<QString, Vehicle> vehiclesById;
+    for (const Vehicle &vehicle : fleet.take())
+        vehiclesById.insert(vehicle.id, vehicle);
+    data.activeUsage = usage.take();
+    const QList<DriverVehicleAvailability> notices = noticesSettled.take();
+    // The checks and defects are optional: without them the lists are empty.
+    if (checksSettled.value)
+        data.checks = std::move(*checksSettled.value);
     QList<Defect> defects;
-    try {
-        DefectService defectService;
-        defects = co_await defectService.getDefects();
-    } catch (const std::exception &) {
-        defects.clear();
-    }
+    if (defectsSettled.value)
+        defects = std::move(*defectsSettled.value);
     QHash<QString, DriverVehicleAvailability> noticesByVehicleId;
     for (const DriverVehicleAvailability &notice : notices)
         noticesByVehicleId.insert(notice.vehicleId, notice);
@@ -513,24 +538,22 @@ QCoro::Task<DriverVehicleHubData> DriverVehicleHubScreen::load()
     data.availability = DriverVehiclePresentation::availabilityForVehicle(
         data.vehicle ? std::optional(data.vehicle->id) : std::nullopt, noticesByVehicleId);
     if (data.vehicle) {
+        // The vehicle's three optional lists are read together; a failed one stays empty.
         const QString vehicleId = data.vehicle->id;
-        try {
-            data.vehicleUsages = co_await usages.getUsagesForVehicle(vehicleId);
-        } catch (const std::exception &) {
-            data.vehicleUsages.clear();
-        }
-        try {
-            VehicleDocumentService documents;
-            data.documents = co_await documents.listDriverVisibleDocuments(vehicleId);
-        } catch (const std::exception &) {
-            data.documents.clear();
-        }
-        try {
-            FleetUsageService fleetUsage;
-            data.fleetEvents = co_await fleetUsage.listEvents(vehicleId, true);
-        } catch (const std::exception &) {
-            data.fleetEvents.clear();
-        }
+        VehicleDocumentService documents;
+        FleetUsageService fleetUsage;
+        auto usagesRead = platform::settle(usages.getUsagesForVehicle(vehicleId));
+        auto documentsRead = platform::settle(documents.listDriverVisibleDocuments(vehicleId));
+        auto eventsRead = platform::settle(fleetUsage.listEvents(vehicleId, true));
+        auto vehicleUsages = co_await std::move(usagesRead);
+        auto vehicleDocuments = co_await std::move(documentsRead);
+        auto fleetEvents = co_await std::move(eventsRead);
+        if (vehicleUsages.value)
+            data.vehicleUsages = std::move(*vehicleUsages.value);
+        if (vehicleDocuments.value)
+            data.documents = std::move(*vehicleDocuments.value);
+        if (fleetEvents.value)
+            data.fleetEvents = std::move(*fleetEvents.value);
     }
     for (const Defect &defect : defects) {
         if (DriverVehiclePresentation::isOpenDefect(defect))

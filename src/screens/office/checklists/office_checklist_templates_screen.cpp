@@ -1,5 +1,7 @@
 #include "screens/office/checklists/office_checklist_templates_screen.h"
 
+#include <functional>
+
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -118,13 +120,26 @@ QCoro::Task<> OfficeChecklistTemplatesScreen::_load(platform::Generation::Ticket
     QPointer<OfficeChecklistTemplatesScreen> self(this);
     if (!m_seeded) {
         m_seeded = true;
+        // The list is drawn as soon as the defaults are in; the vehicles are given theirs after.
+        bool shown = false;
+        // Named before the await: g++ 12 destroys a temporary of a co_await operand twice.
+        std::function<void(const QList<CompanyChecklistTemplate> &)> show
+            = [self, ticket, &shown](const QList<CompanyChecklistTemplate> &all) {
+                  if (!self || !ticket.isCurrent())
+                      return;
+                  shown = true;
+                  self->m_loading = false;
+                  self->m_error.clear();
+                  self->m_templates = all;
+                  self->redraw();
+              };
         try {
             CompanyChecklistTemplateService seeder{CompanyScope()};
-            co_await seeder.ensureDefaultsAndAssignVehicles();
+            co_await seeder.ensureDefaultsAndAssignVehicles(std::move(show));
         } catch (const std::exception &) {
             // A workplace that cannot be given its defaults still lists what it has.
         }
-        if (!self || !ticket.isCurrent())
+        if (!self || !ticket.isCurrent() || shown)
             co_return;
     }
     QString failure;

@@ -14,6 +14,7 @@
 #include "backend/user_facing_error.h"
 #include "documents/compliance_dashboard_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "time/company_clock.h"
@@ -148,10 +149,18 @@ QCoro::Task<> OfficeComplianceDashboardScreen::load(platform::Generation::Ticket
         const CompanyClock clock = CompanyClock::forTimezone(company.timezone);
         const platform::DateTime moment = now ? now() : platform::DateTime::nowUtc();
         const OfficeCompliancePeriodRange range = ScoreRules::periodRange(period, clock, moment);
+        // The period's three reads need nothing of each other: all start now.
+        auto overviewRead = platform::settle(service->getOverview(range.start, range.end));
+        auto risksRead = platform::settle(service->listRiskItems(range.start, range.end));
+        auto trendsRead = platform::settle(service->getTrends(range.start, range.end));
+        auto overview = co_await std::move(overviewRead);
+        auto risks = co_await std::move(risksRead);
+        auto trends = co_await std::move(trendsRead);
+        platform::raiseFirstFailure(overview, risks, trends);
         ComplianceData loaded;
-        loaded.overview = co_await service->getOverview(range.start, range.end);
-        loaded.risks = co_await service->listRiskItems(range.start, range.end);
-        loaded.trends = co_await service->getTrends(range.start, range.end);
+        loaded.overview = overview.take();
+        loaded.risks = risks.take();
+        loaded.trends = trends.take();
         data = std::move(loaded);
     } catch (const std::exception &error) {
         failure = UserFacingError::from(error);

@@ -14,6 +14,7 @@
 #include "checks/defect_service.h"
 #include "checks/office_defect_rules.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "rota/shift_formatters.h"
@@ -212,18 +213,30 @@ QCoro::Task<OfficeDefectDetailData> OfficeDefectDetailScreen::readAll()
     const QString id = m_defectId.trimmed();
     if (id.isEmpty())
         co_return data;
-    std::optional<Defect> defect = co_await defects().getDefectById(id);
-    gone();
-    if (!defect)
-        co_return data;
-    data.events = co_await defects().getEventsForDefect(defect->id);
-    gone();
-    data.attachments = co_await defects().getAttachmentsForDefect(defect->id);
-    gone();
     if (!m_companyService)
         m_companyService = std::make_unique<CompanyService>();
-    data.company = co_await m_companyService->getCurrentCompany();
+    // The defect, its events and photos and the company need nothing of each other: all start
+    // now, and each is awaited whatever the others did.
+    QCoro::Task<platform::Settled<std::optional<Defect>>> defectRead
+        = platform::settle(defects().getDefectById(id));
+    QCoro::Task<platform::Settled<QList<DefectEvent>>> eventsRead
+        = platform::settle(defects().getEventsForDefect(id));
+    QCoro::Task<platform::Settled<QList<DefectAttachment>>> attachmentsRead
+        = platform::settle(defects().getAttachmentsForDefect(id));
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(m_companyService->getCurrentCompany());
+    platform::Settled<std::optional<Defect>> found = co_await std::move(defectRead);
+    platform::Settled<QList<DefectEvent>> events = co_await std::move(eventsRead);
+    platform::Settled<QList<DefectAttachment>> attachments = co_await std::move(attachmentsRead);
+    platform::Settled<Company> company = co_await std::move(companyRead);
     gone();
+    std::optional<Defect> defect = found.take();
+    if (!defect)
+        co_return data;
+    platform::raiseFirstFailure(events, attachments, company);
+    data.events = events.take();
+    data.attachments = attachments.take();
+    data.company = company.take();
     const QString shiftId = defect->shiftId.value_or(QString()).trimmed();
     if (!shiftId.isEmpty()) {
         try {

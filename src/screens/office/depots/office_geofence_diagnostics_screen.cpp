@@ -11,6 +11,7 @@
 #include "app/session_state.h"
 #include "attendance/driver_geofence_controller.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
@@ -151,14 +152,24 @@ QCoro::Task<GeofenceDiagnosticsData> OfficeGeofenceDiagnosticsScreen::readAll()
     const GeofenceAttendanceDiagnosticsStore store = m_store;
     const std::function<QCoro::Task<GeofenceReadiness>()> readiness = m_options.readiness;
     GeofenceDiagnosticsData data;
-    data.company = co_await companies.getCurrentCompany();
-    const QList<Depot> all = co_await depots.getDepots();
-    data.depots = GeofenceDiagnosticsPresentation::activeDepotsByName(all);
-    // One depot at a time, in name order.
+    // The company and its depots need nothing of each other; the zones of every depot shown
+    // come in one read after them.
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(companies.getCurrentCompany());
+    QCoro::Task<platform::Settled<QList<Depot>>> depotsRead = platform::settle(depots.getDepots());
+    platform::Settled<Company> company = co_await std::move(companyRead);
+    platform::Settled<QList<Depot>> all = co_await std::move(depotsRead);
+    platform::raiseFirstFailure(company, all);
+    data.company = company.take();
+    data.depots = GeofenceDiagnosticsPresentation::activeDepotsByName(all.take());
+    QStringList depotIds;
     for (const Depot &depot : std::as_const(data.depots)) {
-        QList<DepotVerificationZone> list = co_await zones.getZonesForDepot(depot.id);
-        data.zonesByDepot.insert(depot.id, std::move(list));
+        depotIds.append(depot.id);
+        data.zonesByDepot.insert(depot.id, {});
     }
+    const QList<DepotVerificationZone> shown = co_await zones.getZonesForDepots(depotIds);
+    for (const DepotVerificationZone &zone : shown)
+        data.zonesByDepot[zone.depotId].append(zone);
     data.latest = co_await store.latest();
     data.history = co_await store.history();
     try {

@@ -420,28 +420,41 @@ OfficeVehicleDetailScreen::readAll(VehicleDetailRange range,
     const platform::DateTime at = now();
 
     VehicleDetailData data;
-    const Company company = co_await held->companies->getCurrentCompany();
-    data.clock = CompanyClock::forCompany(&company);
-    data.period = ovdr::periodFor(data.clock, range, at, custom);
     // The page's own reads, and the incidents and documents its timeline takes, are asked for
-    // together; every one has ended before a failure is raised. The documents go first: their
-    // histories wait on them, and the client opens only so many connections to a host at once.
+    // together; every one has ended before a failure is raised. Those that need no period go
+    // with the company's read, which the period needs; the documents go first among them:
+    // their histories wait on them, and the client opens only so many connections to a host
+    // at once.
+    QCoro::Task<platform::Settled<Company>> companyRead
+        = platform::settle(held->companies->getCurrentCompany());
     QCoro::Task<platform::Settled<QList<VehicleDocument>>> documentsRead
         = platform::settle(held->documents->listDocuments(vehicleId));
     QCoro::Task<platform::Settled<std::optional<Vehicle>>> vehicleRead
         = platform::settle(held->vehicles->getVehicleById(vehicleId));
-    // The vehicle's own checks of the period, however busy the rest of the fleet was.
-    QCoro::Task<platform::Settled<QList<WalkaroundCheck>>> checksRead
-        = platform::settle(held->checks->getChecksInRange(data.period.start, data.period.end));
     QCoro::Task<platform::Settled<QList<Defect>>> defectsRead
         = platform::settle(held->defects->getDefects(vehicleId));
-    // The uses of the period itself, so a past custom range shows its own records.
-    QCoro::Task<platform::Settled<QList<ShiftVehicleUsage>>> usagesRead = platform::settle(
-        held->usages->getUsagesForVehicle(vehicleId, data.period.start, data.period.end, 200));
     QCoro::Task<platform::Settled<std::optional<ShiftVehicleUsage>>> activeRead
         = platform::settle(held->usages->getActiveUsageForVehicle(vehicleId));
     QCoro::Task<platform::Settled<QList<Incident>>> incidentsRead
         = platform::settle(held->incidents->listIncidents(std::nullopt, vehicleId));
+    platform::Settled<Company> companySettled = co_await std::move(companyRead);
+    if (companySettled.failure) {
+        co_await std::move(documentsRead);
+        co_await std::move(vehicleRead);
+        co_await std::move(defectsRead);
+        co_await std::move(activeRead);
+        co_await std::move(incidentsRead);
+        std::rethrow_exception(companySettled.failure);
+    }
+    const Company company = companySettled.take();
+    data.clock = CompanyClock::forCompany(&company);
+    data.period = ovdr::periodFor(data.clock, range, at, custom);
+    // The vehicle's own checks of the period, however busy the rest of the fleet was.
+    QCoro::Task<platform::Settled<QList<WalkaroundCheck>>> checksRead
+        = platform::settle(held->checks->getChecksInRange(data.period.start, data.period.end));
+    // The uses of the period itself, so a past custom range shows its own records.
+    QCoro::Task<platform::Settled<QList<ShiftVehicleUsage>>> usagesRead = platform::settle(
+        held->usages->getUsagesForVehicle(vehicleId, data.period.start, data.period.end, 200));
     // Every document's history at once, as soon as the documents are in, and the vehicle's
     // checklist template as soon as the vehicle is.
     platform::Settled<QList<VehicleDocument>> documents = co_await std::move(documentsRead);

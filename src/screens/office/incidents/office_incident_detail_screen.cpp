@@ -13,6 +13,7 @@
 #include "incidents/incident_display_names.h"
 #include "incidents/incident_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
@@ -213,29 +214,50 @@ QCoro::Task<OfficeIncidentDetailData> OfficeIncidentDetailScreen::readAll()
             throw platform::StateError(QStringLiteral("The incident page was closed."));
     };
     const QString id = m_incidentId;
-    // Archived incidents too, so a link to one still opens it.
-    const QList<Incident> incidents = co_await service().listIncidents(
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+    // The incident's parts and the names it shows need nothing of each other: all start now,
+    // and each is awaited whatever the others did. Archived incidents too, so a link to one
+    // still opens it.
+    IncidentService &incidents = service();
+    auto users = std::make_shared<UserService>();
+    QCoro::Task<platform::Settled<QList<Incident>>> incidentsRead
+        = platform::settle(incidents.listIncidents(std::nullopt, std::nullopt, std::nullopt,
+                                                   std::nullopt, std::nullopt, true));
+    QCoro::Task<platform::Settled<QList<IncidentAttachment>>> attachmentsRead
+        = platform::settle(incidents.listAttachments(id));
+    QCoro::Task<platform::Settled<QList<IncidentWitness>>> witnessesRead
+        = platform::settle(incidents.listWitnesses(id));
+    QCoro::Task<platform::Settled<QList<IncidentThirdParty>>> thirdPartiesRead
+        = platform::settle(incidents.listThirdParties(id));
+    QCoro::Task<platform::Settled<QList<IncidentNote>>> notesRead
+        = platform::settle(incidents.listNotes(id));
+    QCoro::Task<platform::Settled<QList<IncidentHistoryEntry>>> historyRead
+        = platform::settle(incidents.listHistory(id));
+    QCoro::Task<platform::Settled<IncidentDisplayNames>> namesRead
+        = platform::settle(IncidentDisplayNames::load(incidents, *users));
+    platform::Settled<QList<Incident>> listed = co_await std::move(incidentsRead);
+    platform::Settled<QList<IncidentAttachment>> attachments = co_await std::move(attachmentsRead);
+    platform::Settled<QList<IncidentWitness>> witnesses = co_await std::move(witnessesRead);
+    platform::Settled<QList<IncidentThirdParty>> thirdParties
+        = co_await std::move(thirdPartiesRead);
+    platform::Settled<QList<IncidentNote>> notes = co_await std::move(notesRead);
+    platform::Settled<QList<IncidentHistoryEntry>> history = co_await std::move(historyRead);
+    platform::Settled<IncidentDisplayNames> namesSettled = co_await std::move(namesRead);
     gone();
-    const auto found = std::find_if(incidents.begin(), incidents.end(),
+    // An incident that is not there is said so, whatever its parts' reads answered.
+    const QList<Incident> all = listed.take();
+    const auto found = std::find_if(all.begin(), all.end(),
                                     [&id](const Incident &incident) { return incident.id == id; });
-    if (id.isEmpty() || found == incidents.end())
+    if (id.isEmpty() || found == all.end())
         throw platform::StateError(QStringLiteral("Incident not found."));
+    platform::raiseFirstFailure(attachments, witnesses, thirdParties, notes, history, namesSettled);
     OfficeIncidentDetailData data;
     data.incident = *found;
-    data.attachments = co_await service().listAttachments(id);
-    gone();
-    data.witnesses = co_await service().listWitnesses(id);
-    gone();
-    data.thirdParties = co_await service().listThirdParties(id);
-    gone();
-    data.notes = co_await service().listNotes(id);
-    gone();
-    data.history = co_await service().listHistory(id);
-    gone();
-    UserService users;
-    const IncidentDisplayNames names = co_await IncidentDisplayNames::load(service(), users);
-    gone();
+    data.attachments = attachments.take();
+    data.witnesses = witnesses.take();
+    data.thirdParties = thirdParties.take();
+    data.notes = notes.take();
+    data.history = history.take();
+    const IncidentDisplayNames names = namesSettled.take();
     data.incident = names.named(std::move(data.incident));
     data.notes = names.named(std::move(data.notes));
     co_return data;

@@ -16,6 +16,7 @@
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
@@ -124,35 +125,40 @@ QCoro::Task<> OfficeDriverJobAllocateScreen::load(platform::Generation::Ticket t
         m_zoneService = std::make_shared<JobClockOutZoneService>();
     if (!m_shiftService)
         m_shiftService = std::make_unique<ShiftService>();
+    // The form's four reads need nothing of each other: all start now.
+    QCoro::Task<platform::Settled<QList<AppUser>>> usersRead
+        = platform::settle(m_userService->getUsers());
+    QCoro::Task<platform::Settled<QList<Vehicle>>> vehiclesRead
+        = platform::settle(m_vehicleService->getVehicles());
+    QCoro::Task<platform::Settled<QList<JobClockOutZone>>> zonesRead
+        = platform::settle(m_zoneService->listZones());
+    QCoro::Task<platform::Settled<QList<ShiftNotePreset>>> namedJobsRead
+        = platform::settle(m_shiftService->listShiftNotePresets());
+    platform::Settled<QList<AppUser>> users = co_await std::move(usersRead);
+    platform::Settled<QList<Vehicle>> all = co_await std::move(vehiclesRead);
+    platform::Settled<QList<JobClockOutZone>> zonesSettled = co_await std::move(zonesRead);
+    platform::Settled<QList<ShiftNotePreset>> namedJobsSettled = co_await std::move(namedJobsRead);
+    if (!self || !ticket.isCurrent())
+        co_return;
     QList<AppUser> drivers;
     QList<Vehicle> vehicles;
-    std::exception_ptr failure;
-    try {
-        const QList<AppUser> users = co_await m_userService->getUsers();
-        if (!self || !ticket.isCurrent())
-            co_return;
-        for (const AppUser &user : users) {
+    std::exception_ptr failure = users.failure ? users.failure : all.failure;
+    if (!failure) {
+        for (const AppUser &user : *users.value) {
             if (user.role == UserRole::driver && user.isActive)
                 drivers.append(user);
         }
         std::stable_sort(drivers.begin(), drivers.end(), [](const AppUser &a, const AppUser &b) {
             return a.displayName < b.displayName;
         });
-        const QList<Vehicle> all = co_await m_vehicleService->getVehicles();
-        if (!self || !ticket.isCurrent())
-            co_return;
-        for (const Vehicle &vehicle : all) {
+        for (const Vehicle &vehicle : *all.value) {
             if (vehicle.isActive)
                 vehicles.append(vehicle);
         }
         std::stable_sort(vehicles.begin(), vehicles.end(), [](const Vehicle &a, const Vehicle &b) {
             return a.registration < b.registration;
         });
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self || !ticket.isCurrent())
-        co_return;
     if (failure) {
         qCWarning(lcOfficeJobAllocate).noquote()
             << "Allocation form not loaded:" << platform::logSummaryOf(failure);
@@ -163,23 +169,17 @@ QCoro::Task<> OfficeDriverJobAllocateScreen::load(platform::Generation::Ticket t
     }
     // Zones and named jobs are optional: a failure leaves their list empty.
     QList<JobClockOutZone> zones;
-    try {
-        zones = co_await m_zoneService->listZones();
-    } catch (const std::exception &error) {
+    if (zonesSettled.failure)
         qCWarning(lcOfficeJobAllocate).noquote()
-            << "Clock-out zones not loaded:" << platform::logSummaryOf(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
+            << "Clock-out zones not loaded:" << platform::logSummaryOf(zonesSettled.failure);
+    else
+        zones = std::move(*zonesSettled.value);
     QList<ShiftNotePreset> namedJobs;
-    try {
-        namedJobs = co_await m_shiftService->listShiftNotePresets();
-    } catch (const std::exception &error) {
+    if (namedJobsSettled.failure)
         qCWarning(lcOfficeJobAllocate).noquote()
-            << "Named jobs not loaded:" << platform::logSummaryOf(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
+            << "Named jobs not loaded:" << platform::logSummaryOf(namedJobsSettled.failure);
+    else
+        namedJobs = std::move(*namedJobsSettled.value);
     namedJobs.removeIf([](const ShiftNotePreset &preset) { return !preset.active; });
     m_drivers = std::move(drivers);
     m_vehicles = std::move(vehicles);

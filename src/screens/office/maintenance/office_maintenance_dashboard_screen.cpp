@@ -16,6 +16,7 @@
 #include "fleet/vehicle_service.h"
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
@@ -371,20 +372,44 @@ QCoro::Task<MaintenanceHubData> OfficeMaintenanceDashboardScreen::load()
     const std::shared_ptr<VehicleService> vehicles = m_services.vehicles;
     const bool includeArchived = m_filters.includeArchived;
     MaintenanceHubData data;
-    data.settings = co_await service->getSettings();
-    data.summary = co_await service->getDashboardSummary();
-    data.items = co_await service->listMaintenanceItems(std::nullopt, includeArchived);
-    data.vehicles = co_await vehicles->getVehicles();
-    data.providers = co_await service->listProviders(false, std::nullopt);
+    // The hub's reads need nothing of each other: all start now, and each is awaited whatever
+    // the others did.
+    QCoro::Task<platform::Settled<MaintenanceSettings>> settingsRead
+        = platform::settle(service->getSettings());
+    QCoro::Task<platform::Settled<MaintenanceDashboardSummary>> summaryRead
+        = platform::settle(service->getDashboardSummary());
+    QCoro::Task<platform::Settled<QList<VehicleMaintenanceItem>>> itemsRead
+        = platform::settle(service->listMaintenanceItems(std::nullopt, includeArchived));
+    QCoro::Task<platform::Settled<QList<Vehicle>>> vehiclesRead
+        = platform::settle(vehicles->getVehicles());
+    QCoro::Task<platform::Settled<QList<ExternalRepairProvider>>> providersRead
+        = platform::settle(service->listProviders(false, std::nullopt));
+    QCoro::Task<platform::Settled<QList<MaintenanceCompletionRecord>>> completionsRead
+        = platform::settle(service->listMaintenanceCompletions(200, std::nullopt));
+    QCoro::Task<platform::Settled<QList<PmiCompletionRecord>>> pmiCompletionsRead
+        = platform::settle(service->listPmiCompletions(200, std::nullopt));
+    platform::Settled<MaintenanceSettings> settings = co_await std::move(settingsRead);
+    platform::Settled<MaintenanceDashboardSummary> summary = co_await std::move(summaryRead);
+    platform::Settled<QList<VehicleMaintenanceItem>> items = co_await std::move(itemsRead);
+    platform::Settled<QList<Vehicle>> fleet = co_await std::move(vehiclesRead);
+    platform::Settled<QList<ExternalRepairProvider>> providers = co_await std::move(providersRead);
+    platform::Settled<QList<MaintenanceCompletionRecord>> completionsSettled
+        = co_await std::move(completionsRead);
+    platform::Settled<QList<PmiCompletionRecord>> pmiSettled
+        = co_await std::move(pmiCompletionsRead);
+    platform::raiseFirstFailure(settings, summary, items, fleet, providers);
+    data.settings = settings.take();
+    data.summary = summary.take();
+    data.items = items.take();
+    data.vehicles = fleet.take();
+    data.providers = providers.take();
     // The history only names providers: without it the column reads "—".
     QList<MaintenanceCompletionRecord> completions;
-    try {
-        completions = co_await service->listMaintenanceCompletions(200, std::nullopt);
-    } catch (const std::exception &) { }
+    if (completionsSettled.value)
+        completions = std::move(*completionsSettled.value);
     QList<PmiCompletionRecord> pmiCompletions;
-    try {
-        pmiCompletions = co_await service->listPmiCompletions(200, std::nullopt);
-    } catch (const std::exception &) { }
+    if (pmiSettled.value)
+        pmiCompletions = std::move(*pmiSettled.value);
     data.providerNameByItem
         = MaintenanceHubTexts::providerNames(completions, pmiCompletions, data.providers);
     co_return data;

@@ -79,9 +79,11 @@ QCoro::Task<> OfficeReportPage::initPeriod()
 {
     QPointer<OfficeReportPage> self(this);
     const std::shared_ptr<ReportService> service = m_reportService;
+    QCoro::Task<Company> companyRead = service->company();
+    opening();
     Company company;
     try {
-        company = co_await service->company();
+        company = co_await std::move(companyRead);
     } catch (const std::exception &) {
         // The page stays on its loading cards; leaving and opening it again tries again.
         co_return;

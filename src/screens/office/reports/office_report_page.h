@@ -95,6 +95,9 @@ protected:
         = 0;
     // Runs once the clock and the company are in, before the first load.
     virtual void clockReady() { }
+    // Runs as the page opens, beside its company read: where a page starts the reads of its
+    // first load that need no period.
+    virtual void opening() { }
 
     QCoro::Task<> reload();
 

@@ -1,5 +1,7 @@
 #include "screens/office/reports/office_reports_screen.h"
 
+#include <utility>
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -94,8 +96,17 @@ OfficeReportsScreen::~OfficeReportsScreen() = default;
 QCoro::Task<> OfficeReportsScreen::loadPeriod(ReportDateRange period,
                                               platform::Generation::Ticket ticket)
 {
+    std::shared_ptr<ReportService::HubOpening> opening = std::exchange(m_opening, {});
+    std::optional<Company> company = takeOpeningCompany();
     return loadArea(m_area, ticket, m_snapshot,
-                    [period](const ReportService &service) { return service.hubSnapshot(period); });
+                    [period, opening, company](const ReportService &service) {
+                        return service.hubSnapshot(period, company, opening);
+                    });
+}
+
+void OfficeReportsScreen::opening()
+{
+    m_opening = reportService().openHub();
 }
 
 QWidget *OfficeReportsScreen::snapshotView()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "reports/report_service.h"
@@ -21,10 +22,13 @@ public:
 
 protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
+    void opening() override;
 
 private:
     QWidget *snapshotView();
 
     OfficeReportArea *m_area = nullptr;
     std::optional<ReportsHubSnapshot> m_snapshot;
+    // The period-free reads started as the page opened, for its first load only.
+    std::shared_ptr<ReportService::HubOpening> m_opening;
 };

@@ -16,6 +16,7 @@
 #include "backend/user_facing_error.h"
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/settled.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
@@ -249,20 +250,38 @@ QCoro::Task<> OfficeRotaScreen::loadWeek(platform::Generation::Ticket ticket)
         }
         const platform::DateTime weekStart = m_weekStart->instant();
         OfficeRotaData data;
-        const QList<AppUser> users = co_await services->users.getUsers();
-        for (const AppUser &user : users) {
+        // The week's reads need nothing of each other: all start now, and each is awaited
+        // whatever the others did.
+        QCoro::Task<platform::Settled<QList<AppUser>>> usersRead
+            = platform::settle(services->users.getUsers());
+        QCoro::Task<platform::Settled<QList<Depot>>> depotsRead
+            = platform::settle(services->depots.getActiveDepots());
+        QCoro::Task<platform::Settled<QList<Vehicle>>> vehiclesRead
+            = platform::settle(services->vehicles.getActiveVehicles());
+        QCoro::Task<platform::Settled<QList<Shift>>> shiftsRead
+            = platform::settle(services->rota->getShiftsForWeek(weekStart));
+        QCoro::Task<platform::Settled<RotaWeek>> weekRead
+            = platform::settle(services->rota->getOrCreateRotaWeek(weekStart));
+        QCoro::Task<platform::Settled<QList<ShiftNotePreset>>> presetsRead
+            = platform::settle(services->shifts->listShiftNotePresets());
+        platform::Settled<QList<AppUser>> users = co_await std::move(usersRead);
+        platform::Settled<QList<Depot>> depots = co_await std::move(depotsRead);
+        platform::Settled<QList<Vehicle>> vehicles = co_await std::move(vehiclesRead);
+        platform::Settled<QList<Shift>> shifts = co_await std::move(shiftsRead);
+        platform::Settled<RotaWeek> week = co_await std::move(weekRead);
+        platform::Settled<QList<ShiftNotePreset>> presets = co_await std::move(presetsRead);
+        platform::raiseFirstFailure(users, depots, vehicles, shifts, week);
+        for (const AppUser &user : users.take()) {
             if (user.role == UserRole::driver && user.isActive)
                 data.drivers.append(user);
         }
-        data.depots = co_await services->depots.getActiveDepots();
-        data.vehicles = co_await services->vehicles.getActiveVehicles();
-        data.shifts = co_await services->rota->getShiftsForWeek(weekStart);
-        data.week = co_await services->rota->getOrCreateRotaWeek(weekStart);
-        try {
-            data.presets = co_await services->shifts->listShiftNotePresets();
-        } catch (const std::exception &) {
-            // Without job types the week still shows; the editor reads them again.
-        }
+        data.depots = depots.take();
+        data.vehicles = vehicles.take();
+        data.shifts = shifts.take();
+        data.week = week.take();
+        // Without job types the week still shows; the editor reads them again.
+        if (presets.value)
+            data.presets = std::move(*presets.value);
         loaded = std::move(data);
     } catch (const std::exception &error) {
         failure = UserFacingError::from(error);

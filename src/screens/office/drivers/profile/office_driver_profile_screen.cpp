@@ -222,8 +222,22 @@ OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
     const QString driverId = m_driverId;
     const platform::DateTime at = now();
 
+    // The driver's incidents and notes need nothing of the rest: they start with the company's
+    // read, and are awaited whatever it did.
+    const auto laterFailure = std::make_shared<std::exception_ptr>();
+    QCoro::Task<QList<Incident>> incidentsRead
+        = driverProfileSettle(held->incidents->listIncidents(driverId), laterFailure);
+    QCoro::Task<QList<DriverNote>> notesRead
+        = driverProfileSettle(held->notes->listDriverTimeline(driverId), laterFailure);
     OfficeDriverProfileFetched fetched;
-    fetched.company = co_await held->companies->getCurrentCompany();
+    QCoro::Task<Company> companyRead
+        = driverProfileSettle(held->companies->getCurrentCompany(), laterFailure);
+    fetched.company = co_await std::move(companyRead);
+    if (*laterFailure) {
+        co_await std::move(incidentsRead);
+        co_await std::move(notesRead);
+        std::rethrow_exception(*laterFailure);
+    }
     fetched.clock = CompanyClock::forTimezone(fetched.company.timezone);
     const OfficeDriverProfileWindows windows
         = ProfileScreenRules::windowsFor(fetched.clock, range, at);
@@ -260,11 +274,13 @@ OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
     fetched.defects = co_await std::move(defectsRead);
     fetched.usages = co_await std::move(usagesRead);
     fetched.depots = co_await std::move(depotsRead);
+    fetched.incidents = co_await std::move(incidentsRead);
+    fetched.notes = co_await std::move(notesRead);
     if (*failure)
         std::rethrow_exception(*failure);
+    if (*laterFailure)
+        std::rethrow_exception(*laterFailure);
     fetched.driver = ProfileScreenRules::driverAmong(allUsers, driverId, fetched.company.id, at);
-    fetched.incidents = co_await held->incidents->listIncidents(driverId);
-    fetched.notes = co_await held->notes->listDriverTimeline(driverId);
     co_return ProfileScreenRules::derive(fetched, windows, range);
 }
 
