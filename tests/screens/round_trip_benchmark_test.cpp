@@ -22,7 +22,7 @@
 #include "app/app_session.h"
 #include "app/crash_reporting.h"
 #include "app/driver_primary_navigation.h"
-#include "app/office_routes.h"
+#include "app/ui/office_routes.h"
 #include "app/target_platform.h"
 #include "app/ui/app_launcher.h"
 #include "backend/demo_mode.h"
