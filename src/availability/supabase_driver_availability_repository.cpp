@@ -2,8 +2,11 @@
 
 #include "availability/availability_rows.h"
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::orNull;
 
 using RepositoryCall::listCall;
 using RepositoryCall::objectCall;
@@ -11,19 +14,9 @@ using RepositoryCall::writeFirstCall;
 using SupabaseRowMappers::StrictColumns::instantOrNull;
 using SupabaseRowMappers::StrictColumns::textOrNull;
 
-Json boolOrNull(const std::optional<bool> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 Json instantText(const platform::DateTime &value)
 {
     return value.toUtcIsoString();
-}
-
-Json statusOrNull(const std::optional<AvailabilityRequestStatus> &status)
-{
-    return status ? Json(availabilityRequestStatusWireValue(*status)) : Json(nullptr);
 }
 
 Json requestIdParams(const QString &requestId)
@@ -95,8 +88,8 @@ SupabaseDriverAvailabilityRepository::upsertRequest(DriverAvailabilityRequestDra
     params["p_driver_reason"] = textOrNull(request.driverReason);
     params["p_office_notes"] = textOrNull(request.officeNotes);
     params["p_status"] = availabilityRequestStatusWireValue(request.status);
-    params["p_return_to_work_required"] = boolOrNull(request.returnToWorkRequired);
-    params["p_return_to_work_completed"] = boolOrNull(request.returnToWorkCompleted);
+    params["p_return_to_work_required"] = orNull(request.returnToWorkRequired);
+    params["p_return_to_work_completed"] = orNull(request.returnToWorkCompleted);
     params["p_open_ended"] = request.openEnded;
     const DriverAvailabilityRequest stored
         = co_await writeFirstCall(QStringLiteral("upsert_driver_availability_request"),
@@ -178,7 +171,7 @@ QCoro::Task<QList<DriverAvailabilityRequest>> SupabaseDriverAvailabilityReposito
     std::optional<platform::DateTime> to)
 {
     Json params = Json::object();
-    params["p_status"] = statusOrNull(status);
+    params["p_status"] = orNull(status, availabilityRequestStatusWireValue);
     params["p_from"] = instantOrNull(from);
     params["p_to"] = instantOrNull(to);
     const QList<DriverAvailabilityRequest> requests
@@ -196,12 +189,12 @@ SupabaseDriverAvailabilityRepository::listRequests(DriverAvailabilityRequestFilt
     params["p_driver_id"] = textOrNull(filter.driverId);
     params["p_depot_id"] = textOrNull(filter.depotId);
     params["p_availability_type_id"] = textOrNull(filter.availabilityTypeId);
-    params["p_status"] = statusOrNull(filter.status);
+    params["p_status"] = orNull(filter.status, availabilityRequestStatusWireValue);
     params["p_from"] = instantOrNull(filter.from);
     params["p_to"] = instantOrNull(filter.to);
-    params["p_has_conflict"] = boolOrNull(filter.hasConflict);
-    params["p_return_to_work_outstanding"] = boolOrNull(filter.returnToWorkOutstanding);
-    params["p_has_attachment"] = boolOrNull(filter.hasAttachment);
+    params["p_has_conflict"] = orNull(filter.hasConflict);
+    params["p_return_to_work_outstanding"] = orNull(filter.returnToWorkOutstanding);
+    params["p_has_attachment"] = orNull(filter.hasAttachment);
     params["p_include_archived"] = filter.includeArchived;
     const QList<DriverAvailabilityRequest> requests
         = co_await listCall(QStringLiteral("list_driver_availability_requests"),
@@ -260,7 +253,7 @@ QCoro::Task<QList<AvailabilityCalendarEntry>> SupabaseDriverAvailabilityReposito
     params["p_driver_id"] = textOrNull(driverId);
     params["p_depot_id"] = textOrNull(depotId);
     params["p_availability_type_id"] = textOrNull(availabilityTypeId);
-    params["p_status"] = statusOrNull(status);
+    params["p_status"] = orNull(status, availabilityRequestStatusWireValue);
     const QList<AvailabilityCalendarEntry> entries
         = co_await listCall(QStringLiteral("list_driver_availability_calendar"),
                             RepositoryCall::inWorkplace(m_scope, std::move(params)),

@@ -9,21 +9,21 @@
 
 namespace {
 
+using SupabaseRowMappers::StrictColumns::orNull;
+
 using RepositoryCall::call;
 using SupabaseRowMappers::StrictColumns::instantOrNull;
 using SupabaseRowMappers::StrictColumns::textOrNull;
 
 // The wall clock the value holds, with its offset, so that the backend reads the instant meant
 // rather than its own zone's time of that name.
-Json boundText(const std::optional<platform::DateTime> &value)
+QString boundText(const platform::DateTime &value)
 {
-    if (!value)
-        return Json();
-    if (value->isUtc())
-        return value->toIso8601String();
-    const int offset = value->offsetFromUtcSeconds();
+    if (value.isUtc())
+        return value.toIso8601String();
+    const int offset = value.offsetFromUtcSeconds();
     const int minutes = std::abs(offset) / 60;
-    return value->toIso8601String()
+    return value.toIso8601String()
         + QStringLiteral("%1%2:%3")
               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
@@ -156,10 +156,10 @@ SupabaseAnnouncementRepository::listOfficeAnnouncements(OfficeAnnouncementFilter
     params["p_category_id"] = textOrNull(filter.categoryId);
     params["p_severity"] = nullptr;
     params["p_search"] = textOrNull(filter.search);
-    params["p_publish_from"] = boundText(filter.publishFrom);
-    params["p_publish_to"] = boundText(filter.publishTo);
-    params["p_expires_from"] = boundText(filter.expiryFrom);
-    params["p_expires_to"] = boundText(filter.expiryTo);
+    params["p_publish_from"] = orNull(filter.publishFrom, boundText);
+    params["p_publish_to"] = orNull(filter.publishTo, boundText);
+    params["p_expires_from"] = orNull(filter.expiryFrom, boundText);
+    params["p_expires_to"] = orNull(filter.expiryTo, boundText);
     const Json result = co_await call(QStringLiteral("list_office_announcements"),
                                       RepositoryCall::inWorkplace(m_scope, params));
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);

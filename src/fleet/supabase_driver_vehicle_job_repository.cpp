@@ -1,6 +1,7 @@
 #include "fleet/supabase_driver_vehicle_job_repository.h"
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "fleet/driver_vehicle_job_rows.h"
 #include "platform/errors/errors.h"
@@ -24,11 +25,6 @@ QCoro::Task<DriverVehicleJob> jobCall(QString function, Json params)
 {
     const Json answer = co_await mappedCall(std::move(function), std::move(params));
     co_return jobFrom(answer);
-}
-
-Json adBlueOrNull(const std::optional<AdBlueLevelReading> &reading)
-{
-    return reading ? Json(AdBlueLevelReadingX::name(*reading)) : Json();
 }
 
 } // namespace
@@ -126,10 +122,12 @@ SupabaseDriverVehicleJobRepository::startRunOut(QString jobId, double startMilea
                                                 std::optional<AdBlueLevelReading> startAdBlue)
 {
     m_scope.requireDriverProfile();
-    Json params{{"p_id", jobId},
-                {"p_start_mileage", startMileage},
-                {"p_start_fuel_level", FuelLevelReadingX::name(startFuel)},
-                {"p_start_adblue_level", adBlueOrNull(startAdBlue)}};
+    Json params{
+        {"p_id", jobId},
+        {"p_start_mileage", startMileage},
+        {"p_start_fuel_level", FuelLevelReadingX::name(startFuel)},
+        {"p_start_adblue_level",
+         SupabaseRowMappers::StrictColumns::orNull(startAdBlue, AdBlueLevelReadingX::name)}};
     const DriverVehicleJob job
         = co_await jobCall(QStringLiteral("start_driver_vehicle_job"),
                            RepositoryCall::inWorkplace(m_scope, std::move(params)));
@@ -145,7 +143,8 @@ QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::completeJob(
                 {"p_completed_notes", textOrNull(notes)},
                 {"p_end_mileage", endMileage ? Json(*endMileage) : Json()},
                 {"p_end_fuel_level", endFuel ? Json(FuelLevelReadingX::name(*endFuel)) : Json()},
-                {"p_end_adblue_level", adBlueOrNull(endAdBlue)}};
+                {"p_end_adblue_level",
+                 SupabaseRowMappers::StrictColumns::orNull(endAdBlue, AdBlueLevelReadingX::name)}};
     const DriverVehicleJob job
         = co_await jobCall(QStringLiteral("complete_driver_vehicle_job"),
                            RepositoryCall::inWorkplace(m_scope, std::move(params)));

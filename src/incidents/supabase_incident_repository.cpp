@@ -1,6 +1,7 @@
 #include "incidents/supabase_incident_repository.h"
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "incidents/incident_rows.h"
 
@@ -11,11 +12,6 @@ using RepositoryCall::objectCall;
 using RepositoryCall::writeCall;
 using SupabaseRowMappers::StrictColumns::instantOrNull;
 using SupabaseRowMappers::StrictColumns::textOrNull;
-
-Json flagOrNull(const std::optional<bool> &flag)
-{
-    return flag ? Json(*flag) : Json();
-}
 
 Json listParams(const IncidentFilter &filter)
 {
@@ -89,8 +85,10 @@ QCoro::Task<Incident> SupabaseIncidentRepository::upsertIncident(IncidentDraft d
                 {"p_weather", textOrNull(draft.weather)},
                 {"p_road_conditions", textOrNull(draft.roadConditions)},
                 {"p_speed_kmh", nullptr},
-                {"p_emergency_services_attended", flagOrNull(draft.emergencyServicesAttended)},
-                {"p_passengers_involved", flagOrNull(draft.passengersInvolved)},
+                {"p_emergency_services_attended",
+                 SupabaseRowMappers::StrictColumns::orNull(draft.emergencyServicesAttended)},
+                {"p_passengers_involved",
+                 SupabaseRowMappers::StrictColumns::orNull(draft.passengersInvolved)},
                 {"p_injuries_description", textOrNull(draft.injuriesDescription)},
                 {"p_immediate_actions", textOrNull(draft.immediateActions)},
                 {"p_office_notes", nullptr},

@@ -2,12 +2,15 @@
 
 #include "availability/availability_rows.h"
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "fleet/vehicle_rows.h"
 #include "maintenance/maintenance_rows.h"
 #include "platform/errors/errors.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::orNull;
 
 using RepositoryCall::call;
 using RepositoryCall::listCall;
@@ -19,16 +22,6 @@ using SupabaseRowMappers::StrictColumns::textOrNull;
 
 const QString kEffectiveStatus = QStringLiteral("get_vehicle_effective_status");
 const QString kSettingsLabel = QStringLiteral("Maintenance settings");
-
-Json maintenanceRepositoryDateOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(SupabaseRowMappers::dateText(*value)) : Json();
-}
-
-Json wholeOrNull(const std::optional<qint64> &value)
-{
-    return value ? Json(*value) : Json();
-}
 
 int countAt(const Json &object, const char *key)
 {
@@ -163,25 +156,27 @@ QCoro::Task<VehicleMaintenanceItem>
 SupabaseMaintenanceRepository::upsertMaintenanceItem(MaintenanceItemDraft item)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_id", textOrNull(item.id)},
-                {"p_vehicle_id", item.vehicleId},
-                {"p_schedule_type", MaintenanceScheduleTypeX::wireValue(item.scheduleType)},
-                {"p_title", item.title},
-                {"p_notes", textOrNull(item.notes)},
-                {"p_last_completed_date", maintenanceRepositoryDateOrNull(item.lastCompletedDate)},
-                {"p_next_due_date", maintenanceRepositoryDateOrNull(item.nextDueDate)},
-                {"p_mileage_due", wholeOrNull(item.mileageDue)},
-                {"p_reminder_mileage", item.reminderMileage},
-                {"p_reminder_days", item.reminderDays},
-                {"p_attachment_storage_path", nullptr},
-                {"p_attachment_filename", nullptr},
-                {"p_attachment_mime_type", nullptr},
-                {"p_trigger_method", MaintenanceIntervalTriggerX::wireValue(item.triggerMethod)},
-                {"p_interval_value", item.intervalValue ? Json(*item.intervalValue) : Json()},
-                {"p_mileage_at_last_completion", wholeOrNull(item.mileageAtLastCompletion)},
-                {"p_mileage_interval", wholeOrNull(item.mileageInterval)},
-                {"p_next_due_mileage", wholeOrNull(item.nextDueMileage)},
-                {"p_custom_type_key", textOrNull(item.customTypeKey)}};
+    Json params{
+        {"p_id", textOrNull(item.id)},
+        {"p_vehicle_id", item.vehicleId},
+        {"p_schedule_type", MaintenanceScheduleTypeX::wireValue(item.scheduleType)},
+        {"p_title", item.title},
+        {"p_notes", textOrNull(item.notes)},
+        {"p_last_completed_date",
+         SupabaseRowMappers::StrictColumns::dateOrNull(item.lastCompletedDate)},
+        {"p_next_due_date", SupabaseRowMappers::StrictColumns::dateOrNull(item.nextDueDate)},
+        {"p_mileage_due", orNull(item.mileageDue)},
+        {"p_reminder_mileage", item.reminderMileage},
+        {"p_reminder_days", item.reminderDays},
+        {"p_attachment_storage_path", nullptr},
+        {"p_attachment_filename", nullptr},
+        {"p_attachment_mime_type", nullptr},
+        {"p_trigger_method", MaintenanceIntervalTriggerX::wireValue(item.triggerMethod)},
+        {"p_interval_value", item.intervalValue ? Json(*item.intervalValue) : Json()},
+        {"p_mileage_at_last_completion", orNull(item.mileageAtLastCompletion)},
+        {"p_mileage_interval", orNull(item.mileageInterval)},
+        {"p_next_due_mileage", orNull(item.nextDueMileage)},
+        {"p_custom_type_key", textOrNull(item.customTypeKey)}};
     const VehicleMaintenanceItem saved
         = co_await writeCall(QStringLiteral("upsert_vehicle_maintenance_item"),
                              RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -211,19 +206,20 @@ QCoro::Task<MaintenanceScheduleCompleteOutcome>
 SupabaseMaintenanceRepository::completeMaintenanceSchedule(MaintenanceCompletionDraft completion)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_maintenance_item_id", completion.maintenanceItemId},
-                {"p_completed_date", SupabaseRowMappers::dateText(completion.completedDate)},
-                {"p_odometer_at_completion", wholeOrNull(completion.odometerAtCompletion)},
-                {"p_notes", textOrNull(completion.notes)},
-                {"p_external_provider_id", textOrNull(completion.externalProviderId)},
-                {"p_inspector_name", textOrNull(completion.inspectorName)},
-                {"p_result", textOrNull(completion.result)},
-                {"p_advisories", textOrNull(completion.advisories)},
-                {"p_certificate_storage_path", nullptr},
-                {"p_certificate_filename", nullptr},
-                {"p_certificate_mime_type", nullptr},
-                {"p_next_due_date", maintenanceRepositoryDateOrNull(completion.nextDueDate)},
-                {"p_next_due_mileage", wholeOrNull(completion.nextDueMileage)}};
+    Json params{
+        {"p_maintenance_item_id", completion.maintenanceItemId},
+        {"p_completed_date", SupabaseRowMappers::dateText(completion.completedDate)},
+        {"p_odometer_at_completion", orNull(completion.odometerAtCompletion)},
+        {"p_notes", textOrNull(completion.notes)},
+        {"p_external_provider_id", textOrNull(completion.externalProviderId)},
+        {"p_inspector_name", textOrNull(completion.inspectorName)},
+        {"p_result", textOrNull(completion.result)},
+        {"p_advisories", textOrNull(completion.advisories)},
+        {"p_certificate_storage_path", nullptr},
+        {"p_certificate_filename", nullptr},
+        {"p_certificate_mime_type", nullptr},
+        {"p_next_due_date", SupabaseRowMappers::StrictColumns::dateOrNull(completion.nextDueDate)},
+        {"p_next_due_mileage", orNull(completion.nextDueMileage)}};
     const MaintenanceScheduleCompleteOutcome outcome = co_await mappedCall(
         QStringLiteral("complete_vehicle_maintenance_schedule"),
         RepositoryCall::inWorkplace(m_scope, std::move(params)), &outcomeFrom);

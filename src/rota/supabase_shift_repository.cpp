@@ -48,8 +48,7 @@ ShiftNotePreset presetFromRow(const Json &row)
     preset.clockOutLongitude = Strict::optionalDouble(row, "clock_out_longitude");
     preset.clockOutRadiusMetres = Strict::optionalDouble(row, "clock_out_radius_metres");
     preset.clockOutZoneId = SupabaseRowMappers::optionalId(row, "clock_out_zone_id");
-    preset.createdAt
-        = SupabaseRowMappers::requireTimestamptz(platform::json::valueAt(row, "created_at"));
+    preset.createdAt = Strict::instantOrNow(row, "created_at");
     return preset;
 }
 
