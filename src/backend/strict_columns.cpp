@@ -215,16 +215,6 @@ Json orNull(const std::optional<platform::DateTime> &instant)
     return instant ? Json(instant->toUtcIsoString()) : Json();
 }
 
-Json textOrNull(const std::optional<QString> &text)
-{
-    return orNull(text);
-}
-
-Json instantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return orNull(value);
-}
-
 Json dateOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? Json(dateText(*value)) : Json();

@@ -89,9 +89,6 @@ Json orNull(const std::optional<Value> &value, ToWire toWire)
 {
     return value ? Json(toWire(*value)) : Json();
 }
-// The spelled-out forms of orNull, for call sites where the kind helps the reader.
-Json textOrNull(const std::optional<QString> &text);
-Json instantOrNull(const std::optional<platform::DateTime> &value);
 // YYYY-MM-DD from the value's own year, month and day (the zone it carries, no conversion).
 Json dateOrNull(const std::optional<platform::DateTime> &value);
 

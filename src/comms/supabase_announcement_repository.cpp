@@ -12,8 +12,7 @@ namespace {
 using SupabaseRowMappers::StrictColumns::orNull;
 
 using RepositoryCall::call;
-using SupabaseRowMappers::StrictColumns::instantOrNull;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 // The wall clock the value holds, with its offset, so that the backend reads the instant meant
 // rather than its own zone's time of that name.
@@ -75,7 +74,7 @@ SupabaseAnnouncementRepository::listDriverAnnouncements(std::optional<QString> f
 {
     m_scope.requireDriverProfile();
     Json params = Json::object();
-    params["p_filter"] = textOrNull(filter);
+    params["p_filter"] = orNull(filter);
     const Json result = co_await call(QStringLiteral("list_driver_announcements"),
                                       RepositoryCall::inWorkplace(m_scope, params));
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
@@ -153,9 +152,9 @@ SupabaseAnnouncementRepository::listOfficeAnnouncements(OfficeAnnouncementFilter
     Json params = Json::object();
     params["p_status"]
         = filter.status ? Json(AnnouncementPublicationStatusX::wireValue(*filter.status)) : Json();
-    params["p_category_id"] = textOrNull(filter.categoryId);
+    params["p_category_id"] = orNull(filter.categoryId);
     params["p_severity"] = nullptr;
-    params["p_search"] = textOrNull(filter.search);
+    params["p_search"] = orNull(filter.search);
     params["p_publish_from"] = orNull(filter.publishFrom, boundText);
     params["p_publish_to"] = orNull(filter.publishTo, boundText);
     params["p_expires_from"] = orNull(filter.expiryFrom, boundText);
@@ -188,14 +187,14 @@ QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::upsertDraft(Anno
 {
     m_scope.requireOfficeProfile();
     Json draftParams = Json::object();
-    draftParams["p_id"] = textOrNull(draft.id);
+    draftParams["p_id"] = orNull(draft.id);
     draftParams["p_category_id"] = draft.categoryId;
     draftParams["p_title"] = draft.title;
-    draftParams["p_summary"] = textOrNull(draft.summary);
+    draftParams["p_summary"] = orNull(draft.summary);
     draftParams["p_body"] = draft.body;
     draftParams["p_severity"] = AnnouncementSeverityX::wireValue(draft.severity);
     draftParams["p_requires_acknowledgement"] = draft.requiresAcknowledgement;
-    draftParams["p_expires_at"] = instantOrNull(draft.expiresAt);
+    draftParams["p_expires_at"] = orNull(draft.expiresAt);
     const AnnouncementDetail draftDetail
         = co_await officeDetailWrite(QStringLiteral("upsert_announcement_draft"), draftParams);
 

@@ -12,7 +12,7 @@ using SupabaseRowMappers::StrictColumns::orNull;
 
 using RepositoryCall::listCall;
 using RepositoryCall::writeFirstCall;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 } // namespace
 
@@ -30,7 +30,7 @@ QCoro::Task<FleetUsageEvent> SupabaseFleetUsageRepository::upsertEvent(FleetUsag
                 {"p_event_type", FleetUsageEventTypeX::wireValue(event.eventType)},
                 {"p_odometer", event.odometer},
                 {"p_event_date", SupabaseRowMappers::instantText(event.eventDate)},
-                {"p_notes", textOrNull(event.notes)},
+                {"p_notes", orNull(event.notes)},
                 {"p_fuel_litres", orNull(event.fuelLitres)},
                 {"p_fuel_total_cost", orNull(event.fuelTotalCost)},
                 {"p_fuel_cost_per_litre", nullptr},
@@ -57,7 +57,7 @@ QCoro::Task<FleetUsageEvent> SupabaseFleetUsageRepository::upsertEvent(FleetUsag
 QCoro::Task<QList<FleetUsageEvent>>
 SupabaseFleetUsageRepository::listEvents(std::optional<QString> vehicleId, bool ownEventsOnly)
 {
-    Json params{{"p_vehicle_id", textOrNull(vehicleId)},
+    Json params{{"p_vehicle_id", orNull(vehicleId)},
                 {"p_own_events_only", ownEventsOnly},
                 {"p_driver_id", nullptr},
                 {"p_depot_id", nullptr},
@@ -80,11 +80,11 @@ SupabaseFleetUsageRepository::recordMileage(MileageRecording recording)
     Json params{{"p_vehicle_id", recording.vehicleId},
                 {"p_mileage", recording.mileage},
                 {"p_source", MileageHistorySourceX::wireValue(recording.source)},
-                {"p_walkaround_check_id", textOrNull(recording.walkaroundCheckId)},
-                {"p_shift_vehicle_usage_id", textOrNull(recording.shiftVehicleUsageId)},
-                {"p_fleet_usage_event_id", textOrNull(recording.fleetUsageEventId)},
+                {"p_walkaround_check_id", orNull(recording.walkaroundCheckId)},
+                {"p_shift_vehicle_usage_id", orNull(recording.shiftVehicleUsageId)},
+                {"p_fleet_usage_event_id", orNull(recording.fleetUsageEventId)},
                 {"p_override_confirmed", recording.overrideConfirmed},
-                {"p_override_reason", textOrNull(recording.overrideReason)}};
+                {"p_override_reason", orNull(recording.overrideReason)}};
     const VehicleMileageHistoryEntry entry
         = co_await writeFirstCall(QStringLiteral("record_vehicle_mileage"),
                                   RepositoryCall::inWorkplace(m_scope, std::move(params)),

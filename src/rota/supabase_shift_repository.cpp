@@ -17,7 +17,7 @@ namespace {
 
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 namespace Strict = SupabaseRowMappers::StrictColumns;
 
 const QString kShifts = QStringLiteral("shifts");
@@ -105,9 +105,9 @@ QCoro::Task<ShiftNotePreset> savePreset(QString companyId, ShiftNotePresetUpsert
     values["name"] = name;
     values["active"] = preset.active;
     if (preset.updateCalendarColor)
-        values["calendar_color"] = textOrNull(ShiftNoteCalendarColor::toHex(preset.calendarColor));
+        values["calendar_color"] = orNull(ShiftNoteCalendarColor::toHex(preset.calendarColor));
     if (preset.updateClockOutZoneId)
-        values["clock_out_zone_id"] = textOrNull(preset.clockOutZoneId);
+        values["clock_out_zone_id"] = orNull(preset.clockOutZoneId);
 
     if (preset.id) {
         values["display_order"] = preset.displayOrder ? Json(*preset.displayOrder) : Json(nullptr);
@@ -205,7 +205,7 @@ QCoro::Task<> SupabaseShiftRepository::cancelShift(QString shiftId, std::optiona
     Json values = Json::object();
     values["status"] = shiftStatusWireValue(ShiftStatus::cancelled);
     values["cancelled_at"] = now;
-    values["cancellation_reason"] = textOrNull(reason);
+    values["cancellation_reason"] = orNull(reason);
     values["updated_at"] = now;
     const PostgrestQuery update
         = RepositoryCall::companyRow(table(kShifts).update(std::move(values)), shiftId, companyId);
