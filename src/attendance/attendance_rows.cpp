@@ -10,10 +10,10 @@ namespace SupabaseRowMappers {
 namespace {
 
 // The value under the first key that is present and not null.
-const Json &firstPresent(const Json &object, const char *key, const char *alias)
+// The key when the object holds it, else the alias.
+const char *firstPresent(const Json &object, const char *key, const char *alias)
 {
-    const Json &value = column(object, key);
-    return value.is_null() ? column(object, alias) : value;
+    return column(object, key).is_null() ? alias : key;
 }
 
 std::optional<AttendanceMethod> methodOrNull(const Json &row, const char *name)
@@ -50,19 +50,20 @@ std::optional<GeoLocation> _geoFromRowUntimedAsNow(const Json &row, const Positi
         = StrictColumns::tolerantInstant(row, columns.actualTime);
     if (location.is_object()) {
         const std::optional<double> latitude
-            = parseDouble(firstPresent(location, "latitude", "lat"));
+            = StrictColumns::tolerantDouble(location, firstPresent(location, "latitude", "lat"));
         const std::optional<double> longitude
-            = parseDouble(firstPresent(location, "longitude", "lng"));
+            = StrictColumns::tolerantDouble(location, firstPresent(location, "longitude", "lng"));
         if (latitude && longitude) {
             GeoLocation position;
             position.latitude = *latitude;
             position.longitude = *longitude;
             position.accuracyMetres
-                = parseDouble(firstPresent(location, "accuracyMetres", "accuracy_metres"))
+                = StrictColumns::tolerantDouble(
+                      location, firstPresent(location, "accuracyMetres", "accuracy_metres"))
                       .value_or(0.0);
-            position.capturedAt
-                = parseTimestamptz(firstPresent(location, "capturedAt", "captured_at"))
-                      .value_or(actualTime.value_or(platform::Clock::nowUtc()));
+            position.capturedAt = StrictColumns::tolerantInstant(
+                                      location, firstPresent(location, "capturedAt", "captured_at"))
+                                      .value_or(actualTime.value_or(platform::Clock::nowUtc()));
             position.source = textOrNull(location, "source");
             return position;
         }

@@ -37,7 +37,8 @@ Shift shiftFromRow(const Json &row)
     shift.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
     shift.scheduledStart = StrictColumns::instantOrNow(row, "scheduled_start");
     shift.scheduledEnd = StrictColumns::instantOrNow(row, "scheduled_end");
-    shift.breakMinutes = shiftIntOr(column(row, "break_minutes"), 0);
+    shift.breakMinutes
+        = StrictColumns::saturated(StrictColumns::tolerantInt(row, "break_minutes").value_or(0));
     shift.nonWorkingStart = StrictColumns::tolerantInstant(row, "non_working_start");
     shift.nonWorkingEnd = StrictColumns::tolerantInstant(row, "non_working_end");
     shift.kind = shiftKindFromString(textOrNull(row, "kind"));
@@ -112,7 +113,8 @@ ShiftTemplate shiftTemplateFromRow(const Json &row)
     t.name = textOr(row, "name");
     t.depotId = optionalId(row, "depot_id");
     t.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
-    t.breakMinutes = shiftIntOr(column(row, "break_minutes"), 0);
+    t.breakMinutes
+        = StrictColumns::saturated(StrictColumns::tolerantInt(row, "break_minutes").value_or(0));
     t.notes = textOrNull(row, "notes");
     t.vehicleAssignmentMode
         = vehicleAssignmentModeFromString(textOrNull(row, "vehicle_assignment_mode"));
