@@ -145,10 +145,8 @@ std::optional<DepotCoShift> coShiftFrom(const Json &entry)
         throw platform::TypeError(QStringLiteral("Expected an object."));
     const QString driverId
         = SupabaseRowMappers::idText(platform::json::valueAt(entry, "driver_id"));
-    const auto start
-        = SupabaseRowMappers::parseTimestamptz(platform::json::valueAt(entry, "scheduled_start"));
-    const auto end
-        = SupabaseRowMappers::parseTimestamptz(platform::json::valueAt(entry, "scheduled_end"));
+    const auto start = Strict::tolerantInstant(entry, "scheduled_start");
+    const auto end = Strict::tolerantInstant(entry, "scheduled_end");
     if (driverId.isEmpty() || !start || !end)
         return std::nullopt;
     const Json &name = platform::json::valueAt(entry, "display_name");
