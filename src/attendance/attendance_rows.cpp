@@ -1,5 +1,6 @@
 #include "attendance/attendance_rows.h"
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "platform/time/clock.h"
 #include "sites/geo_location.h"
@@ -9,10 +10,10 @@ namespace SupabaseRowMappers {
 namespace {
 
 // The value under the first key that is present and not null.
-const Json &firstPresent(const Json &object, const char *key, const char *alias)
+// The key when the object holds it, else the alias.
+const char *firstPresent(const Json &object, const char *key, const char *alias)
 {
-    const Json &value = column(object, key);
-    return value.is_null() ? column(object, alias) : value;
+    return column(object, key).is_null() ? alias : key;
 }
 
 std::optional<AttendanceMethod> methodOrNull(const Json &row, const char *name)
@@ -40,40 +41,41 @@ constexpr PositionColumns kEnd{"end_location", "end_latitude", "end_longitude",
 
 // A position given as one object, else as separate columns; none when neither gives both
 // coordinates. A capture time the position does not carry is the row's actual time, else now.
-std::optional<GeoLocation> _geoFromRow(const Json &row, const PositionColumns &columns)
+std::optional<GeoLocation> _geoFromRowUntimedAsNow(const Json &row, const PositionColumns &columns)
 {
     const Json &location = column(row, columns.location);
     if (std::optional<GeoLocation> read = GeoLocation::fromMap(location))
         return read;
     const std::optional<platform::DateTime> actualTime
-        = parseTimestamptz(column(row, columns.actualTime));
+        = StrictColumns::tolerantInstant(row, columns.actualTime);
     if (location.is_object()) {
         const std::optional<double> latitude
-            = parseDouble(firstPresent(location, "latitude", "lat"));
+            = StrictColumns::tolerantDouble(location, firstPresent(location, "latitude", "lat"));
         const std::optional<double> longitude
-            = parseDouble(firstPresent(location, "longitude", "lng"));
+            = StrictColumns::tolerantDouble(location, firstPresent(location, "longitude", "lng"));
         if (latitude && longitude) {
             GeoLocation position;
             position.latitude = *latitude;
             position.longitude = *longitude;
             position.accuracyMetres
-                = parseDouble(firstPresent(location, "accuracyMetres", "accuracy_metres"))
+                = StrictColumns::tolerantDouble(
+                      location, firstPresent(location, "accuracyMetres", "accuracy_metres"))
                       .value_or(0.0);
-            position.capturedAt
-                = parseTimestamptz(firstPresent(location, "capturedAt", "captured_at"))
-                      .value_or(actualTime.value_or(platform::Clock::nowUtc()));
+            position.capturedAt = StrictColumns::tolerantInstant(
+                                      location, firstPresent(location, "capturedAt", "captured_at"))
+                                      .value_or(actualTime.value_or(platform::Clock::nowUtc()));
             position.source = textOrNull(location, "source");
             return position;
         }
     }
-    const std::optional<double> latitude = parseDouble(column(row, columns.latitude));
-    const std::optional<double> longitude = parseDouble(column(row, columns.longitude));
+    const std::optional<double> latitude = StrictColumns::tolerantDouble(row, columns.latitude);
+    const std::optional<double> longitude = StrictColumns::tolerantDouble(row, columns.longitude);
     if (!latitude || !longitude)
         return std::nullopt;
     GeoLocation position;
     position.latitude = *latitude;
     position.longitude = *longitude;
-    position.accuracyMetres = parseDouble(column(row, columns.accuracy)).value_or(0.0);
+    position.accuracyMetres = StrictColumns::tolerantDouble(row, columns.accuracy).value_or(0.0);
     position.capturedAt = actualTime.value_or(platform::Clock::nowUtc());
     return position;
 }
@@ -91,17 +93,17 @@ AttendanceRecord attendanceFromRow(const Json &row)
     record.driverNameSnapshot = textOr(row, "driver_name_snapshot");
     record.depotId = optionalId(row, "depot_id");
     record.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
-    record.scheduledStart = requireTimestamptz(column(row, "scheduled_start"));
-    record.scheduledEnd = requireTimestamptz(column(row, "scheduled_end"));
-    record.actualStart = parseTimestamptz(column(row, "actual_start"));
-    record.actualEnd = parseTimestamptz(column(row, "actual_end"));
+    record.scheduledStart = StrictColumns::instantOrNow(row, "scheduled_start");
+    record.scheduledEnd = StrictColumns::instantOrNow(row, "scheduled_end");
+    record.actualStart = StrictColumns::tolerantInstant(row, "actual_start");
+    record.actualEnd = StrictColumns::tolerantInstant(row, "actual_end");
     record.status = attendanceStatusFromString(textOrNull(row, "status"));
     record.checkInMethod = methodOrNull(row, "check_in_method");
     record.checkOutMethod = methodOrNull(row, "check_out_method");
-    record.startLocation = _geoFromRow(row, kStart);
-    record.endLocation = _geoFromRow(row, kEnd);
-    record.startAccuracyMetres = parseDouble(column(row, "start_accuracy_metres"));
-    record.endAccuracyMetres = parseDouble(column(row, "end_accuracy_metres"));
+    record.startLocation = _geoFromRowUntimedAsNow(row, kStart);
+    record.endLocation = _geoFromRowUntimedAsNow(row, kEnd);
+    record.startAccuracyMetres = StrictColumns::tolerantDouble(row, "start_accuracy_metres");
+    record.endAccuracyMetres = StrictColumns::tolerantDouble(row, "end_accuracy_metres");
     record.startDevicePlatform = textOrNull(row, "start_device_platform");
     record.endDevicePlatform = textOrNull(row, "end_device_platform");
     record.manualStartReason = textOrNull(row, "manual_start_reason");
@@ -109,18 +111,19 @@ AttendanceRecord attendanceFromRow(const Json &row)
     record.overtimeStatus = overtimeStatusFromString(textOrNull(row, "overtime_status"));
     record.overtimeReasonKey = textOrNull(row, "overtime_reason_key");
     record.overtimeDetails = textOrNull(row, "overtime_details");
-    record.overtimeRequestedEnd = parseTimestamptz(column(row, "overtime_requested_end"));
-    record.overtimeDecidedAt = parseTimestamptz(column(row, "overtime_decided_at"));
+    record.overtimeRequestedEnd = StrictColumns::tolerantInstant(row, "overtime_requested_end");
+    record.overtimeDecidedAt = StrictColumns::tolerantInstant(row, "overtime_decided_at");
     record.overtimeDecidedBy = optionalId(row, "overtime_decided_by");
     record.overtimeDecisionNote = textOrNull(row, "overtime_decision_note");
-    record.officeAdjusted = parseBool(column(row, "office_adjusted"), false);
+    record.officeAdjusted = StrictColumns::tolerantBool(row, "office_adjusted", false);
     record.adjustedBy = optionalId(row, "adjusted_by");
     record.adjustmentReason = textOrNull(row, "adjustment_reason");
-    record.breakMinutes = static_cast<int>(parseInt(column(row, "break_minutes")).value_or(0));
+    record.breakMinutes
+        = static_cast<int>(StrictColumns::tolerantInt(row, "break_minutes").value_or(0));
     record.verificationConfidence = textOrNull(row, "verification_confidence");
-    record.evidenceIds = parseUuidList(column(row, "evidence_ids"));
-    record.createdAt = parseTimestamptz(column(row, "created_at"));
-    record.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    record.evidenceIds = StrictColumns::idList(row, "evidence_ids");
+    record.createdAt = StrictColumns::tolerantInstant(row, "created_at");
+    record.updatedAt = StrictColumns::tolerantInstant(row, "updated_at");
     return record;
 }
 
@@ -135,15 +138,15 @@ PresenceEvidence presenceEvidenceFromRow(const Json &row)
     evidence.depotId = idText(column(row, "depot_id"));
     evidence.shiftId = optionalId(row, "shift_id");
     evidence.method = presenceMethodFromString(textOrNull(row, "method"));
-    evidence.detectedAt = requireTimestamptz(column(row, "detected_at"));
-    evidence.latitude = parseDouble(column(row, "latitude"));
-    evidence.longitude = parseDouble(column(row, "longitude"));
-    evidence.accuracyMetres = parseDouble(column(row, "accuracy_metres"));
+    evidence.detectedAt = StrictColumns::instantOrNow(row, "detected_at");
+    evidence.latitude = StrictColumns::tolerantDouble(row, "latitude");
+    evidence.longitude = StrictColumns::tolerantDouble(row, "longitude");
+    evidence.accuracyMetres = StrictColumns::tolerantDouble(row, "accuracy_metres");
     evidence.devicePlatform = textOrNull(row, "device_platform");
     evidence.confidence = presenceConfidenceFromString(textOrNull(row, "confidence"));
     evidence.sourceEventId = textOrNull(row, "source_event_id");
-    evidence.processed = parseBool(column(row, "processed"), false);
-    evidence.createdAt = parseTimestamptz(column(row, "created_at"));
+    evidence.processed = StrictColumns::tolerantBool(row, "processed", false);
+    evidence.createdAt = StrictColumns::tolerantInstant(row, "created_at");
     return evidence;
 }
 

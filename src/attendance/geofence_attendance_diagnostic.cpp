@@ -9,7 +9,7 @@
 
 namespace {
 
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 const Json &valueOf(const Json &map, const char *key)
 {
@@ -53,12 +53,12 @@ Json GeofenceAttendanceDiagnostic::toMap() const
 {
     Json map = Json::object();
     map["recorded_at"] = recordedAt.toUtcIsoString();
-    map["user_id"] = textOrNull(userId);
-    map["company_id"] = textOrNull(companyId);
-    map["shift_id"] = textOrNull(shiftId);
-    map["depot_id"] = textOrNull(depotId);
-    map["depot_name"] = textOrNull(depotName);
-    map["permission_state"] = textOrNull(permissionState);
+    map["user_id"] = orNull(userId);
+    map["company_id"] = orNull(companyId);
+    map["shift_id"] = orNull(shiftId);
+    map["depot_id"] = orNull(depotId);
+    map["depot_name"] = orNull(depotName);
+    map["permission_state"] = orNull(permissionState);
     map["location_services_enabled"]
         = locationServicesEnabled ? Json(*locationServicesEnabled) : Json(nullptr);
     map["precise_location_enabled"] = preciseLocationEnabled;
@@ -68,12 +68,12 @@ Json GeofenceAttendanceDiagnostic::toMap() const
     map["registered_monitor_ids"] = platform::json::fromStringList(registeredMonitorIds);
     map["accuracy_metres_rounded"]
         = accuracyMetresRounded ? Json(*accuracyMetresRounded) : Json(nullptr);
-    map["zone_match_summary"] = textOrNull(zoneMatchSummary);
-    map["last_event_summary"] = textOrNull(lastEventSummary);
-    map["last_rpc_status"] = textOrNull(lastRpcStatus);
-    map["last_rpc_message"] = textOrNull(lastRpcMessage);
-    map["last_error"] = textOrNull(lastError);
-    map["configuration_summary"] = textOrNull(configurationSummary);
+    map["zone_match_summary"] = orNull(zoneMatchSummary);
+    map["last_event_summary"] = orNull(lastEventSummary);
+    map["last_rpc_status"] = orNull(lastRpcStatus);
+    map["last_rpc_message"] = orNull(lastRpcMessage);
+    map["last_error"] = orNull(lastError);
+    map["configuration_summary"] = orNull(configurationSummary);
     return map;
 }
 

@@ -1,9 +1,12 @@
 #include "attendance/geofence_transition_guard.h"
 
+#include "backend/strict_columns.h"
 #include "platform/json/json.h"
 #include "platform/registry/platform_services.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::orNull;
 
 const QString kTrue = QStringLiteral("1");
 
@@ -132,11 +135,6 @@ QCoro::Task<> GeofenceTransitionGuard::clearAll()
 
 namespace {
 
-Json guardOptionalNumber(const std::optional<double> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 Json pendingEventJson(const GeofenceEvent &event)
 {
     Json json = Json::object();
@@ -145,9 +143,9 @@ Json pendingEventJson(const GeofenceEvent &event)
         = event.verificationZoneId ? Json(*event.verificationZoneId) : Json(nullptr);
     json["transition"] = geofenceTransitionName(event.transition);
     json["detectedAt"] = event.detectedAt.toUtcIsoString();
-    json["latitude"] = guardOptionalNumber(event.latitude);
-    json["longitude"] = guardOptionalNumber(event.longitude);
-    json["accuracyMetres"] = guardOptionalNumber(event.accuracyMetres);
+    json["latitude"] = orNull(event.latitude);
+    json["longitude"] = orNull(event.longitude);
+    json["accuracyMetres"] = orNull(event.accuracyMetres);
     return json;
 }
 

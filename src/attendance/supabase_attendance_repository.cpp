@@ -11,6 +11,8 @@
 
 namespace {
 
+using SupabaseRowMappers::StrictColumns::orNull;
+
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 
@@ -19,16 +21,6 @@ const QString kReasons = QStringLiteral("late_clock_out_reasons");
 PostgrestQuery reasons()
 {
     return SupabaseClientProvider::client().from(kReasons);
-}
-
-Json attendanceRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(SupabaseRowMappers::instantText(*value)) : Json(nullptr);
-}
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
 }
 
 // A JSON integer, or the fallback when absent; a real or any other kind fails the read.
@@ -180,7 +172,7 @@ QCoro::Task<Json> SupabaseAttendanceRepository::verifyArrivalRpc(
         params["p_accuracy_metres"] = accuracyMetres;
         params["p_platform"] = platform;
         params["p_source_event_id"] = orNull(sourceEventId);
-        params["p_detected_at"] = attendanceRepositoryInstantOrNull(detectedAt);
+        params["p_detected_at"] = orNull(detectedAt);
         const Json result = co_await SupabaseClientProvider::client().rpc(
             QStringLiteral("verify_arrival"), std::move(params));
         if (!result.is_object())
@@ -203,7 +195,7 @@ SupabaseAttendanceRepository::decideOvertime(QString shiftId, bool approve,
         params["p_shift_id"] = shiftId;
         params["p_approve"] = approve;
         params["p_note"] = orNull(note);
-        params["p_approved_end"] = attendanceRepositoryInstantOrNull(approvedEnd);
+        params["p_approved_end"] = orNull(approvedEnd);
         const Json result = co_await SupabaseClientProvider::client().rpc(
             QStringLiteral("decide_attendance_overtime"), std::move(params));
         co_return _fromRpc(result);
@@ -284,8 +276,8 @@ QCoro::Task<AttendanceRecord> SupabaseAttendanceRepository::officeAdjust(
 {
     Json params = Json::object();
     params["p_shift_id"] = shiftId;
-    params["p_actual_start"] = attendanceRepositoryInstantOrNull(actualStart);
-    params["p_actual_end"] = attendanceRepositoryInstantOrNull(actualEnd);
+    params["p_actual_start"] = orNull(actualStart);
+    params["p_actual_end"] = orNull(actualEnd);
     params["p_reason"] = reason;
     AttendanceRecord record
         = co_await _recordRpc(QStringLiteral("office_adjust_attendance"), std::move(params));

@@ -1,6 +1,7 @@
 #include "attendance/supabase_presence_evidence_repository.h"
 
 #include "attendance/attendance_rows.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_row_mappers.h"
 #include "backend/supabase_write_error_mapper.h"
@@ -9,12 +10,9 @@
 
 namespace {
 
-using platform::supabase::PostgrestQuery;
+using SupabaseRowMappers::StrictColumns::orNull;
 
-template <typename T> Json presenceEvidenceRepositoryOrNull(const std::optional<T> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
+using platform::supabase::PostgrestQuery;
 
 QString eventIdOf(const PresenceEvidence &evidence)
 {
@@ -32,10 +30,10 @@ Json submitParams(const PresenceEvidence &evidence, const QString &eventId)
     params["p_depot_id"] = evidence.depotId;
     params["p_method"] = presenceMethodName(evidence.method);
     params["p_detected_at"] = SupabaseRowMappers::instantText(evidence.detectedAt);
-    params["p_latitude"] = presenceEvidenceRepositoryOrNull(evidence.latitude);
-    params["p_longitude"] = presenceEvidenceRepositoryOrNull(evidence.longitude);
-    params["p_accuracy_metres"] = presenceEvidenceRepositoryOrNull(evidence.accuracyMetres);
-    params["p_platform"] = presenceEvidenceRepositoryOrNull(evidence.devicePlatform);
+    params["p_latitude"] = orNull(evidence.latitude);
+    params["p_longitude"] = orNull(evidence.longitude);
+    params["p_accuracy_metres"] = orNull(evidence.accuracyMetres);
+    params["p_platform"] = orNull(evidence.devicePlatform);
     params["p_confidence"] = presenceConfidenceName(evidence.confidence);
     params["p_source_event_id"] = eventId;
     return params;

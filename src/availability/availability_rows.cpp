@@ -19,10 +19,9 @@ using StrictColumns::requiredText;
 // A lenient flag that only exists when the result carries the column.
 std::optional<bool> presentBool(const Json &row, const char *name)
 {
-    const Json &value = column(row, name);
-    if (value.is_null())
+    if (column(row, name).is_null())
         return std::nullopt;
-    return parseBool(value, false);
+    return StrictColumns::tolerantBool(row, name, false);
 }
 
 // A map of text to numbers that the screens do not use: anything but a map counts as empty,
@@ -62,9 +61,9 @@ DriverAvailabilityRequest driverAvailabilityRequestFromRow(const Json &row)
     request.companyId = requiredId(row, label, "company_id");
     request.driverId = requiredId(row, label, "driver_id");
     request.availabilityTypeId = requiredId(row, label, "availability_type_id");
-    request.startAt = requireTimestamptz(column(row, "start_at"));
-    request.endAt = requireTimestamptz(column(row, "end_at"));
-    request.allDay = parseBool(column(row, "all_day"), true);
+    request.startAt = StrictColumns::instantOrNow(row, "start_at");
+    request.endAt = StrictColumns::instantOrNow(row, "end_at");
+    request.allDay = StrictColumns::tolerantBool(row, "all_day", true);
     request.driverReason = textOrNull(row, "driver_reason");
     request.officeNotes = textOrNull(row, "office_notes");
     request.officeResponse = textOrNull(row, "office_response");
@@ -73,15 +72,15 @@ DriverAvailabilityRequest driverAvailabilityRequestFromRow(const Json &row)
         status.is_null() ? std::nullopt : std::optional<QString>(idText(status)));
     request.requestedBy = requiredId(row, label, "requested_by");
     request.reviewedBy = optionalId(row, "reviewed_by");
-    request.requestedAt = requireTimestamptz(column(row, "requested_at"),
-                                             parseTimestamptz(column(row, "created_at")));
-    request.reviewedAt = parseTimestamptz(column(row, "reviewed_at"));
-    request.approvedAt = parseTimestamptz(column(row, "approved_at"));
-    request.rejectedAt = parseTimestamptz(column(row, "rejected_at"));
-    request.cancelledAt = parseTimestamptz(column(row, "cancelled_at"));
-    request.createdAt = requireTimestamptz(column(row, "created_at"));
-    request.updatedAt = requireTimestamptz(column(row, "updated_at"));
-    request.archivedAt = parseTimestamptz(column(row, "archived_at"));
+    request.requestedAt = StrictColumns::instantOrNow(
+        row, "requested_at", StrictColumns::tolerantInstant(row, "created_at"));
+    request.reviewedAt = StrictColumns::tolerantInstant(row, "reviewed_at");
+    request.approvedAt = StrictColumns::tolerantInstant(row, "approved_at");
+    request.rejectedAt = StrictColumns::tolerantInstant(row, "rejected_at");
+    request.cancelledAt = StrictColumns::tolerantInstant(row, "cancelled_at");
+    request.createdAt = StrictColumns::instantOrNow(row, "created_at");
+    request.updatedAt = StrictColumns::instantOrNow(row, "updated_at");
+    request.archivedAt = StrictColumns::tolerantInstant(row, "archived_at");
     request.returnToWorkRequired = presentBool(row, "return_to_work_required");
     request.returnToWorkCompleted = presentBool(row, "return_to_work_completed");
     request.returnToWorkDriverNoteId = optionalId(row, "return_to_work_driver_note_id");

@@ -1,5 +1,6 @@
 #include "availability/driver_availability_submission_outbox.h"
 
+#include "backend/strict_columns.h"
 #include "backend/wire_value_table.h"
 
 namespace {
@@ -21,7 +22,7 @@ Json PendingAvailabilitySubmission::toJson() const
     json["action"] = wireTableText(kPendingAvailabilityActionWire, action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
-    json["requestId"] = OutboxJson::textOrNull(requestId);
+    json["requestId"] = SupabaseRowMappers::StrictColumns::orNull(requestId);
     return json;
 }
 

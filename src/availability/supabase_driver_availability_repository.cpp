@@ -2,28 +2,20 @@
 
 #include "availability/availability_rows.h"
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::orNull;
 
 using RepositoryCall::listCall;
 using RepositoryCall::objectCall;
 using RepositoryCall::writeFirstCall;
-using SupabaseRowMappers::StrictColumns::instantOrNull;
-using SupabaseRowMappers::StrictColumns::textOrNull;
-
-Json boolOrNull(const std::optional<bool> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
+using SupabaseRowMappers::StrictColumns::orNull;
 
 Json instantText(const platform::DateTime &value)
 {
     return value.toUtcIsoString();
-}
-
-Json statusOrNull(const std::optional<AvailabilityRequestStatus> &status)
-{
-    return status ? Json(availabilityRequestStatusWireValue(*status)) : Json(nullptr);
 }
 
 Json requestIdParams(const QString &requestId)
@@ -36,7 +28,7 @@ Json requestIdParams(const QString &requestId)
 Json officeDecisionParams(const QString &requestId, const std::optional<QString> &response)
 {
     Json params = requestIdParams(requestId);
-    params["p_office_response"] = textOrNull(response);
+    params["p_office_response"] = orNull(response);
     return params;
 }
 
@@ -65,9 +57,9 @@ SupabaseDriverAvailabilityRepository::upsertAvailabilityType(AvailabilityTypeDra
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_id"] = textOrNull(type.id);
+    params["p_id"] = orNull(type.id);
     params["p_name"] = type.name;
-    params["p_description"] = textOrNull(type.description);
+    params["p_description"] = orNull(type.description);
     params["p_pay_category"] = availabilityPayCategoryWireValue(type.payCategory);
     params["p_requires_approval"] = type.requiresApproval;
     params["p_requires_attachment"] = type.requiresAttachment;
@@ -86,17 +78,17 @@ QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::upsertRequest(DriverAvailabilityRequestDraft request)
 {
     Json params = Json::object();
-    params["p_id"] = textOrNull(request.id);
+    params["p_id"] = orNull(request.id);
     params["p_driver_id"] = request.driverId;
     params["p_availability_type_id"] = request.availabilityTypeId;
     params["p_start_at"] = instantText(request.startAt);
     params["p_end_at"] = instantText(request.endAt);
     params["p_all_day"] = request.allDay;
-    params["p_driver_reason"] = textOrNull(request.driverReason);
-    params["p_office_notes"] = textOrNull(request.officeNotes);
+    params["p_driver_reason"] = orNull(request.driverReason);
+    params["p_office_notes"] = orNull(request.officeNotes);
     params["p_status"] = availabilityRequestStatusWireValue(request.status);
-    params["p_return_to_work_required"] = boolOrNull(request.returnToWorkRequired);
-    params["p_return_to_work_completed"] = boolOrNull(request.returnToWorkCompleted);
+    params["p_return_to_work_required"] = orNull(request.returnToWorkRequired);
+    params["p_return_to_work_completed"] = orNull(request.returnToWorkCompleted);
     params["p_open_ended"] = request.openEnded;
     const DriverAvailabilityRequest stored
         = co_await writeFirstCall(QStringLiteral("upsert_driver_availability_request"),
@@ -132,7 +124,7 @@ SupabaseDriverAvailabilityRepository::approveRequest(QString requestId,
 {
     m_scope.requireOfficeProfile();
     Json params = officeDecisionParams(requestId, officeResponse);
-    params["p_conflict_override_reason"] = textOrNull(conflictOverrideReason);
+    params["p_conflict_override_reason"] = orNull(conflictOverrideReason);
     const DriverAvailabilityRequest stored
         = co_await writeFirstCall(QStringLiteral("approve_driver_availability_request"),
                                   RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -178,9 +170,9 @@ QCoro::Task<QList<DriverAvailabilityRequest>> SupabaseDriverAvailabilityReposito
     std::optional<platform::DateTime> to)
 {
     Json params = Json::object();
-    params["p_status"] = statusOrNull(status);
-    params["p_from"] = instantOrNull(from);
-    params["p_to"] = instantOrNull(to);
+    params["p_status"] = orNull(status, availabilityRequestStatusWireValue);
+    params["p_from"] = orNull(from);
+    params["p_to"] = orNull(to);
     const QList<DriverAvailabilityRequest> requests
         = co_await listCall(QStringLiteral("list_my_availability_requests"),
                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -193,15 +185,15 @@ SupabaseDriverAvailabilityRepository::listRequests(DriverAvailabilityRequestFilt
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_driver_id"] = textOrNull(filter.driverId);
-    params["p_depot_id"] = textOrNull(filter.depotId);
-    params["p_availability_type_id"] = textOrNull(filter.availabilityTypeId);
-    params["p_status"] = statusOrNull(filter.status);
-    params["p_from"] = instantOrNull(filter.from);
-    params["p_to"] = instantOrNull(filter.to);
-    params["p_has_conflict"] = boolOrNull(filter.hasConflict);
-    params["p_return_to_work_outstanding"] = boolOrNull(filter.returnToWorkOutstanding);
-    params["p_has_attachment"] = boolOrNull(filter.hasAttachment);
+    params["p_driver_id"] = orNull(filter.driverId);
+    params["p_depot_id"] = orNull(filter.depotId);
+    params["p_availability_type_id"] = orNull(filter.availabilityTypeId);
+    params["p_status"] = orNull(filter.status, availabilityRequestStatusWireValue);
+    params["p_from"] = orNull(filter.from);
+    params["p_to"] = orNull(filter.to);
+    params["p_has_conflict"] = orNull(filter.hasConflict);
+    params["p_return_to_work_outstanding"] = orNull(filter.returnToWorkOutstanding);
+    params["p_has_attachment"] = orNull(filter.hasAttachment);
     params["p_include_archived"] = filter.includeArchived;
     const QList<DriverAvailabilityRequest> requests
         = co_await listCall(QStringLiteral("list_driver_availability_requests"),
@@ -257,10 +249,10 @@ QCoro::Task<QList<AvailabilityCalendarEntry>> SupabaseDriverAvailabilityReposito
     Json params = Json::object();
     params["p_from"] = instantText(from);
     params["p_to"] = instantText(to);
-    params["p_driver_id"] = textOrNull(driverId);
-    params["p_depot_id"] = textOrNull(depotId);
-    params["p_availability_type_id"] = textOrNull(availabilityTypeId);
-    params["p_status"] = statusOrNull(status);
+    params["p_driver_id"] = orNull(driverId);
+    params["p_depot_id"] = orNull(depotId);
+    params["p_availability_type_id"] = orNull(availabilityTypeId);
+    params["p_status"] = orNull(status, availabilityRequestStatusWireValue);
     const QList<AvailabilityCalendarEntry> entries
         = co_await listCall(QStringLiteral("list_driver_availability_calendar"),
                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -274,8 +266,8 @@ SupabaseDriverAvailabilityRepository::getDashboardSummary(std::optional<QString>
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_driver_id"] = textOrNull(driverId);
-    params["p_depot_id"] = textOrNull(depotId);
+    params["p_driver_id"] = orNull(driverId);
+    params["p_depot_id"] = orNull(depotId);
     const AvailabilityDashboardSummary summary
         = co_await objectCall(QStringLiteral("get_driver_availability_dashboard"),
                               RepositoryCall::inWorkplace(m_scope, std::move(params)),

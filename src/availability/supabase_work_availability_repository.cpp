@@ -5,8 +5,7 @@
 
 namespace {
 
-using SupabaseRowMappers::StrictColumns::instantOrNull;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 Json instant(const platform::DateTime &value)
 {
@@ -41,7 +40,7 @@ QCoro::Task<QList<WorkAvailabilityOffer>> SupabaseWorkAvailabilityRepository::li
     m_scope.requireDriverProfile();
     Json params = Json::object();
     params["p_from"] = instant(from);
-    params["p_to"] = instantOrNull(to);
+    params["p_to"] = orNull(to);
     params["p_include_withdrawn"] = includeWithdrawn;
     QList<WorkAvailabilityOffer> offers
         = co_await rpcList(QStringLiteral("list_my_work_availability_offers"),
@@ -55,11 +54,11 @@ QCoro::Task<WorkAvailabilityOffer> SupabaseWorkAvailabilityRepository::upsertMyO
 {
     m_scope.requireDriverProfile();
     Json params = Json::object();
-    params["p_id"] = textOrNull(id);
+    params["p_id"] = orNull(id);
     params["p_start_at"] = instant(start);
     params["p_end_at"] = instant(end);
     params["p_all_day"] = allDay;
-    params["p_notes"] = textOrNull(notes);
+    params["p_notes"] = orNull(notes);
     params["p_kind"] = workAvailabilityKindWireValue(kind);
     WorkAvailabilityOffer offer
         = co_await rpcOne(QStringLiteral("upsert_my_work_availability_offer"),
@@ -87,8 +86,8 @@ SupabaseWorkAvailabilityRepository::listOffers(std::optional<QString> driverId,
     m_scope.requireOfficeProfile();
     Json params = Json::object();
     params["p_from"] = instant(from);
-    params["p_to"] = instantOrNull(to);
-    params["p_driver_id"] = textOrNull(driverId);
+    params["p_to"] = orNull(to);
+    params["p_driver_id"] = orNull(driverId);
     params["p_include_withdrawn"] = includeWithdrawn;
     QList<WorkAvailabilityOffer> offers
         = co_await rpcList(QStringLiteral("list_work_availability_offers"),

@@ -154,11 +154,6 @@ platform::DateTime requiredInstant(const Json &object, const char *key)
     return *parsed;
 }
 
-Json textOrNull(const std::optional<QString> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 std::optional<QString> enumText(const Json &object, const char *key)
 {
     const Json *value = fieldOf(object, key);

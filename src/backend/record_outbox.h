@@ -38,7 +38,6 @@ std::optional<QString> optionalText(const Json &object, const char *key);
 Json requiredObject(const Json &object, const char *key);
 // ISO-8601 text; anything else throws FormatError.
 platform::DateTime requiredInstant(const Json &object, const char *key);
-Json textOrNull(const std::optional<QString> &value);
 // The field's text when it is text, else none; a record reads an enumeration by matching it
 // against the enumeration's wire table, with the first value as the fallback.
 std::optional<QString> enumText(const Json &object, const char *key);

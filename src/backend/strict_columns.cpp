@@ -166,21 +166,58 @@ const Json &listAnswer(const Json &answer)
     return answer;
 }
 
-Json textOrNull(const std::optional<QString> &text)
+std::optional<qint64> tolerantInt(const Json &row, const char *name)
 {
-    return text ? Json(*text) : Json();
+    return parseInt(column(row, name));
+}
+
+std::optional<int> tolerantInt32(const Json &row, const char *name)
+{
+    const std::optional<qint64> value = tolerantInt(row, name);
+    if (!value)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+std::optional<double> tolerantDouble(const Json &row, const char *name)
+{
+    return parseDouble(column(row, name));
+}
+
+bool tolerantBool(const Json &row, const char *name, bool fallback)
+{
+    return parseBool(column(row, name), fallback);
+}
+
+std::optional<platform::DateTime> tolerantInstant(const Json &row, const char *name)
+{
+    return parseTimestamptz(column(row, name));
+}
+
+std::optional<platform::DateTime> tolerantDate(const Json &row, const char *name)
+{
+    return parseDate(column(row, name));
+}
+
+platform::DateTime instantOrNow(const Json &row, const char *name,
+                                std::optional<platform::DateTime> fallback)
+{
+    return requireTimestamptz(column(row, name), fallback);
+}
+
+QStringList idList(const Json &row, const char *name)
+{
+    return parseUuidList(column(row, name));
+}
+
+Json orNull(const std::optional<platform::DateTime> &instant)
+{
+    return instant ? Json(instant->toUtcIsoString()) : Json();
 }
 
 Json dateOrNull(const std::optional<platform::DateTime> &value)
 {
-    if (!value)
-        return Json();
-    return value->toIso8601String().section(QLatin1Char('T'), 0, 0);
-}
-
-Json instantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(value->toUtcIsoString()) : Json();
+    return value ? Json(dateText(*value)) : Json();
 }
 
 } // namespace SupabaseRowMappers::StrictColumns

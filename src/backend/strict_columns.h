@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "platform/json/json.h"
@@ -40,6 +41,25 @@ std::optional<platform::DateTime> optionalDateTime(const Json &row, const char *
 // The column as an identifier; StateError "<label> <column> is missing." when absent or empty.
 QString requiredId(const Json &row, const QString &label, const char *column);
 
+// Tolerant columns, for the readers whose tables take any JSON kind that can mean the value:
+// numbers given as text, booleans as "t" or 0, instants that do not parse. They never fail; junk
+// reads as absent or as the fallback, as the parse helpers of SupabaseRowMappers read it.
+std::optional<qint64> tolerantInt(const Json &row, const char *column);
+// As tolerantInt, then cast to int (no saturation: the value as the parse helper gives it).
+std::optional<int> tolerantInt32(const Json &row, const char *column);
+std::optional<double> tolerantDouble(const Json &row, const char *column);
+bool tolerantBool(const Json &row, const char *column, bool fallback);
+// An ISO-8601 instant in UTC, or absent for anything else.
+std::optional<platform::DateTime> tolerantInstant(const Json &row, const char *column);
+// UTC midnight of the calendar date the column shows, or absent.
+std::optional<platform::DateTime> tolerantDate(const Json &row, const char *column);
+// A column the record needs but the backend may leave empty: the instant it holds, else the
+// fallback, else the current time. The name says so, since the time read is not the backend's.
+platform::DateTime instantOrNow(const Json &row, const char *column,
+                                std::optional<platform::DateTime> fallback = std::nullopt);
+// Each element's text form, in order; null elements and empty texts are dropped.
+QStringList idList(const Json &row, const char *column);
+
 // The answer when it is an object; TypeError otherwise.
 const Json &objectOf(const Json &answer);
 // The answer when it is a list; TypeError otherwise.
@@ -56,11 +76,20 @@ template <typename Record> QList<Record> listOf(const Json &answer, Record (*rea
     return records;
 }
 
-// Parameter values: the value, or null when absent.
-Json textOrNull(const std::optional<QString> &text);
-// YYYY-MM-DD of the value in the zone it carries (its ISO-8601 text up to "T").
+// Values written to rows and parameters: the value, or null when absent. Text, flags and
+// numbers go as they are, an instant as UTC ISO-8601 text; toWire turns a value (an enum, a
+// reading) into what the column holds. Every writer uses these rather than a copy of its own.
+template <typename Value> Json orNull(const std::optional<Value> &value)
+{
+    return value ? Json(*value) : Json();
+}
+Json orNull(const std::optional<platform::DateTime> &instant);
+template <typename Value, typename ToWire>
+Json orNull(const std::optional<Value> &value, ToWire toWire)
+{
+    return value ? Json(toWire(*value)) : Json();
+}
+// YYYY-MM-DD from the value's own year, month and day (the zone it carries, no conversion).
 Json dateOrNull(const std::optional<platform::DateTime> &value);
-// The instant as UTC ISO-8601 text.
-Json instantOrNull(const std::optional<platform::DateTime> &value);
 
 } // namespace SupabaseRowMappers::StrictColumns

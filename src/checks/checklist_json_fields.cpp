@@ -98,14 +98,4 @@ QList<const Json *> objectElements(const Json &object, const char *key)
     return elements;
 }
 
-Json instantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(value->toUtcIsoString()) : Json(nullptr);
-}
-
-Json textOrNull(const std::optional<QString> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 } // namespace ChecklistJsonFields

@@ -27,7 +27,4 @@ std::optional<platform::DateTime> instant(const Json &object, const char *key);
 // list gives none.
 QList<const Json *> objectElements(const Json &object, const char *key);
 
-Json instantOrNull(const std::optional<platform::DateTime> &value);
-Json textOrNull(const std::optional<QString> &value);
-
 } // namespace ChecklistJsonFields

@@ -1,9 +1,12 @@
 #include "checks/checklist_template_document.h"
 
+#include "backend/strict_columns.h"
 #include "backend/wire_value_table.h"
 #include "checks/checklist_json_fields.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::orNull;
 
 constexpr WireValue<ChecklistTemplateStatus> kChecklistTemplateStatusWire[] = {
     {ChecklistTemplateStatus::draft, "draft"},
@@ -75,12 +78,12 @@ Json ChecklistTemplateItem::toJson() const
     json["id"] = id;
     json["itemKey"] = itemKey;
     json["label"] = label;
-    json["helpText"] = ChecklistJsonFields::textOrNull(helpText);
+    json["helpText"] = orNull(helpText);
     json["itemType"] = ChecklistItemTypeX::wireValue(itemType);
     json["required"] = required;
     json["coreLocked"] = coreLocked;
     json["sortOrder"] = sortOrder;
-    json["conditionalFeatureKey"] = ChecklistJsonFields::textOrNull(conditionalFeatureKey);
+    json["conditionalFeatureKey"] = orNull(conditionalFeatureKey);
     json["metadata"] = metadata;
     return json;
 }
@@ -105,7 +108,7 @@ Json ChecklistTemplateSection::toJson() const
     json["id"] = id;
     json["sectionKey"] = sectionKey;
     json["title"] = title;
-    json["description"] = ChecklistJsonFields::textOrNull(description);
+    json["description"] = orNull(description);
     json["sortOrder"] = sortOrder;
     Json list = Json::array();
     for (const ChecklistTemplateItem &item : items)
@@ -142,8 +145,8 @@ Json ChecklistTemplateDocument::toJson() const
     json["version"] = version;
     json["vehicleType"] = vehicleType;
     json["status"] = ChecklistTemplateStatusX::name(status);
-    json["publishedAt"] = ChecklistJsonFields::instantOrNull(publishedAt);
-    json["fetchedAt"] = ChecklistJsonFields::instantOrNull(fetchedAt);
+    json["publishedAt"] = orNull(publishedAt);
+    json["fetchedAt"] = orNull(fetchedAt);
     Json list = Json::array();
     for (const ChecklistTemplateSection &section : sections)
         list.push_back(section.toJson());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/strict_columns.h"
 #include "backend/wire_value_table.h"
 #include "checks/checklist_json_fields.h"
 #include "platform/errors/errors.h"
@@ -9,6 +10,8 @@
 #include "platform/time/clock.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::orNull;
 
 constexpr WireValue<ChecklistItemCategory> kChecklistItemCategoryWire[] = {
     {ChecklistItemCategory::driverSeat, "driverSeat"},
@@ -127,7 +130,7 @@ Json CompanyChecklistTemplateItem::toJson() const
 {
     Json json = Json::object();
     json["id"] = id;
-    json["catalogItemId"] = ChecklistJsonFields::textOrNull(catalogItemId);
+    json["catalogItemId"] = orNull(catalogItemId);
     json["title"] = title;
     json["description"] = description;
     json["category"] = ChecklistItemCategoryX::name(category);
@@ -192,11 +195,11 @@ Json CompanyChecklistTemplate::toJson() const
     for (const CompanyChecklistTemplateItem &item : items)
         list.push_back(item.toJson());
     json["items"] = std::move(list);
-    json["sourceKey"] = ChecklistJsonFields::textOrNull(sourceKey);
+    json["sourceKey"] = orNull(sourceKey);
     json["isBuiltinSeed"] = isBuiltinSeed;
-    json["createdAt"] = ChecklistJsonFields::instantOrNull(createdAt);
-    json["updatedAt"] = ChecklistJsonFields::instantOrNull(updatedAt);
-    json["publishedAt"] = ChecklistJsonFields::instantOrNull(publishedAt);
+    json["createdAt"] = orNull(createdAt);
+    json["updatedAt"] = orNull(updatedAt);
+    json["publishedAt"] = orNull(publishedAt);
     return json;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_config_service.h"
 #include "backend/supabase_ids.h"
@@ -39,11 +40,6 @@ bool backendConfigured()
     return SupabaseConfigService::isInitialized();
 }
 
-Json timeOrNull(const std::optional<platform::DateTime> &time)
-{
-    return time ? Json(time->toUtcIsoString()) : Json(nullptr);
-}
-
 Json templateToRow(const CompanyChecklistTemplate &checklist)
 {
     Json items = Json::array();
@@ -59,8 +55,8 @@ Json templateToRow(const CompanyChecklistTemplate &checklist)
     row["items"] = items;
     row["source_key"] = checklist.sourceKey ? Json(*checklist.sourceKey) : Json(nullptr);
     row["is_builtin_seed"] = checklist.isBuiltinSeed;
-    row["published_at"] = timeOrNull(checklist.publishedAt);
-    row["updated_at"] = timeOrNull(checklist.updatedAt);
+    row["published_at"] = SupabaseRowMappers::StrictColumns::orNull(checklist.publishedAt);
+    row["updated_at"] = SupabaseRowMappers::StrictColumns::orNull(checklist.updatedAt);
     if (checklist.createdAt)
         row["created_at"] = checklist.createdAt->toUtcIsoString();
     return row;

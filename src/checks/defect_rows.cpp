@@ -1,5 +1,6 @@
 #include "checks/defect_rows.h"
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 
 namespace SupabaseRowMappers {
@@ -9,7 +10,7 @@ namespace {
 // Absent or unreadable is the time of reading.
 platform::DateTime instantOrNow(const Json &row, const char *name)
 {
-    return requireTimestamptz(column(row, name));
+    return StrictColumns::instantOrNow(row, name);
 }
 
 } // namespace
@@ -35,18 +36,18 @@ Defect defectFromRow(const Json &row)
     defect.status = defectStatusFromString(textOrNull(row, "status"));
     defect.vehicleStatus = vehicleOperationalStatusFromString(textOrNull(row, "vehicle_status"));
     defect.reportedAt = instantOrNow(row, "reported_at");
-    defect.acknowledgedAt = parseTimestamptz(column(row, "acknowledged_at"));
+    defect.acknowledgedAt = StrictColumns::tolerantInstant(row, "acknowledged_at");
     defect.acknowledgedBy = optionalId(row, "acknowledged_by");
     defect.assignedTo = textOrNull(row, "assigned_to");
-    defect.targetResolutionDate = parseDate(column(row, "target_resolution_date"));
+    defect.targetResolutionDate = StrictColumns::tolerantDate(row, "target_resolution_date");
     defect.resolutionNotes = textOrNull(row, "resolution_notes");
-    defect.resolvedAt = parseTimestamptz(column(row, "resolved_at"));
+    defect.resolvedAt = StrictColumns::tolerantInstant(row, "resolved_at");
     defect.resolvedBy = optionalId(row, "resolved_by");
-    defect.closedAt = parseTimestamptz(column(row, "closed_at"));
+    defect.closedAt = StrictColumns::tolerantInstant(row, "closed_at");
     defect.closedBy = optionalId(row, "closed_by");
     defect.createdAt = instantOrNow(row, "created_at");
     defect.updatedAt = instantOrNow(row, "updated_at");
-    defect.attachmentIds = parseUuidList(column(row, "attachment_ids"));
+    defect.attachmentIds = StrictColumns::idList(row, "attachment_ids");
     return defect;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_ids.h"
 #include "backend/supabase_row_mappers.h"
@@ -17,6 +18,8 @@
 #include "platform/errors/errors.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::orNull;
 
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
@@ -30,11 +33,6 @@ PostgrestQuery ofCompany(const QString &table, const QString &companyId)
 {
     return SupabaseClientProvider::client().from(table).select().eq(QStringLiteral("company_id"),
                                                                     companyId);
-}
-
-template <typename T> Json defectRepositoryOrNull(const std::optional<T> &value)
-{
-    return value ? Json(*value) : Json();
 }
 
 QList<Defect> defectsFromRows(const Json &rows)
@@ -97,10 +95,10 @@ QCoro::Task<Defect> SupabaseDefectRepository::reportDefect(Report report)
     params["p_category"] = report.category;
     params["p_description"] = report.description.trimmed();
     params["p_severity"] = DefectSeverityX::name(report.severity);
-    params["p_driver_notes"] = defectRepositoryOrNull(report.driverNotes);
-    params["p_check_id"] = defectRepositoryOrNull(report.checkId);
-    params["p_checklist_item_id"] = defectRepositoryOrNull(report.checklistItemId);
-    params["p_shift_id"] = defectRepositoryOrNull(report.shiftId);
+    params["p_driver_notes"] = orNull(report.driverNotes);
+    params["p_check_id"] = orNull(report.checkId);
+    params["p_checklist_item_id"] = orNull(report.checklistItemId);
+    params["p_shift_id"] = orNull(report.shiftId);
     params["p_shift_vehicle_usage_id"] = Json();
     params["p_client_operation_id"] = report.clientOperationId;
     const Defect defect
@@ -157,7 +155,7 @@ SupabaseDefectRepository::storeAndRegister(QByteArray bytes, std::optional<QStri
         params["p_file_name"] = fileName;
         params["p_content_type"] = kPhotoType;
         params["p_file_size"] = size;
-        params["p_check_id"] = checkId ? Json(*checkId) : defectRepositoryOrNull(defect.checkId);
+        params["p_check_id"] = checkId ? Json(*checkId) : orNull(defect.checkId);
         params = RepositoryCall::inWorkplace(m_scope, std::move(params));
         const Json answer = co_await SupabaseClientProvider::client().rpc(
             QStringLiteral("register_defect_attachment"), std::move(params));
@@ -195,7 +193,7 @@ QCoro::Task<Defect> SupabaseDefectRepository::updateStatus(QString defectId, Def
     Json params = Json::object();
     params["p_defect_id"] = defectId;
     params["p_status"] = DefectStatusX::name(status);
-    params["p_notes"] = defectRepositoryOrNull(notes);
+    params["p_notes"] = orNull(notes);
     const Defect defect
         = co_await changeAndReload(QStringLiteral("update_defect_status"), std::move(params));
     co_return defect;

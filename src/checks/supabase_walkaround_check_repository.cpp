@@ -1,6 +1,7 @@
 #include "checks/supabase_walkaround_check_repository.h"
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_ids.h"
 #include "backend/supabase_row_mappers.h"
@@ -12,26 +13,13 @@
 
 namespace {
 
+using SupabaseRowMappers::StrictColumns::orNull;
+
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 
 const QString kTable = QStringLiteral("walkaround_checks");
 const QString kColumns = QStringLiteral("*, vehicles(odometer_unit)");
-
-template <typename T> Json walkaroundCheckRepositoryOrNull(const std::optional<T> &value)
-{
-    return value ? Json(*value) : Json();
-}
-
-Json fuelOrNull(std::optional<FuelLevelReading> reading)
-{
-    return reading ? Json(FuelLevelReadingX::name(*reading)) : Json();
-}
-
-Json adblueOrNull(std::optional<AdBlueLevelReading> reading)
-{
-    return reading ? Json(AdBlueLevelReadingX::name(*reading)) : Json();
-}
 
 bool walkaroundCheckRepositoryHasText(const std::optional<QString> &value)
 {
@@ -90,20 +78,19 @@ Json walkaroundCheckRepositorySubmitParams(const WalkaroundCheck &check,
     params["p_checklist_snapshot"] = snapshotOf(check);
     params["p_started_at"] = SupabaseRowMappers::instantText(check.startedAt);
     params["p_submitted_at"] = SupabaseRowMappers::instantText(submittedAt);
-    params["p_duration_seconds"] = walkaroundCheckRepositoryOrNull(check.durationSeconds);
+    params["p_duration_seconds"] = orNull(check.durationSeconds);
     params["p_defect_notes"] = Json();
-    params["p_shift_id"] = walkaroundCheckRepositoryOrNull(check.shiftId);
-    params["p_shift_vehicle_usage_id"] = walkaroundCheckRepositoryOrNull(check.shiftVehicleUsageId);
+    params["p_shift_id"] = orNull(check.shiftId);
+    params["p_shift_vehicle_usage_id"] = orNull(check.shiftVehicleUsageId);
     params["p_client_operation_id"] = clientOperationId;
     params["p_driver_confirmation"] = true;
     params["p_severity_by_item"] = severities;
-    params["p_fuel_level"] = fuelOrNull(check.fuelLevel);
-    params["p_adblue_level"] = adblueOrNull(check.adblueLevel);
-    params["p_template_id"] = walkaroundCheckRepositoryOrNull(check.templateId);
-    params["p_template_key"] = walkaroundCheckRepositoryOrNull(check.templateKey);
-    params["p_template_version"] = walkaroundCheckRepositoryOrNull(check.templateVersion);
-    params["p_mileage_override_reason"]
-        = walkaroundCheckRepositoryOrNull(check.mileageOverrideReason);
+    params["p_fuel_level"] = orNull(check.fuelLevel, FuelLevelReadingX::name);
+    params["p_adblue_level"] = orNull(check.adblueLevel, AdBlueLevelReadingX::name);
+    params["p_template_id"] = orNull(check.templateId);
+    params["p_template_key"] = orNull(check.templateKey);
+    params["p_template_version"] = orNull(check.templateVersion);
+    params["p_mileage_override_reason"] = orNull(check.mileageOverrideReason);
     params["p_mileage_override_confirmed"] = check.mileageOverrideConfirmed;
     return params;
 }
@@ -187,7 +174,7 @@ QCoro::Task<> SupabaseWalkaroundCheckRepository::updateOfficeNote(QString checkI
 {
     Json params = Json::object();
     params["p_check_id"] = checkId;
-    params["p_office_note"] = walkaroundCheckRepositoryOrNull(note);
+    params["p_office_note"] = orNull(note);
     co_await RepositoryCall::writeCall(QStringLiteral("update_check_office_note"),
                                        RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }
@@ -200,8 +187,8 @@ SupabaseWalkaroundCheckRepository::attachEndOfUseReadings(
     Json params = Json::object();
     params["p_usage_id"] = usageId;
     params["p_end_mileage"] = endMileage;
-    params["p_end_fuel_level"] = fuelOrNull(endFuelLevel);
-    params["p_end_adblue_level"] = adblueOrNull(endAdblueLevel);
+    params["p_end_fuel_level"] = orNull(endFuelLevel, FuelLevelReadingX::name);
+    params["p_end_adblue_level"] = orNull(endAdblueLevel, AdBlueLevelReadingX::name);
     const Json answer = co_await RepositoryCall::mappedCall(
         QStringLiteral("attach_end_of_use_readings"),
         RepositoryCall::inWorkplace(m_scope, std::move(params)));

@@ -1,5 +1,6 @@
 #include "checks/walkaround_check_rows.h"
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "fleet/vehicle_rows.h"
 #include "platform/time/date_time.h"
@@ -11,14 +12,6 @@ namespace {
 bool has(const Json &object, const char *key)
 {
     return object.is_object() && object.contains(key);
-}
-
-std::optional<int> intOrNull(const Json &value)
-{
-    const std::optional<qint64> parsed = parseInt(value);
-    if (!parsed)
-        return std::nullopt;
-    return static_cast<int>(*parsed);
 }
 
 Json checklistItemToSnapshotJson(const ChecklistItem &item)
@@ -53,8 +46,8 @@ const Json *checklistItemsListFromSnapshot(const Json &snapshot)
 ChecklistItem olderItem(const Json &element)
 {
     ChecklistItem item;
-    item.status = parseBool(column(element, "ok"), true) ? ChecklistItemStatus::ok
-                                                         : ChecklistItemStatus::defect;
+    item.status = StrictColumns::tolerantBool(element, "ok", true) ? ChecklistItemStatus::ok
+                                                                   : ChecklistItemStatus::defect;
     item.id = idText(column(element, "id"));
     item.section = textOr(element, "section", QStringLiteral("General"));
     const std::optional<QString> title = textOrNull(element, "title");
@@ -109,31 +102,30 @@ WalkaroundCheck walkaroundCheckFromRow(const Json &row)
         odometerUnitFromEmbeddedVehicle(column(row, "vehicles")), registration);
     check.driverId = idText(column(row, "driver_id"));
     check.driverNameSnapshot = textOr(row, "driver_name_snapshot");
-    check.mileage = parseDouble(column(row, "mileage")).value_or(0);
-    check.submittedAt = parseTimestamptz(column(row, "submitted_at"));
-    std::optional<platform::DateTime> startedAt = parseTimestamptz(column(row, "started_at"));
-    if (!startedAt)
-        startedAt = parseTimestamptz(column(row, "created_at"));
-    if (!startedAt)
-        startedAt = check.submittedAt;
-    check.startedAt = startedAt ? *startedAt : platform::DateTime::nowUtc();
+    check.mileage = StrictColumns::tolerantDouble(row, "mileage").value_or(0);
+    check.submittedAt = StrictColumns::tolerantInstant(row, "submitted_at");
+    std::optional<platform::DateTime> untimedStart
+        = StrictColumns::tolerantInstant(row, "created_at");
+    if (!untimedStart)
+        untimedStart = check.submittedAt;
+    check.startedAt = StrictColumns::instantOrNow(row, "started_at", untimedStart);
     check.status = walkaroundStatusFromString(textOrNull(row, "status"));
     check.items = checklistItemsFromSnapshot(column(row, "checklist_snapshot"));
     check.officeNote = textOrNull(row, "office_note");
-    check.durationSeconds = intOrNull(column(row, "duration_seconds"));
-    check.defectIds = parseUuidList(column(row, "defect_ids"));
+    check.durationSeconds = StrictColumns::tolerantInt32(row, "duration_seconds");
+    check.defectIds = StrictColumns::idList(row, "defect_ids");
     check.shiftId = optionalId(row, "shift_id");
     check.shiftVehicleUsageId = optionalId(row, "shift_vehicle_usage_id");
     check.templateId = optionalId(row, "template_id");
     check.templateKey = textOrNull(row, "template_key");
-    check.templateVersion = intOrNull(column(row, "template_version"));
+    check.templateVersion = StrictColumns::tolerantInt32(row, "template_version");
     check.fuelLevel = FuelLevelReadingX::tryParse(textOrNull(row, "fuel_level"));
     check.adblueLevel = AdBlueLevelReadingX::tryParse(textOrNull(row, "adblue_level"));
     check.endFuelLevel = FuelLevelReadingX::tryParse(textOrNull(row, "end_fuel_level"));
     check.endAdblueLevel = AdBlueLevelReadingX::tryParse(textOrNull(row, "end_adblue_level"));
     check.tyreTreadDepths = tyreTreadDepthsFromRow(row);
-    check.endMileage = parseDouble(column(row, "end_mileage"));
-    check.endReadingsAt = parseTimestamptz(column(row, "end_readings_at"));
+    check.endMileage = StrictColumns::tolerantDouble(row, "end_mileage");
+    check.endReadingsAt = StrictColumns::tolerantInstant(row, "end_readings_at");
     check.mergedIntoCheckId = optionalId(row, "merged_into_check_id");
     return check;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 const Json &at(const Json &object, const char *key)
 {
@@ -122,9 +122,9 @@ Json WalkaroundDraft::toJson() const
     json["registration"] = registration;
     json["mileage"] = mileage;
     json["resumeStep"] = wireTableText(kWalkaroundResumeStepWire, resumeStep);
-    json["shiftId"] = textOrNull(shiftId);
-    json["shiftVehicleUsageId"] = textOrNull(shiftVehicleUsageId);
-    json["mileageOverrideReason"] = textOrNull(mileageOverrideReason);
+    json["shiftId"] = orNull(shiftId);
+    json["shiftVehicleUsageId"] = orNull(shiftVehicleUsageId);
+    json["mileageOverrideReason"] = orNull(mileageOverrideReason);
     json["mileageOverrideConfirmed"] = mileageOverrideConfirmed;
     if (previousMileageRecorded)
         json["previousMileageRecorded"] = *previousMileageRecorded;
@@ -137,17 +137,17 @@ Json WalkaroundDraft::toJson() const
     for (auto it = itemNotes.cbegin(); it != itemNotes.cend(); ++it)
         notes[it.key().toStdString()] = it.value();
     json["itemNotes"] = notes;
-    json["startedAt"] = textOrNull(startedAt);
-    json["fuelLevel"] = textOrNull(fuelLevel);
-    json["adblueLevel"] = textOrNull(adblueLevel);
+    json["startedAt"] = orNull(startedAt);
+    json["fuelLevel"] = orNull(fuelLevel);
+    json["adblueLevel"] = orNull(adblueLevel);
     Json treads = Json::array();
     for (const TyreTreadReading &reading : tyreTreadDepths)
         treads.push_back(reading.toJson());
     json["tyreTreadDepths"] = treads;
     json["tyreDefectEntries"] = tyreDefectEntries.is_object() ? tyreDefectEntries : Json::object();
-    json["resumeSection"] = textOrNull(resumeSection);
+    json["resumeSection"] = orNull(resumeSection);
     json["scrollOffset"] = scrollOffset ? Json(*scrollOffset) : Json();
-    json["generalDefectNotes"] = textOrNull(generalDefectNotes);
+    json["generalDefectNotes"] = orNull(generalDefectNotes);
     if (clientOperationId)
         json["clientOperationId"] = *clientOperationId;
     if (!itemsWithPhotos.isEmpty())

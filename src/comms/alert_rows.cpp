@@ -1,5 +1,6 @@
 #include "comms/alert_rows.h"
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 
 namespace SupabaseRowMappers {
@@ -31,9 +32,8 @@ QList<AlertDelivery> deliveriesFromJsonb(const Json &value)
 Alert alertFromRow(const Json &row)
 {
     requireIds(row, QStringLiteral("Alert"), {"id", "company_id"});
-    const auto at = [&row](const char *column) {
-        return parseTimestamptz(platform::json::valueAt(row, column));
-    };
+    const auto at
+        = [&row](const char *column) { return StrictColumns::tolerantInstant(row, column); };
     Alert alert;
     alert.id = idText(platform::json::valueAt(row, "id"));
     alert.companyId = idText(platform::json::valueAt(row, "company_id"));
@@ -56,7 +56,7 @@ Alert alertFromRow(const Json &row)
     alert.resolvedAt = at("resolved_at");
     alert.resolvedBy = optionalId(row, "resolved_by");
     alert.resolutionNote = textOrNull(row, "resolution_note");
-    alert.deliveryChannels = parseUuidList(platform::json::valueAt(row, "delivery_channels"));
+    alert.deliveryChannels = StrictColumns::idList(row, "delivery_channels");
     alert.deliveries = deliveriesFromJsonb(platform::json::valueAt(row, "delivery_status"));
     alert.createdAt = at("created_at");
     at("updated_at");

@@ -1,5 +1,6 @@
 #include "comms/announcement_receipt_outbox.h"
 
+#include "backend/strict_columns.h"
 #include "backend/wire_value_table.h"
 #include "platform/json/json.h"
 
@@ -32,7 +33,7 @@ Json PendingAnnouncementReceipt::toJson() const
     json["versionId"] = versionId;
     json["action"] = wireTableText(kPendingAnnouncementReceiptActionWire, action);
     json["enqueuedAt"] = enqueuedAt.toIso8601String();
-    json["wordingSnapshot"] = OutboxJson::textOrNull(wordingSnapshot);
+    json["wordingSnapshot"] = SupabaseRowMappers::StrictColumns::orNull(wordingSnapshot);
     return json;
 }
 

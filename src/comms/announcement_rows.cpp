@@ -29,7 +29,7 @@ int toInt(qint64 value)
 
 std::optional<platform::DateTime> tolerantInstant(const Json &row, const char *column)
 {
-    return parseTimestamptz(platform::json::valueAt(row, column));
+    return StrictColumns::tolerantInstant(row, column);
 }
 
 // A list of any elements, each as text in order; absent is empty, another kind a TypeError.

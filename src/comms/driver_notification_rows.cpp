@@ -16,8 +16,8 @@ DriverNotification driverNotificationFromRow(const Json &row)
     notification.type = driverNotificationTypeFromString(optionalText(row, "type"));
     notification.title = optionalText(row, "title").value_or(QString());
     notification.message = optionalText(row, "message").value_or(QString());
-    notification.readAt = parseTimestamptz(platform::json::valueAt(row, "read_at"));
-    notification.createdAt = requireTimestamptz(platform::json::valueAt(row, "created_at"));
+    notification.readAt = StrictColumns::tolerantInstant(row, "read_at");
+    notification.createdAt = StrictColumns::instantOrNow(row, "created_at");
     return notification;
 }
 
@@ -29,7 +29,7 @@ DriverNotificationPreferences driverNotificationPreferencesFromRow(const Json &r
     preferences.notifyShiftChanges = boolOr(row, "notify_shift_changes", true);
     preferences.notifyShiftReminders = boolOr(row, "notify_shift_reminders", false);
     preferences.reminderLeadMinutes = intOr(row, "reminder_lead_minutes", 120);
-    preferences.updatedAt = parseTimestamptz(platform::json::valueAt(row, "updated_at"));
+    preferences.updatedAt = StrictColumns::tolerantInstant(row, "updated_at");
     return preferences;
 }
 

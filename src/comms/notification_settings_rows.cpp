@@ -1,5 +1,6 @@
 #include "comms/notification_settings_rows.h"
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
@@ -9,19 +10,18 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const QString &name)
-{
-    return platform::json::valueAt(row, name.toUtf8().constData());
-}
-
 MissedAttendanceStageSettings _missedAttendanceStageFromRow(const Json &row, const QString &prefix)
 {
+    const auto columnOf = [&prefix](const char *suffix) { return (prefix + suffix).toUtf8(); };
     MissedAttendanceStageSettings stage;
-    const std::optional<qint64> delay = parseInt(column(row, prefix + "_delay_minutes"));
-    stage.delayMinutes = delay ? static_cast<int>(*delay) : 0;
-    stage.pushEnabled = parseBool(column(row, prefix + "_push_enabled"), false);
-    stage.emailEnabled = parseBool(column(row, prefix + "_email_enabled"), false);
-    stage.smsEnabled = parseBool(column(row, prefix + "_sms_enabled"), false);
+    stage.delayMinutes
+        = StrictColumns::tolerantInt32(row, columnOf("_delay_minutes").constData()).value_or(0);
+    stage.pushEnabled
+        = StrictColumns::tolerantBool(row, columnOf("_push_enabled").constData(), false);
+    stage.emailEnabled
+        = StrictColumns::tolerantBool(row, columnOf("_email_enabled").constData(), false);
+    stage.smsEnabled
+        = StrictColumns::tolerantBool(row, columnOf("_sms_enabled").constData(), false);
     return stage;
 }
 
@@ -51,12 +51,6 @@ void writeStage(Json &row, const char *prefix, const MissedAttendanceStageSettin
     row[p + "_sms_enabled"] = stage.smsEnabled;
 }
 
-Json nullableText(const std::optional<QString> &value)
-{
-    const std::optional<QString> trimmed = nullableTrimmed(value);
-    return trimmed ? Json(*trimmed) : Json();
-}
-
 } // namespace
 
 OfficeNotificationSettings officeNotificationSettingsFromRow(const Json &row)
@@ -66,8 +60,7 @@ OfficeNotificationSettings officeNotificationSettingsFromRow(const Json &row)
     if (settings.companyId.isEmpty())
         throw platform::StateError(
             QStringLiteral("office_notification_settings.company_id is missing."));
-    const std::optional<qint64> grace
-        = parseInt(platform::json::valueAt(row, "grace_period_minutes"));
+    const std::optional<qint64> grace = StrictColumns::tolerantInt(row, "grace_period_minutes");
     settings.gracePeriodMinutes = grace ? static_cast<int>(*grace) : 10;
     settings.stage1 = _missedAttendanceStageFromRow(row, QStringLiteral("stage_1"));
     settings.stage2 = _missedAttendanceStageFromRow(row, QStringLiteral("stage_2"));
@@ -87,8 +80,8 @@ Json officeNotificationSettingsToRow(const OfficeNotificationSettings &settings)
     writeStage(row, "stage_1", settings.stage1);
     writeStage(row, "stage_2", settings.stage2);
     writeStage(row, "stage_3", settings.stage3);
-    row["office_email"] = nullableText(settings.officeEmail);
-    row["office_mobile"] = nullableText(settings.officeMobile);
+    row["office_email"] = StrictColumns::orNull(nullableTrimmed(settings.officeEmail));
+    row["office_mobile"] = StrictColumns::orNull(nullableTrimmed(settings.officeMobile));
     row["additional_emails"] = platform::json::fromStringList(settings.additionalEmails);
     row["additional_mobiles"] = platform::json::fromStringList(settings.additionalMobiles);
     row["updated_at"] = instantText(platform::Clock::nowUtc());

@@ -9,21 +9,20 @@
 
 namespace {
 
+using SupabaseRowMappers::StrictColumns::orNull;
+
 using RepositoryCall::call;
-using SupabaseRowMappers::StrictColumns::instantOrNull;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 // The wall clock the value holds, with its offset, so that the backend reads the instant meant
 // rather than its own zone's time of that name.
-Json boundText(const std::optional<platform::DateTime> &value)
+QString boundText(const platform::DateTime &value)
 {
-    if (!value)
-        return Json();
-    if (value->isUtc())
-        return value->toIso8601String();
-    const int offset = value->offsetFromUtcSeconds();
+    if (value.isUtc())
+        return value.toIso8601String();
+    const int offset = value.offsetFromUtcSeconds();
     const int minutes = std::abs(offset) / 60;
-    return value->toIso8601String()
+    return value.toIso8601String()
         + QStringLiteral("%1%2:%3")
               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
@@ -75,7 +74,7 @@ SupabaseAnnouncementRepository::listDriverAnnouncements(std::optional<QString> f
 {
     m_scope.requireDriverProfile();
     Json params = Json::object();
-    params["p_filter"] = textOrNull(filter);
+    params["p_filter"] = orNull(filter);
     const Json result = co_await call(QStringLiteral("list_driver_announcements"),
                                       RepositoryCall::inWorkplace(m_scope, params));
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
@@ -153,13 +152,13 @@ SupabaseAnnouncementRepository::listOfficeAnnouncements(OfficeAnnouncementFilter
     Json params = Json::object();
     params["p_status"]
         = filter.status ? Json(AnnouncementPublicationStatusX::wireValue(*filter.status)) : Json();
-    params["p_category_id"] = textOrNull(filter.categoryId);
+    params["p_category_id"] = orNull(filter.categoryId);
     params["p_severity"] = nullptr;
-    params["p_search"] = textOrNull(filter.search);
-    params["p_publish_from"] = boundText(filter.publishFrom);
-    params["p_publish_to"] = boundText(filter.publishTo);
-    params["p_expires_from"] = boundText(filter.expiryFrom);
-    params["p_expires_to"] = boundText(filter.expiryTo);
+    params["p_search"] = orNull(filter.search);
+    params["p_publish_from"] = orNull(filter.publishFrom, boundText);
+    params["p_publish_to"] = orNull(filter.publishTo, boundText);
+    params["p_expires_from"] = orNull(filter.expiryFrom, boundText);
+    params["p_expires_to"] = orNull(filter.expiryTo, boundText);
     const Json result = co_await call(QStringLiteral("list_office_announcements"),
                                       RepositoryCall::inWorkplace(m_scope, params));
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
@@ -188,14 +187,14 @@ QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::upsertDraft(Anno
 {
     m_scope.requireOfficeProfile();
     Json draftParams = Json::object();
-    draftParams["p_id"] = textOrNull(draft.id);
+    draftParams["p_id"] = orNull(draft.id);
     draftParams["p_category_id"] = draft.categoryId;
     draftParams["p_title"] = draft.title;
-    draftParams["p_summary"] = textOrNull(draft.summary);
+    draftParams["p_summary"] = orNull(draft.summary);
     draftParams["p_body"] = draft.body;
     draftParams["p_severity"] = AnnouncementSeverityX::wireValue(draft.severity);
     draftParams["p_requires_acknowledgement"] = draft.requiresAcknowledgement;
-    draftParams["p_expires_at"] = instantOrNull(draft.expiresAt);
+    draftParams["p_expires_at"] = orNull(draft.expiresAt);
     const AnnouncementDetail draftDetail
         = co_await officeDetailWrite(QStringLiteral("upsert_announcement_draft"), draftParams);
 

@@ -15,11 +15,11 @@ DepotDevice depotDeviceFromRow(const Json &row)
     device.name = textOrNull(row, "name").value_or(QString());
     device.deviceType = depotDeviceTypeFromString(textOrNull(row, "device_type"));
     device.hardwareId = textOrNull(row, "hardware_id");
-    device.isActive = parseBool(platform::json::valueAt(row, "is_active"), true);
-    device.lastHeartbeatAt = parseTimestamptz(platform::json::valueAt(row, "last_heartbeat_at"));
+    device.isActive = StrictColumns::tolerantBool(row, "is_active", true);
+    device.lastHeartbeatAt = StrictColumns::tolerantInstant(row, "last_heartbeat_at");
     device.firmwareVersion = textOrNull(row, "firmware_version");
-    device.createdAt = parseTimestamptz(platform::json::valueAt(row, "created_at"));
-    device.updatedAt = parseTimestamptz(platform::json::valueAt(row, "updated_at"));
+    device.createdAt = StrictColumns::tolerantInstant(row, "created_at");
+    device.updatedAt = StrictColumns::tolerantInstant(row, "updated_at");
     return device;
 }
 

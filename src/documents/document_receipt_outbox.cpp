@@ -1,5 +1,6 @@
 #include "documents/document_receipt_outbox.h"
 
+#include "backend/strict_columns.h"
 #include "backend/wire_value_table.h"
 #include "platform/json/json.h"
 
@@ -20,7 +21,7 @@ Json PendingDocumentReceiptAction::toJson() const
     json["driverId"] = driverId;
     json["type"] = wireTableText(kPendingDocumentReceiptTypeWire, type);
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
-    json["acknowledgementText"] = OutboxJson::textOrNull(acknowledgementText);
+    json["acknowledgementText"] = SupabaseRowMappers::StrictColumns::orNull(acknowledgementText);
     return json;
 }
 

@@ -28,8 +28,8 @@ DriverComplianceRecord driverComplianceRecordFromRow(const Json &row)
     record.officeNotes = optionalText(row, "office_notes");
     record.reminderDays = optionalInt32(row, "reminder_days");
     record.verifiedBy = optionalText(row, "verified_by");
-    record.verifiedAt = parseTimestamptz(platform::json::valueAt(row, "verified_at"));
-    record.archivedAt = parseTimestamptz(platform::json::valueAt(row, "archived_at"));
+    record.verifiedAt = StrictColumns::tolerantInstant(row, "verified_at");
+    record.archivedAt = StrictColumns::tolerantInstant(row, "archived_at");
     record.createdBy = requiredText(row, "created_by");
     record.createdAt = dateTime(row, "created_at");
     record.updatedAt = dateTime(row, "updated_at");

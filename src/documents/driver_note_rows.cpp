@@ -104,7 +104,7 @@ DriverNote driverNoteFromRow(const Json &row)
     note.confidential = boolOr(row, "confidential", true);
     note.requiresFollowUp = boolOr(row, "requires_follow_up", false);
     note.createdBy = requiredText(row, "created_by");
-    note.archivedAt = parseTimestamptz(noteAt(row, "archived_at"));
+    note.archivedAt = StrictColumns::tolerantInstant(row, "archived_at");
     note.createdAt = dateTime(row, "created_at");
     note.updatedAt = dateTime(row, "updated_at");
     note.typeName = optionalText(row, "type_name");

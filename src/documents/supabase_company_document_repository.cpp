@@ -17,9 +17,8 @@ namespace {
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 using RepositoryCall::writeCall;
-using SupabaseRowMappers::StrictColumns::instantOrNull;
 using SupabaseRowMappers::StrictColumns::listOf;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 const QString kDocuments = QStringLiteral("company_documents");
 const QString kAssignments = QStringLiteral("document_assignments");
@@ -162,7 +161,7 @@ SupabaseCompanyDocumentRepository::uploadDocument(DocumentUploadRequest request)
                                                     path);
 
     Json params{{"p_title", request.title},
-                {"p_description", textOrNull(request.description)},
+                {"p_description", orNull(request.description)},
                 {"p_category", request.category},
                 {"p_storage_path", path},
                 {"p_original_filename", request.fileName},
@@ -170,8 +169,8 @@ SupabaseCompanyDocumentRepository::uploadDocument(DocumentUploadRequest request)
                 {"p_file_size_bytes", byteCount},
                 {"p_requires_acknowledgement", request.requiresAcknowledgement},
                 {"p_published_at", request.publishedAt.toUtcIsoString()},
-                {"p_expires_at", instantOrNull(request.expiresAt)},
-                {"p_family_id", textOrNull(request.familyId)}};
+                {"p_expires_at", orNull(request.expiresAt)},
+                {"p_family_id", orNull(request.familyId)}};
     const CompanyDocument document
         = co_await writeCall(QStringLiteral("register_company_document"),
                              RepositoryCall::inWorkplace(m_scope, std::move(params)),

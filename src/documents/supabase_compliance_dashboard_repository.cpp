@@ -7,7 +7,7 @@ namespace {
 
 using RepositoryCall::call;
 using RepositoryCall::objectCall;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 Json complianceDashboardRepositoryInstant(const platform::DateTime &value)
 {
@@ -35,7 +35,7 @@ QCoro::Task<ComplianceDashboardOverview> SupabaseComplianceDashboardRepository::
 {
     m_scope.requireOfficeProfile();
     Json params = periodParams(periodStart, periodEnd);
-    params["p_depot_id"] = textOrNull(depotId);
+    params["p_depot_id"] = orNull(depotId);
     const ComplianceDashboardOverview overview
         = co_await objectCall(QStringLiteral("get_compliance_dashboard_overview"),
                               RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -50,7 +50,7 @@ SupabaseComplianceDashboardRepository::listRiskItems(std::optional<QString> depo
 {
     m_scope.requireOfficeProfile();
     Json params = periodParams(periodStart, periodEnd);
-    params["p_depot_id"] = textOrNull(depotId);
+    params["p_depot_id"] = orNull(depotId);
     params["p_severity"] = nullptr;
     params["p_category"] = nullptr;
     params["p_status"] = nullptr;
@@ -81,7 +81,7 @@ QCoro::Task<> SupabaseComplianceDashboardRepository::acknowledgeRisk(QString ris
     m_scope.requireOfficeProfile();
     Json params = Json::object();
     params["p_risk_id"] = riskId;
-    params["p_notes"] = textOrNull(notes);
+    params["p_notes"] = orNull(notes);
     co_await RepositoryCall::writeCall(QStringLiteral("acknowledge_compliance_risk"),
                                        RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }

@@ -9,13 +9,13 @@ using RepositoryCall::listCall;
 using RepositoryCall::objectCall;
 using RepositoryCall::writeCall;
 using SupabaseRowMappers::StrictColumns::dateOrNull;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 QCoro::Task<QList<DriverComplianceRecord>> records(CompanyScope scope,
                                                    std::optional<QString> driverId,
                                                    std::optional<ComplianceRecordStatus> status)
 {
-    Json params{{"p_driver_id", textOrNull(driverId)},
+    Json params{{"p_driver_id", orNull(driverId)},
                 {"p_status", status ? Json(complianceRecordStatusWireValue(*status)) : Json()},
                 {"p_compliance_type_id", nullptr},
                 {"p_depot_id", nullptr}};
@@ -176,9 +176,9 @@ QCoro::Task<ComplianceType> SupabaseDriverComplianceRepository::upsertCompliance
     bool requiresExpiry, bool requiresEvidence, bool active, int displayOrder, int reminderDays)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_id", textOrNull(id)},
+    Json params{{"p_id", orNull(id)},
                 {"p_name", name},
-                {"p_description", textOrNull(description)},
+                {"p_description", orNull(description)},
                 {"p_requires_expiry", requiresExpiry},
                 {"p_requires_evidence", requiresEvidence},
                 {"p_reminder_days", reminderDays},

@@ -9,7 +9,7 @@ using RepositoryCall::listCall;
 using RepositoryCall::objectCall;
 using RepositoryCall::writeCall;
 using SupabaseRowMappers::StrictColumns::dateOrNull;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 const QString kNeutralColour = QStringLiteral("#64748B");
 
@@ -33,9 +33,9 @@ QCoro::Task<QList<DriverNote>> SupabaseDriverNoteRepository::listNotes(
     std::optional<QString> driverId, std::optional<QString> categoryId,
     std::optional<DriverNoteStatus> status, std::optional<QString> search)
 {
-    Json params{{"p_driver_id", textOrNull(driverId)},
+    Json params{{"p_driver_id", orNull(driverId)},
                 {"p_type_id", nullptr},
-                {"p_category_id", textOrNull(categoryId)},
+                {"p_category_id", orNull(categoryId)},
                 {"p_status", status ? Json(driverNoteStatusWireValue(*status)) : Json()},
                 {"p_priority", nullptr},
                 {"p_follow_up_from", nullptr},
@@ -44,7 +44,7 @@ QCoro::Task<QList<DriverNote>> SupabaseDriverNoteRepository::listNotes(
                 {"p_meeting_to", nullptr},
                 {"p_created_by", nullptr},
                 {"p_depot_id", nullptr},
-                {"p_search", textOrNull(search)},
+                {"p_search", orNull(search)},
                 {"p_requires_follow_up", nullptr}};
     const QList<DriverNote> notes
         = co_await listCall(QStringLiteral("list_driver_notes"),
@@ -56,9 +56,8 @@ QCoro::Task<QList<DriverNote>> SupabaseDriverNoteRepository::listNotes(
 QCoro::Task<DriverNotesDashboardSummary>
 SupabaseDriverNoteRepository::getDashboardSummary(std::optional<QString> categoryId)
 {
-    Json params{{"p_driver_id", nullptr},
-                {"p_depot_id", nullptr},
-                {"p_category_id", textOrNull(categoryId)}};
+    Json params{
+        {"p_driver_id", nullptr}, {"p_depot_id", nullptr}, {"p_category_id", orNull(categoryId)}};
     const DriverNotesDashboardSummary summary
         = co_await objectCall(QStringLiteral("get_driver_notes_dashboard"),
                               RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -86,7 +85,7 @@ SupabaseDriverNoteRepository::listFollowUpCalendar(std::optional<QString> catego
                 {"p_to", dateOrNull(to)},
                 {"p_depot_id", nullptr},
                 {"p_driver_id", nullptr},
-                {"p_category_id", textOrNull(categoryId)}};
+                {"p_category_id", orNull(categoryId)}};
     const QList<DriverNoteFollowUpEntry> entries
         = co_await listCall(QStringLiteral("list_driver_note_follow_up_calendar"),
                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -142,7 +141,7 @@ QCoro::Task<DriverNote> SupabaseDriverNoteRepository::upsertNote(
     Json params{{"p_id", nullptr},
                 {"p_driver_id", driverId},
                 {"p_note_type_id", noteTypeId},
-                {"p_category_id", textOrNull(categoryId)},
+                {"p_category_id", orNull(categoryId)},
                 {"p_title", title},
                 {"p_body", body},
                 {"p_priority", driverNotePriorityWireValue(priority)},

@@ -1,6 +1,7 @@
 #include "fleet/supabase_driver_vehicle_job_repository.h"
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "fleet/driver_vehicle_job_rows.h"
 #include "platform/errors/errors.h"
@@ -10,7 +11,7 @@ namespace {
 // Every failure of a call after the guard becomes the sentence to show; what the answer's
 // reading throws passes on.
 using RepositoryCall::mappedCall;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 // The object rule of every single-job answer.
 DriverVehicleJob jobFrom(const Json &answer)
@@ -24,11 +25,6 @@ QCoro::Task<DriverVehicleJob> jobCall(QString function, Json params)
 {
     const Json answer = co_await mappedCall(std::move(function), std::move(params));
     co_return jobFrom(answer);
-}
-
-Json adBlueOrNull(const std::optional<AdBlueLevelReading> &reading)
-{
-    return reading ? Json(AdBlueLevelReadingX::name(*reading)) : Json();
 }
 
 } // namespace
@@ -80,10 +76,10 @@ SupabaseDriverVehicleJobRepository::allocateJob(DriverVehicleJobAllocation alloc
         {"p_driver_id", allocation.driverId},
         {"p_vehicle_id", allocation.vehicleId},
         {"p_kind", driverVehicleJobKindWireValue(allocation.kind)},
-        {"p_notes", textOrNull(allocation.notes)},
+        {"p_notes", orNull(allocation.notes)},
         {"p_due_at",
          allocation.dueAt ? Json(SupabaseRowMappers::instantText(*allocation.dueAt)) : Json()},
-        {"p_job_type_id", textOrNull(allocation.jobTypeId)}};
+        {"p_job_type_id", orNull(allocation.jobTypeId)}};
     const DriverVehicleJob job
         = co_await jobCall(QStringLiteral("allocate_driver_vehicle_job"),
                            RepositoryCall::inWorkplace(m_scope, std::move(params)));
@@ -103,7 +99,7 @@ QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::setJobClockOut
                 {"p_latitude", nullptr},
                 {"p_longitude", nullptr},
                 {"p_radius_metres", nullptr},
-                {"p_zone_id", textOrNull(zoneId)}};
+                {"p_zone_id", orNull(zoneId)}};
     const DriverVehicleJob job
         = co_await jobCall(QStringLiteral("set_driver_vehicle_job_clock_out"),
                            RepositoryCall::inWorkplace(m_scope, std::move(params)));
@@ -126,10 +122,12 @@ SupabaseDriverVehicleJobRepository::startRunOut(QString jobId, double startMilea
                                                 std::optional<AdBlueLevelReading> startAdBlue)
 {
     m_scope.requireDriverProfile();
-    Json params{{"p_id", jobId},
-                {"p_start_mileage", startMileage},
-                {"p_start_fuel_level", FuelLevelReadingX::name(startFuel)},
-                {"p_start_adblue_level", adBlueOrNull(startAdBlue)}};
+    Json params{
+        {"p_id", jobId},
+        {"p_start_mileage", startMileage},
+        {"p_start_fuel_level", FuelLevelReadingX::name(startFuel)},
+        {"p_start_adblue_level",
+         SupabaseRowMappers::StrictColumns::orNull(startAdBlue, AdBlueLevelReadingX::name)}};
     const DriverVehicleJob job
         = co_await jobCall(QStringLiteral("start_driver_vehicle_job"),
                            RepositoryCall::inWorkplace(m_scope, std::move(params)));
@@ -142,10 +140,11 @@ QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::completeJob(
 {
     m_scope.requireDriverProfile();
     Json params{{"p_id", jobId},
-                {"p_completed_notes", textOrNull(notes)},
+                {"p_completed_notes", orNull(notes)},
                 {"p_end_mileage", endMileage ? Json(*endMileage) : Json()},
                 {"p_end_fuel_level", endFuel ? Json(FuelLevelReadingX::name(*endFuel)) : Json()},
-                {"p_end_adblue_level", adBlueOrNull(endAdBlue)}};
+                {"p_end_adblue_level",
+                 SupabaseRowMappers::StrictColumns::orNull(endAdBlue, AdBlueLevelReadingX::name)}};
     const DriverVehicleJob job
         = co_await jobCall(QStringLiteral("complete_driver_vehicle_job"),
                            RepositoryCall::inWorkplace(m_scope, std::move(params)));

@@ -1,20 +1,18 @@
 #include "fleet/supabase_fleet_usage_repository.h"
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "fleet/fleet_usage_rows.h"
 #include "fleet/vehicle_rows.h"
 
 namespace {
 
+using SupabaseRowMappers::StrictColumns::orNull;
+
 using RepositoryCall::listCall;
 using RepositoryCall::writeFirstCall;
-using SupabaseRowMappers::StrictColumns::textOrNull;
-
-Json numberOrNull(const std::optional<double> &value)
-{
-    return value ? Json(*value) : Json();
-}
+using SupabaseRowMappers::StrictColumns::orNull;
 
 } // namespace
 
@@ -32,22 +30,22 @@ QCoro::Task<FleetUsageEvent> SupabaseFleetUsageRepository::upsertEvent(FleetUsag
                 {"p_event_type", FleetUsageEventTypeX::wireValue(event.eventType)},
                 {"p_odometer", event.odometer},
                 {"p_event_date", SupabaseRowMappers::instantText(event.eventDate)},
-                {"p_notes", textOrNull(event.notes)},
-                {"p_fuel_litres", numberOrNull(event.fuelLitres)},
-                {"p_fuel_total_cost", numberOrNull(event.fuelTotalCost)},
+                {"p_notes", orNull(event.notes)},
+                {"p_fuel_litres", orNull(event.fuelLitres)},
+                {"p_fuel_total_cost", orNull(event.fuelTotalCost)},
                 {"p_fuel_cost_per_litre", nullptr},
                 {"p_fuel_station", nullptr},
                 {"p_adblue_litres", nullptr},
-                {"p_adblue_cost", numberOrNull(event.adblueCost)},
+                {"p_adblue_cost", orNull(event.adblueCost)},
                 {"p_ev_kwh", nullptr},
-                {"p_ev_cost", numberOrNull(event.evCost)},
+                {"p_ev_cost", orNull(event.evCost)},
                 {"p_ev_location", nullptr},
                 {"p_other_cost_subtype",
                  event.otherCostSubtype
                      ? Json(FleetOtherCostSubtypeX::wireValue(*event.otherCostSubtype))
                      : Json()},
                 {"p_other_title", nullptr},
-                {"p_other_cost", numberOrNull(event.otherCost)},
+                {"p_other_cost", orNull(event.otherCost)},
                 {"p_client_operation_id", event.clientOperationId}};
     const FleetUsageEvent saved
         = co_await writeFirstCall(QStringLiteral("upsert_fleet_usage_event"),
@@ -59,7 +57,7 @@ QCoro::Task<FleetUsageEvent> SupabaseFleetUsageRepository::upsertEvent(FleetUsag
 QCoro::Task<QList<FleetUsageEvent>>
 SupabaseFleetUsageRepository::listEvents(std::optional<QString> vehicleId, bool ownEventsOnly)
 {
-    Json params{{"p_vehicle_id", textOrNull(vehicleId)},
+    Json params{{"p_vehicle_id", orNull(vehicleId)},
                 {"p_own_events_only", ownEventsOnly},
                 {"p_driver_id", nullptr},
                 {"p_depot_id", nullptr},
@@ -82,11 +80,11 @@ SupabaseFleetUsageRepository::recordMileage(MileageRecording recording)
     Json params{{"p_vehicle_id", recording.vehicleId},
                 {"p_mileage", recording.mileage},
                 {"p_source", MileageHistorySourceX::wireValue(recording.source)},
-                {"p_walkaround_check_id", textOrNull(recording.walkaroundCheckId)},
-                {"p_shift_vehicle_usage_id", textOrNull(recording.shiftVehicleUsageId)},
-                {"p_fleet_usage_event_id", textOrNull(recording.fleetUsageEventId)},
+                {"p_walkaround_check_id", orNull(recording.walkaroundCheckId)},
+                {"p_shift_vehicle_usage_id", orNull(recording.shiftVehicleUsageId)},
+                {"p_fleet_usage_event_id", orNull(recording.fleetUsageEventId)},
                 {"p_override_confirmed", recording.overrideConfirmed},
-                {"p_override_reason", textOrNull(recording.overrideReason)}};
+                {"p_override_reason", orNull(recording.overrideReason)}};
     const VehicleMileageHistoryEntry entry
         = co_await writeFirstCall(QStringLiteral("record_vehicle_mileage"),
                                   RepositoryCall::inWorkplace(m_scope, std::move(params)),

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_row_mappers.h"
 #include "backend/supabase_write_error_mapper.h"
@@ -10,6 +11,8 @@
 #include "fleet/vehicle_usage_rows.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::orNull;
 
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
@@ -22,11 +25,6 @@ PostgrestQuery usagesOf(const QString &companyId)
         .from(kShiftVehicleUsageRepositoryTable)
         .select()
         .eq(QStringLiteral("company_id"), companyId);
-}
-
-Json mileageOrNull(std::optional<double> mileage)
-{
-    return mileage ? Json(*mileage) : Json();
 }
 
 QList<ShiftVehicleUsage> usagesFromRows(const Json &rows)
@@ -80,7 +78,7 @@ SupabaseShiftVehicleUsageRepository::startUsage(bool acknowledgeRestricted, QStr
     Json params = Json::object();
     params["p_shift_id"] = shift.id;
     params["p_vehicle_id"] = vehicle.id;
-    params["p_start_mileage"] = mileageOrNull(startMileage);
+    params["p_start_mileage"] = orNull(startMileage);
     params["p_acknowledge_restricted"] = acknowledgeRestricted;
     params["p_client_operation_id"] = Json();
     std::exception_ptr failure;
@@ -137,7 +135,7 @@ SupabaseShiftVehicleUsageRepository::endUsage(QString usageId, std::optional<dou
 {
     Json params = Json::object();
     params["p_usage_id"] = usageId;
-    params["p_end_mileage"] = mileageOrNull(endMileage);
+    params["p_end_mileage"] = orNull(endMileage);
     const ShiftVehicleUsage usage
         = co_await changeMapped(QStringLiteral("end_vehicle_usage"), std::move(params));
     co_return usage;
@@ -171,7 +169,7 @@ SupabaseShiftVehicleUsageRepository::closeAbandonedUsageForPlimsorra(
 {
     Json params = Json::object();
     params["p_vehicle_id"] = vehicleId;
-    params["p_end_mileage"] = mileageOrNull(endMileage);
+    params["p_end_mileage"] = orNull(endMileage);
     const std::optional<ShiftVehicleUsage> usage = co_await changeMappedOrNone(
         QStringLiteral("close_abandoned_vehicle_usage_for_plimsorra"), std::move(params));
     co_return usage;

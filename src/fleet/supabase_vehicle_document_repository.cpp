@@ -8,7 +8,7 @@ namespace {
 using RepositoryCall::listCall;
 using RepositoryCall::objectCall;
 using RepositoryCall::writeCall;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 constexpr qint64 kCalendarSpanSeconds = 90LL * 24 * 60 * 60;
 
@@ -37,7 +37,7 @@ SupabaseVehicleDocumentRepository::SupabaseVehicleDocumentRepository(CompanyScop
 QCoro::Task<QList<VehicleDocument>>
 SupabaseVehicleDocumentRepository::listDocuments(VehicleDocumentFilter filter)
 {
-    Json params{{"p_vehicle_id", textOrNull(filter.vehicleId)},
+    Json params{{"p_vehicle_id", orNull(filter.vehicleId)},
                 {"p_status",
                  filter.status ? Json(VehicleDocumentStatusX::wireValue(*filter.status)) : Json()},
                 {"p_document_type_id", nullptr},
@@ -136,9 +136,9 @@ QCoro::Task<VehicleDocumentType>
 SupabaseVehicleDocumentRepository::upsertDocumentType(VehicleDocumentTypeDraft type)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_id", textOrNull(type.id)},
+    Json params{{"p_id", orNull(type.id)},
                 {"p_name", type.name},
-                {"p_description", textOrNull(type.description)},
+                {"p_description", orNull(type.description)},
                 {"p_requires_expiry", type.requiresExpiry},
                 {"p_reminder_days", type.reminderDays},
                 {"p_active", type.active},

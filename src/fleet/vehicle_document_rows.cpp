@@ -52,14 +52,14 @@ VehicleDocument vehicleDocumentFromRow(const Json &row)
     document.title = requiredText(row, "title");
     document.description = optionalText(row, "description");
     document.referenceNumber = optionalText(row, "reference_number");
-    document.issueDate = parseDate(column(row, "issue_date"));
-    document.expiryDate = parseDate(column(row, "expiry_date"));
+    document.issueDate = StrictColumns::tolerantDate(row, "issue_date");
+    document.expiryDate = StrictColumns::tolerantDate(row, "expiry_date");
     document.reminderDays = optionalInt32(row, "reminder_days");
     document.status = vehicleDocumentStatusFromString(optionalText(row, "status"));
     document.visibility = vehicleDocumentVisibilityFromString(optionalText(row, "visibility"));
     document.notes = optionalText(row, "notes");
     document.currentVersionId = optionalText(row, "current_version_id");
-    document.archivedAt = parseTimestamptz(column(row, "archived_at"));
+    document.archivedAt = StrictColumns::tolerantInstant(row, "archived_at");
     document.createdBy = requiredText(row, "created_by");
     document.createdAt = dateTime(row, "created_at");
     document.updatedAt = dateTime(row, "updated_at");

@@ -1,5 +1,6 @@
 #include "fleet/vehicle_rows.h"
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
@@ -16,29 +17,6 @@ const char *vehicleFirstPresent(const Json &object, std::initializer_list<const 
             return key;
     }
     return nullptr;
-}
-
-std::optional<int> vehicleIntOrNull(const Json &value)
-{
-    const std::optional<qint64> parsed = parseInt(value);
-    if (!parsed)
-        return std::nullopt;
-    return static_cast<int>(*parsed);
-}
-
-Json jsonOrNull(const std::optional<QString> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-template <typename T> Json jsonOrNull(const std::optional<T> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-Json dateOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(dateText(*value)) : Json(nullptr);
 }
 
 // JSON object keys are always text here, so any object goes straight to the flags reader.
@@ -91,17 +69,17 @@ Vehicle vehicleFromRow(const Json &row)
     vehicle.make = textOrNull(row, "make");
     vehicle.model = textOrNull(row, "model");
     vehicle.nickname = textOrNull(row, "nickname");
-    vehicle.isActive = parseBool(column(row, "is_active"), true);
+    vehicle.isActive = StrictColumns::tolerantBool(row, "is_active", true);
     vehicle.operationalStatus = parseOperationalStatus(column(row, "operational_status"));
     vehicle.vin = textOrNull(row, "vin");
-    vehicle.year = vehicleIntOrNull(column(row, "year"));
+    vehicle.year = StrictColumns::tolerantInt32(row, "year");
     vehicle.fuelType = textOrNull(row, "fuel_type");
-    vehicle.motExpiry = parseDate(column(row, "mot_expiry"));
-    vehicle.serviceDueDate = parseDate(column(row, "service_due_date"));
-    vehicle.serviceDueMileage = vehicleIntOrNull(column(row, "service_due_mileage"));
+    vehicle.motExpiry = StrictColumns::tolerantDate(row, "mot_expiry");
+    vehicle.serviceDueDate = StrictColumns::tolerantDate(row, "service_due_date");
+    vehicle.serviceDueMileage = StrictColumns::tolerantInt32(row, "service_due_mileage");
     vehicle.photoUrl = textOrNull(row, "photo_url");
     vehicle.profileNotes = textOrNull(row, "profile_notes");
-    vehicle.latestMileage = parseDouble(column(row, "latest_mileage"));
+    vehicle.latestMileage = StrictColumns::tolerantDouble(row, "latest_mileage");
     vehicle.odometerUnit = OdometerUnitX::tryParse(textOrNull(row, "odometer_unit"));
     vehicle.vehicleType = VehicleTypeX::tryParse(textOrNull(row, "vehicle_type"));
     vehicle.features = _vehicleFeaturesFromJson(column(row, "features"));
@@ -114,17 +92,17 @@ Json vehicleToRow(const Vehicle &vehicle, const QString &companyId)
     Json row = Json::object();
     row["company_id"] = companyId;
     row["registration"] = vehicle.registration.trimmed().toUpper();
-    row["nickname"] = jsonOrNull(vehicle.nickname);
-    row["make"] = jsonOrNull(vehicle.make);
-    row["model"] = jsonOrNull(vehicle.model);
-    row["vin"] = jsonOrNull(vehicle.vin);
-    row["year"] = jsonOrNull(vehicle.year);
-    row["fuel_type"] = jsonOrNull(vehicle.fuelType);
-    row["mot_expiry"] = dateOrNull(vehicle.motExpiry);
-    row["service_due_date"] = dateOrNull(vehicle.serviceDueDate);
-    row["service_due_mileage"] = jsonOrNull(vehicle.serviceDueMileage);
-    row["photo_url"] = jsonOrNull(vehicle.photoUrl);
-    row["profile_notes"] = jsonOrNull(vehicle.profileNotes);
+    row["nickname"] = StrictColumns::orNull(vehicle.nickname);
+    row["make"] = StrictColumns::orNull(vehicle.make);
+    row["model"] = StrictColumns::orNull(vehicle.model);
+    row["vin"] = StrictColumns::orNull(vehicle.vin);
+    row["year"] = StrictColumns::orNull(vehicle.year);
+    row["fuel_type"] = StrictColumns::orNull(vehicle.fuelType);
+    row["mot_expiry"] = StrictColumns::dateOrNull(vehicle.motExpiry);
+    row["service_due_date"] = StrictColumns::dateOrNull(vehicle.serviceDueDate);
+    row["service_due_mileage"] = StrictColumns::orNull(vehicle.serviceDueMileage);
+    row["photo_url"] = StrictColumns::orNull(vehicle.photoUrl);
+    row["profile_notes"] = StrictColumns::orNull(vehicle.profileNotes);
     if (vehicle.latestMileage)
         row["latest_mileage"] = *vehicle.latestMileage;
     row["odometer_unit"] = OdometerUnitX::name(vehicle.odometerUnit);
@@ -133,7 +111,7 @@ Json vehicleToRow(const Vehicle &vehicle, const QString &companyId)
     row["vehicle_type"]
         = vehicle.vehicleType ? Json(VehicleTypeX::name(*vehicle.vehicleType)) : Json(nullptr);
     row["features"] = vehicle.features.toJson();
-    row["checklist_template_id"] = jsonOrNull(vehicle.checklistTemplateId);
+    row["checklist_template_id"] = StrictColumns::orNull(vehicle.checklistTemplateId);
     return row;
 }
 
@@ -163,7 +141,7 @@ Vehicle vehicleFromSnapshotJson(const Json &snapshot, const QString &companyId,
     vehicle.model = textOrNull(snapshot, "model");
     vehicle.nickname = textOrNull(snapshot, "nickname");
     if (const char *key = vehicleFirstPresent(snapshot, {"active", "isActive", "is_active"}))
-        vehicle.isActive = parseBool(column(snapshot, key), true);
+        vehicle.isActive = StrictColumns::tolerantBool(snapshot, key, true);
     if (const char *key
         = vehicleFirstPresent(snapshot, {"operationalStatus", "operational_status"}))
         vehicle.operationalStatus = parseOperationalStatus(column(snapshot, key));
@@ -198,9 +176,9 @@ VehicleEffectiveStatus vehicleEffectiveStatusFromJson(const Json &json)
     VehicleEffectiveStatus status;
     status.status = effectiveVehicleStatusFromString(textOrNull(json, "status"));
     status.reason = textOr(json, "reason");
-    status.blocksUse = parseBool(column(json, "blocks_use"), false);
+    status.blocksUse = StrictColumns::tolerantBool(json, "blocks_use", false);
     status.driverMessage = textOrNull(json, "driver_message");
-    status.checkedAt = parseTimestamptz(column(json, "checked_at"));
+    status.checkedAt = StrictColumns::tolerantInstant(json, "checked_at");
     return status;
 }
 
@@ -210,7 +188,7 @@ VehicleMileageHistoryEntry vehicleMileageHistoryFromRow(const Json &row)
     entry.id = vehicleRequiredText(row, "id");
     entry.companyId = vehicleRequiredText(row, "company_id");
     entry.vehicleId = vehicleRequiredText(row, "vehicle_id");
-    entry.mileage = parseDouble(column(row, "mileage")).value_or(0);
+    entry.mileage = StrictColumns::tolerantDouble(row, "mileage").value_or(0);
     const QString recordedAt = vehicleRequiredText(row, "recorded_at");
     const auto parsed = platform::DateTime::parseIso8601(recordedAt);
     if (!parsed)
@@ -227,7 +205,7 @@ MileageValidationResult mileageValidationResultFromRow(const Json &row)
 {
     MileageValidationResult result;
     result.isValid = strictFlag(row, "is_valid");
-    result.previousMileage = parseDouble(column(row, "previous_mileage"));
+    result.previousMileage = StrictColumns::tolerantDouble(row, "previous_mileage");
     result.requiresOverride = strictFlag(row, "requires_override");
     result.warningMessage = textOrNull(row, "warning_message");
     return result;

@@ -24,16 +24,27 @@ ShiftVehicleUsage shiftVehicleUsageFromRow(const Json &row)
     usage.vehicleId = idText(column(row, "vehicle_id"));
     usage.driverNameSnapshot = textOr(row, "driver_name_snapshot");
     usage.vehicleRegistrationSnapshot = textOr(row, "vehicle_registration_snapshot");
-    usage.startedAt = requireTimestamptz(column(row, "started_at"));
-    usage.endedAt = parseTimestamptz(column(row, "ended_at"));
-    usage.startMileage = parseDouble(column(row, "start_mileage"));
-    usage.endMileage = parseDouble(column(row, "end_mileage"));
-    usage.walkaroundCheckIds = parseUuidList(column(row, "walkaround_check_ids"));
+    usage.startedAt = StrictColumns::instantOrNow(row, "started_at");
+    usage.endedAt = StrictColumns::tolerantInstant(row, "ended_at");
+    usage.startMileage = StrictColumns::tolerantDouble(row, "start_mileage");
+    usage.endMileage = StrictColumns::tolerantDouble(row, "end_mileage");
+    usage.walkaroundCheckIds = StrictColumns::idList(row, "walkaround_check_ids");
     usage.status = shiftVehicleUsageStatusFromString(textOrNull(row, "status"));
-    usage.createdAt = requireTimestamptz(column(row, "created_at"));
-    usage.updatedAt = requireTimestamptz(column(row, "updated_at"));
+    usage.createdAt = StrictColumns::instantOrNow(row, "created_at");
+    usage.updatedAt = StrictColumns::instantOrNow(row, "updated_at");
     return usage;
 }
+
+namespace {
+
+// A row without a readable start date reads as the week of now rather than fail the list.
+platform::DateTime weekStartOrNow(const Json &row)
+{
+    return StrictColumns::tolerantDate(row, "week_start_date")
+        .value_or(platform::DateTime::nowUtc());
+}
+
+} // namespace
 
 RotaWeek rotaWeekFromRow(const Json &row)
 {
@@ -41,10 +52,9 @@ RotaWeek rotaWeekFromRow(const Json &row)
     RotaWeek week;
     week.id = idText(column(row, "id"));
     week.companyId = idText(column(row, "company_id"));
-    week.weekStartDate
-        = parseDate(column(row, "week_start_date")).value_or(platform::DateTime::nowUtc());
-    week.published = parseBool(column(row, "published"), false);
-    week.createdAt = parseTimestamptz(column(row, "created_at"));
+    week.weekStartDate = weekStartOrNow(row);
+    week.published = StrictColumns::tolerantBool(row, "published", false);
+    week.createdAt = StrictColumns::tolerantInstant(row, "created_at");
     return week;
 }
 
@@ -54,13 +64,13 @@ WorkAvailabilityOffer workAvailabilityOfferFromRow(const Json &row)
     offer.id = StrictColumns::requiredId(row, offerLabel, "id");
     offer.companyId = StrictColumns::requiredId(row, offerLabel, "company_id");
     offer.driverId = StrictColumns::requiredId(row, offerLabel, "driver_id");
-    offer.startAt = requireTimestamptz(column(row, "start_at"));
-    offer.endAt = requireTimestamptz(column(row, "end_at"));
+    offer.startAt = StrictColumns::instantOrNow(row, "start_at");
+    offer.endAt = StrictColumns::instantOrNow(row, "end_at");
     offer.allDay = StrictColumns::boolOr(row, "all_day", true);
     offer.notes = textOrNull(row, "notes");
     offer.status = workAvailabilityOfferStatusFromString(textOrNull(row, "status"));
     offer.kind = workAvailabilityKindFromString(textOrNull(row, "kind"));
-    offer.createdAt = requireTimestamptz(column(row, "created_at"));
+    offer.createdAt = StrictColumns::instantOrNow(row, "created_at");
     offer.driverName = textOrNull(row, "driver_name");
     return offer;
 }

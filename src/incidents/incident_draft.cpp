@@ -1,18 +1,9 @@
 #include "incidents/incident_draft.h"
 
+#include "backend/strict_columns.h"
 #include "platform/errors/errors.h"
 
 namespace {
-
-Json trimmedOrNull(const std::optional<QString> &text)
-{
-    return text ? Json(text->trimmed()) : Json();
-}
-
-Json draftFlagOrNull(const std::optional<bool> &flag)
-{
-    return flag ? Json(*flag) : Json();
-}
 
 std::optional<QString> draftOptionalText(const Json &payload, const char *key)
 {
@@ -40,18 +31,20 @@ std::optional<bool> optionalFlag(const Json &payload, const char *key)
 
 Json IncidentDraft::toPayload() const
 {
+    using SupabaseRowMappers::StrictColumns::orNull;
+    const auto trimmed = [](const QString &text) { return text.trimmed(); };
     Json payload = Json::object();
-    payload["id"] = id ? Json(*id) : Json();
-    payload["incidentTypeId"] = incidentTypeId ? Json(*incidentTypeId) : Json();
+    payload["id"] = orNull(id);
+    payload["incidentTypeId"] = orNull(incidentTypeId);
     payload["occurredAt"] = occurredAt.toUtcIsoString();
-    payload["locationDescription"] = trimmedOrNull(locationDescription);
-    payload["description"] = trimmedOrNull(description);
-    payload["weather"] = trimmedOrNull(weather);
-    payload["roadConditions"] = trimmedOrNull(roadConditions);
-    payload["injuriesDescription"] = trimmedOrNull(injuriesDescription);
-    payload["immediateActions"] = trimmedOrNull(immediateActions);
-    payload["emergencyServicesAttended"] = draftFlagOrNull(emergencyServicesAttended);
-    payload["passengersInvolved"] = draftFlagOrNull(passengersInvolved);
+    payload["locationDescription"] = orNull(locationDescription, trimmed);
+    payload["description"] = orNull(description, trimmed);
+    payload["weather"] = orNull(weather, trimmed);
+    payload["roadConditions"] = orNull(roadConditions, trimmed);
+    payload["injuriesDescription"] = orNull(injuriesDescription, trimmed);
+    payload["immediateActions"] = orNull(immediateActions, trimmed);
+    payload["emergencyServicesAttended"] = orNull(emergencyServicesAttended);
+    payload["passengersInvolved"] = orNull(passengersInvolved);
     return payload;
 }
 

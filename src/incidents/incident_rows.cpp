@@ -19,7 +19,7 @@ using StrictColumns::requiredText;
 
 std::optional<platform::DateTime> incidentTolerantInstant(const Json &row, const char *name)
 {
-    return parseTimestamptz(platform::json::valueAt(row, name));
+    return StrictColumns::tolerantInstant(row, name);
 }
 
 } // namespace

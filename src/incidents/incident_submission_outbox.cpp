@@ -1,5 +1,6 @@
 #include "incidents/incident_submission_outbox.h"
 
+#include "backend/strict_columns.h"
 #include "backend/wire_value_table.h"
 
 namespace {
@@ -31,7 +32,7 @@ Json PendingIncidentSubmission::toJson() const
     json["action"] = wireTableText(kPendingIncidentActionWire, action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
-    json["incidentId"] = OutboxJson::textOrNull(incidentId);
+    json["incidentId"] = SupabaseRowMappers::StrictColumns::orNull(incidentId);
     return json;
 }
 

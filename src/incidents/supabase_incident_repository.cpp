@@ -1,6 +1,7 @@
 #include "incidents/supabase_incident_repository.h"
 
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "incidents/incident_rows.h"
 
@@ -9,24 +10,18 @@ namespace {
 using RepositoryCall::listCall;
 using RepositoryCall::objectCall;
 using RepositoryCall::writeCall;
-using SupabaseRowMappers::StrictColumns::instantOrNull;
-using SupabaseRowMappers::StrictColumns::textOrNull;
-
-Json flagOrNull(const std::optional<bool> &flag)
-{
-    return flag ? Json(*flag) : Json();
-}
+using SupabaseRowMappers::StrictColumns::orNull;
 
 Json listParams(const IncidentFilter &filter)
 {
     return Json{
-        {"p_driver_id", textOrNull(filter.driverId)},
-        {"p_vehicle_id", textOrNull(filter.vehicleId)},
+        {"p_driver_id", orNull(filter.driverId)},
+        {"p_vehicle_id", orNull(filter.vehicleId)},
         {"p_status", filter.status ? Json(IncidentStatusX::wireValue(*filter.status)) : Json()},
-        {"p_incident_type_id", textOrNull(filter.incidentTypeId)},
-        {"p_from", instantOrNull(filter.from)},
-        {"p_to", instantOrNull(filter.to)},
-        {"p_depot_id", textOrNull(filter.depotId)},
+        {"p_incident_type_id", orNull(filter.incidentTypeId)},
+        {"p_from", orNull(filter.from)},
+        {"p_to", orNull(filter.to)},
+        {"p_depot_id", orNull(filter.depotId)},
         {"p_include_archived", filter.includeArchived}};
 }
 
@@ -75,24 +70,26 @@ QCoro::Task<QList<IncidentType>> SupabaseIncidentRepository::listIncidentTypes(b
 
 QCoro::Task<Incident> SupabaseIncidentRepository::upsertIncident(IncidentDraft draft)
 {
-    Json params{{"p_id", textOrNull(draft.id)},
-                {"p_incident_type_id", textOrNull(draft.incidentTypeId)},
+    Json params{{"p_id", orNull(draft.id)},
+                {"p_incident_type_id", orNull(draft.incidentTypeId)},
                 {"p_occurred_at", SupabaseRowMappers::instantText(draft.occurredAt)},
                 {"p_vehicle_id", nullptr},
                 {"p_shift_id", nullptr},
-                {"p_location_description", textOrNull(draft.locationDescription)},
+                {"p_location_description", orNull(draft.locationDescription)},
                 {"p_latitude", nullptr},
                 {"p_longitude", nullptr},
                 {"p_location_accuracy", nullptr},
                 {"p_location_captured_at", nullptr},
-                {"p_description", textOrNull(draft.description)},
-                {"p_weather", textOrNull(draft.weather)},
-                {"p_road_conditions", textOrNull(draft.roadConditions)},
+                {"p_description", orNull(draft.description)},
+                {"p_weather", orNull(draft.weather)},
+                {"p_road_conditions", orNull(draft.roadConditions)},
                 {"p_speed_kmh", nullptr},
-                {"p_emergency_services_attended", flagOrNull(draft.emergencyServicesAttended)},
-                {"p_passengers_involved", flagOrNull(draft.passengersInvolved)},
-                {"p_injuries_description", textOrNull(draft.injuriesDescription)},
-                {"p_immediate_actions", textOrNull(draft.immediateActions)},
+                {"p_emergency_services_attended",
+                 SupabaseRowMappers::StrictColumns::orNull(draft.emergencyServicesAttended)},
+                {"p_passengers_involved",
+                 SupabaseRowMappers::StrictColumns::orNull(draft.passengersInvolved)},
+                {"p_injuries_description", orNull(draft.injuriesDescription)},
+                {"p_immediate_actions", orNull(draft.immediateActions)},
                 {"p_office_notes", nullptr},
                 {"p_status", IncidentStatusX::wireValue(IncidentStatus::draft)}};
     const Incident incident = co_await incidentWrite(
@@ -116,7 +113,7 @@ QCoro::Task<Incident> SupabaseIncidentRepository::updateIncidentStatus(QString i
     m_scope.requireOfficeProfile();
     Json params{{"p_incident_id", incidentId},
                 {"p_status", IncidentStatusX::wireValue(status)},
-                {"p_notes", textOrNull(notes)}};
+                {"p_notes", orNull(notes)}};
     const Incident incident
         = co_await incidentWrite(QStringLiteral("update_incident_status"),
                                  RepositoryCall::inWorkplace(m_scope, std::move(params)));
@@ -204,7 +201,7 @@ SupabaseIncidentRepository::getDashboardSummary(std::optional<platform::DateTime
                                                 std::optional<platform::DateTime> to)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_from", instantOrNull(from)}, {"p_to", instantOrNull(to)}};
+    Json params{{"p_from", orNull(from)}, {"p_to", orNull(to)}};
     const IncidentDashboardSummary summary
         = co_await objectCall(QStringLiteral("get_incident_dashboard_summary"),
                               RepositoryCall::inWorkplace(m_scope, std::move(params)),

@@ -60,7 +60,7 @@ VehicleMaintenanceItem vehicleMaintenanceItemFromRow(const Json &row)
     item.createdBy = requiredText(row, "created_by");
     item.createdAt = dateTime(row, "created_at");
     item.updatedAt = dateTime(row, "updated_at");
-    item.archivedAt = parseTimestamptz(column(row, "archived_at"));
+    item.archivedAt = StrictColumns::tolerantInstant(row, "archived_at");
     item.triggerMethod = maintenanceIntervalTriggerFromString(optionalText(row, "trigger_method"));
     item.intervalValue = optionalInt32(row, "interval_value");
     item.mileageAtLastCompletion = optionalInt(row, "mileage_at_last_completion");
@@ -135,7 +135,7 @@ VehicleRepair vehicleRepairFromRow(const Json &row)
     requiredText(row, "created_by");
     repair.createdAt = dateTime(row, "created_at");
     dateTime(row, "updated_at");
-    repair.archivedAt = parseTimestamptz(column(row, "archived_at"));
+    repair.archivedAt = StrictColumns::tolerantInstant(row, "archived_at");
     return repair;
 }
 
@@ -151,7 +151,7 @@ ExternalRepairProvider externalRepairProviderFromRow(const Json &row)
     provider.address = optionalText(row, "address");
     provider.notes = optionalText(row, "notes");
     boolOr(row, "active", true);
-    provider.archivedAt = parseTimestamptz(column(row, "archived_at"));
+    provider.archivedAt = StrictColumns::tolerantInstant(row, "archived_at");
     provider.createdBy = requiredText(row, "created_by");
     provider.createdAt = dateTime(row, "created_at");
     dateTime(row, "updated_at");

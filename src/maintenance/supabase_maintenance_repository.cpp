@@ -2,6 +2,7 @@
 
 #include "availability/availability_rows.h"
 #include "backend/repository_call.h"
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "fleet/vehicle_rows.h"
 #include "maintenance/maintenance_rows.h"
@@ -9,26 +10,18 @@
 
 namespace {
 
+using SupabaseRowMappers::StrictColumns::orNull;
+
 using RepositoryCall::call;
 using RepositoryCall::listCall;
 using RepositoryCall::mappedCall;
 using RepositoryCall::writeCall;
 using SupabaseRowMappers::StrictColumns::objectOf;
 using SupabaseRowMappers::StrictColumns::optionalInt32;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 
 const QString kEffectiveStatus = QStringLiteral("get_vehicle_effective_status");
 const QString kSettingsLabel = QStringLiteral("Maintenance settings");
-
-Json maintenanceRepositoryDateOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(SupabaseRowMappers::dateText(*value)) : Json();
-}
-
-Json wholeOrNull(const std::optional<qint64> &value)
-{
-    return value ? Json(*value) : Json();
-}
 
 int countAt(const Json &object, const char *key)
 {
@@ -149,7 +142,7 @@ SupabaseMaintenanceRepository::listMaintenanceItems(std::optional<QString> vehic
                                                     bool includeArchived)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_vehicle_id", textOrNull(vehicleId)},
+    Json params{{"p_vehicle_id", orNull(vehicleId)},
                 {"p_status", nullptr},
                 {"p_include_archived", includeArchived}};
     const QList<VehicleMaintenanceItem> items
@@ -163,25 +156,27 @@ QCoro::Task<VehicleMaintenanceItem>
 SupabaseMaintenanceRepository::upsertMaintenanceItem(MaintenanceItemDraft item)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_id", textOrNull(item.id)},
-                {"p_vehicle_id", item.vehicleId},
-                {"p_schedule_type", MaintenanceScheduleTypeX::wireValue(item.scheduleType)},
-                {"p_title", item.title},
-                {"p_notes", textOrNull(item.notes)},
-                {"p_last_completed_date", maintenanceRepositoryDateOrNull(item.lastCompletedDate)},
-                {"p_next_due_date", maintenanceRepositoryDateOrNull(item.nextDueDate)},
-                {"p_mileage_due", wholeOrNull(item.mileageDue)},
-                {"p_reminder_mileage", item.reminderMileage},
-                {"p_reminder_days", item.reminderDays},
-                {"p_attachment_storage_path", nullptr},
-                {"p_attachment_filename", nullptr},
-                {"p_attachment_mime_type", nullptr},
-                {"p_trigger_method", MaintenanceIntervalTriggerX::wireValue(item.triggerMethod)},
-                {"p_interval_value", item.intervalValue ? Json(*item.intervalValue) : Json()},
-                {"p_mileage_at_last_completion", wholeOrNull(item.mileageAtLastCompletion)},
-                {"p_mileage_interval", wholeOrNull(item.mileageInterval)},
-                {"p_next_due_mileage", wholeOrNull(item.nextDueMileage)},
-                {"p_custom_type_key", textOrNull(item.customTypeKey)}};
+    Json params{
+        {"p_id", orNull(item.id)},
+        {"p_vehicle_id", item.vehicleId},
+        {"p_schedule_type", MaintenanceScheduleTypeX::wireValue(item.scheduleType)},
+        {"p_title", item.title},
+        {"p_notes", orNull(item.notes)},
+        {"p_last_completed_date",
+         SupabaseRowMappers::StrictColumns::dateOrNull(item.lastCompletedDate)},
+        {"p_next_due_date", SupabaseRowMappers::StrictColumns::dateOrNull(item.nextDueDate)},
+        {"p_mileage_due", orNull(item.mileageDue)},
+        {"p_reminder_mileage", item.reminderMileage},
+        {"p_reminder_days", item.reminderDays},
+        {"p_attachment_storage_path", nullptr},
+        {"p_attachment_filename", nullptr},
+        {"p_attachment_mime_type", nullptr},
+        {"p_trigger_method", MaintenanceIntervalTriggerX::wireValue(item.triggerMethod)},
+        {"p_interval_value", item.intervalValue ? Json(*item.intervalValue) : Json()},
+        {"p_mileage_at_last_completion", orNull(item.mileageAtLastCompletion)},
+        {"p_mileage_interval", orNull(item.mileageInterval)},
+        {"p_next_due_mileage", orNull(item.nextDueMileage)},
+        {"p_custom_type_key", orNull(item.customTypeKey)}};
     const VehicleMaintenanceItem saved
         = co_await writeCall(QStringLiteral("upsert_vehicle_maintenance_item"),
                              RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -211,19 +206,20 @@ QCoro::Task<MaintenanceScheduleCompleteOutcome>
 SupabaseMaintenanceRepository::completeMaintenanceSchedule(MaintenanceCompletionDraft completion)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_maintenance_item_id", completion.maintenanceItemId},
-                {"p_completed_date", SupabaseRowMappers::dateText(completion.completedDate)},
-                {"p_odometer_at_completion", wholeOrNull(completion.odometerAtCompletion)},
-                {"p_notes", textOrNull(completion.notes)},
-                {"p_external_provider_id", textOrNull(completion.externalProviderId)},
-                {"p_inspector_name", textOrNull(completion.inspectorName)},
-                {"p_result", textOrNull(completion.result)},
-                {"p_advisories", textOrNull(completion.advisories)},
-                {"p_certificate_storage_path", nullptr},
-                {"p_certificate_filename", nullptr},
-                {"p_certificate_mime_type", nullptr},
-                {"p_next_due_date", maintenanceRepositoryDateOrNull(completion.nextDueDate)},
-                {"p_next_due_mileage", wholeOrNull(completion.nextDueMileage)}};
+    Json params{
+        {"p_maintenance_item_id", completion.maintenanceItemId},
+        {"p_completed_date", SupabaseRowMappers::dateText(completion.completedDate)},
+        {"p_odometer_at_completion", orNull(completion.odometerAtCompletion)},
+        {"p_notes", orNull(completion.notes)},
+        {"p_external_provider_id", orNull(completion.externalProviderId)},
+        {"p_inspector_name", orNull(completion.inspectorName)},
+        {"p_result", orNull(completion.result)},
+        {"p_advisories", orNull(completion.advisories)},
+        {"p_certificate_storage_path", nullptr},
+        {"p_certificate_filename", nullptr},
+        {"p_certificate_mime_type", nullptr},
+        {"p_next_due_date", SupabaseRowMappers::StrictColumns::dateOrNull(completion.nextDueDate)},
+        {"p_next_due_mileage", orNull(completion.nextDueMileage)}};
     const MaintenanceScheduleCompleteOutcome outcome = co_await mappedCall(
         QStringLiteral("complete_vehicle_maintenance_schedule"),
         RepositoryCall::inWorkplace(m_scope, std::move(params)), &outcomeFrom);
@@ -236,7 +232,7 @@ SupabaseMaintenanceRepository::listMaintenanceCompletions(int limit,
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_vehicle_id", nullptr},
-                {"p_maintenance_item_id", textOrNull(maintenanceItemId)},
+                {"p_maintenance_item_id", orNull(maintenanceItemId)},
                 {"p_limit", limit}};
     const QList<MaintenanceCompletionRecord> completions
         = co_await listCall(QStringLiteral("list_vehicle_maintenance_completions"),
@@ -266,11 +262,11 @@ SupabaseMaintenanceRepository::completePmi(PmiInspection inspection)
                 {"p_inspection_date", SupabaseRowMappers::dateText(inspection.inspectionDate)},
                 {"p_odometer_at_inspection", inspection.odometerAtInspection},
                 {"p_result", PmiInspectionResultX::wireValue(inspection.result)},
-                {"p_inspector_name", textOrNull(inspection.inspectorName)},
-                {"p_external_provider_id", textOrNull(inspection.externalProviderId)},
-                {"p_advisories", textOrNull(inspection.advisories)},
+                {"p_inspector_name", orNull(inspection.inspectorName)},
+                {"p_external_provider_id", orNull(inspection.externalProviderId)},
+                {"p_advisories", orNull(inspection.advisories)},
                 {"p_defects_identified", nullptr},
-                {"p_notes", textOrNull(inspection.notes)},
+                {"p_notes", orNull(inspection.notes)},
                 {"p_certificate_storage_path", nullptr},
                 {"p_certificate_filename", nullptr},
                 {"p_certificate_mime_type", nullptr},
@@ -285,7 +281,7 @@ QCoro::Task<QList<PmiCompletionRecord>>
 SupabaseMaintenanceRepository::listPmiCompletions(int limit, std::optional<QString> vehicleId)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_vehicle_id", textOrNull(vehicleId)}, {"p_limit", limit}};
+    Json params{{"p_vehicle_id", orNull(vehicleId)}, {"p_limit", limit}};
     const QList<PmiCompletionRecord> completions
         = co_await listCall(QStringLiteral("list_pmi_completions"),
                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -342,7 +338,7 @@ QCoro::Task<QList<ExternalRepairProvider>>
 SupabaseMaintenanceRepository::listProviders(bool includeArchived, std::optional<QString> search)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_include_archived", includeArchived}, {"p_search", textOrNull(search)}};
+    Json params{{"p_include_archived", includeArchived}, {"p_search", orNull(search)}};
     const QList<ExternalRepairProvider> providers
         = co_await listCall(QStringLiteral("list_external_repair_providers"),
                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
@@ -354,13 +350,13 @@ QCoro::Task<ExternalRepairProvider>
 SupabaseMaintenanceRepository::upsertProvider(ExternalRepairProviderDraft provider)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_id", textOrNull(provider.id)},
+    Json params{{"p_id", orNull(provider.id)},
                 {"p_company_name", provider.companyName},
-                {"p_contact_name", textOrNull(provider.contactName)},
-                {"p_phone", textOrNull(provider.phone)},
-                {"p_email", textOrNull(provider.email)},
-                {"p_address", textOrNull(provider.address)},
-                {"p_notes", textOrNull(provider.notes)},
+                {"p_contact_name", orNull(provider.contactName)},
+                {"p_phone", orNull(provider.phone)},
+                {"p_email", orNull(provider.email)},
+                {"p_address", orNull(provider.address)},
+                {"p_notes", orNull(provider.notes)},
                 {"p_active", provider.active}};
     const ExternalRepairProvider saved
         = co_await writeCall(QStringLiteral("upsert_external_repair_provider"),

@@ -9,16 +9,6 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-Json shiftOptionalText(const std::optional<QString> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-Json optionalInstant(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(instantText(*value)) : Json(nullptr);
-}
-
 int shiftIntOr(const Json &value, int fallback)
 {
     const std::optional<qint64> parsed = parseInt(value);
@@ -45,25 +35,26 @@ Shift shiftFromRow(const Json &row)
     shift.driverNameSnapshot = textOr(row, "driver_name_snapshot");
     shift.depotId = optionalId(row, "depot_id");
     shift.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
-    shift.scheduledStart = requireTimestamptz(column(row, "scheduled_start"));
-    shift.scheduledEnd = requireTimestamptz(column(row, "scheduled_end"));
-    shift.breakMinutes = shiftIntOr(column(row, "break_minutes"), 0);
-    shift.nonWorkingStart = parseTimestamptz(column(row, "non_working_start"));
-    shift.nonWorkingEnd = parseTimestamptz(column(row, "non_working_end"));
+    shift.scheduledStart = StrictColumns::instantOrNow(row, "scheduled_start");
+    shift.scheduledEnd = StrictColumns::instantOrNow(row, "scheduled_end");
+    shift.breakMinutes
+        = StrictColumns::saturated(StrictColumns::tolerantInt(row, "break_minutes").value_or(0));
+    shift.nonWorkingStart = StrictColumns::tolerantInstant(row, "non_working_start");
+    shift.nonWorkingEnd = StrictColumns::tolerantInstant(row, "non_working_end");
     shift.kind = shiftKindFromString(textOrNull(row, "kind"));
     shift.standbyPeriod = standbyPeriodFromString(textOrNull(row, "standby_period"));
-    shift.standbyConfirmedAt = parseTimestamptz(column(row, "standby_confirmed_at"));
+    shift.standbyConfirmedAt = StrictColumns::tolerantInstant(row, "standby_confirmed_at");
     shift.status = shiftStatusFromString(textOrNull(row, "status"));
     shift.notes = textOrNull(row, "notes");
     shift.vehicleAssignmentMode
         = vehicleAssignmentModeFromString(textOrNull(row, "vehicle_assignment_mode"));
-    shift.assignedVehicleIds = parseUuidList(column(row, "assigned_vehicle_ids"));
+    shift.assignedVehicleIds = StrictColumns::idList(row, "assigned_vehicle_ids");
     shift.rotaWeekId = optionalId(row, "rota_week_id");
     shift.shiftTemplateId = optionalId(row, "shift_template_id");
     shift.createdBy = optionalId(row, "created_by");
-    shift.createdAt = parseTimestamptz(column(row, "created_at"));
-    shift.updatedAt = parseTimestamptz(column(row, "updated_at"));
-    shift.cancelledAt = parseTimestamptz(column(row, "cancelled_at"));
+    shift.createdAt = StrictColumns::tolerantInstant(row, "created_at");
+    shift.updatedAt = StrictColumns::tolerantInstant(row, "updated_at");
+    shift.cancelledAt = StrictColumns::tolerantInstant(row, "cancelled_at");
     shift.cancellationReason = textOrNull(row, "cancellation_reason");
     return shift;
 }
@@ -75,27 +66,27 @@ Json shiftToRow(const Shift &shift, const QString &companyId)
     row["company_id"] = companyId;
     row["driver_id"] = shift.driverId;
     row["driver_name_snapshot"] = shift.driverNameSnapshot;
-    row["depot_id"] = shiftOptionalText(shift.depotId);
-    row["depot_name_snapshot"] = shiftOptionalText(shift.depotNameSnapshot);
-    row["rota_week_id"] = shiftOptionalText(shift.rotaWeekId);
-    row["shift_template_id"] = shiftOptionalText(shift.shiftTemplateId);
+    row["depot_id"] = StrictColumns::orNull(shift.depotId);
+    row["depot_name_snapshot"] = StrictColumns::orNull(shift.depotNameSnapshot);
+    row["rota_week_id"] = StrictColumns::orNull(shift.rotaWeekId);
+    row["shift_template_id"] = StrictColumns::orNull(shift.shiftTemplateId);
     row["scheduled_start"] = instantText(shift.scheduledStart);
     row["scheduled_end"] = instantText(shift.scheduledEnd);
     row["break_minutes"] = shift.breakMinutes;
     row["non_working_minutes"] = shift.nonWorkingMinutes();
-    row["non_working_start"] = optionalInstant(shift.nonWorkingStart);
-    row["non_working_end"] = optionalInstant(shift.nonWorkingEnd);
+    row["non_working_start"] = StrictColumns::orNull(shift.nonWorkingStart);
+    row["non_working_end"] = StrictColumns::orNull(shift.nonWorkingEnd);
     row["kind"] = shiftKindWireValue(shift.kind);
     row["standby_period"]
         = shift.standbyPeriod ? Json(standbyPeriodWireValue(*shift.standbyPeriod)) : Json(nullptr);
-    row["standby_confirmed_at"] = optionalInstant(shift.standbyConfirmedAt);
+    row["standby_confirmed_at"] = StrictColumns::orNull(shift.standbyConfirmedAt);
     row["status"] = shiftStatusWireValue(shift.status);
-    row["notes"] = shiftOptionalText(shift.notes);
+    row["notes"] = StrictColumns::orNull(shift.notes);
     row["vehicle_assignment_mode"] = vehicleAssignmentModeWireValue(vehicles.mode);
     row["assigned_vehicle_ids"] = vehicleIdsJson(vehicles.vehicleIds);
-    row["created_by"] = shiftOptionalText(shift.createdBy);
-    row["cancelled_at"] = optionalInstant(shift.cancelledAt);
-    row["cancellation_reason"] = shiftOptionalText(shift.cancellationReason);
+    row["created_by"] = StrictColumns::orNull(shift.createdBy);
+    row["cancelled_at"] = StrictColumns::orNull(shift.cancelledAt);
+    row["cancellation_reason"] = StrictColumns::orNull(shift.cancellationReason);
     return row;
 }
 
@@ -122,15 +113,16 @@ ShiftTemplate shiftTemplateFromRow(const Json &row)
     t.name = textOr(row, "name");
     t.depotId = optionalId(row, "depot_id");
     t.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
-    t.breakMinutes = shiftIntOr(column(row, "break_minutes"), 0);
+    t.breakMinutes
+        = StrictColumns::saturated(StrictColumns::tolerantInt(row, "break_minutes").value_or(0));
     t.notes = textOrNull(row, "notes");
     t.vehicleAssignmentMode
         = vehicleAssignmentModeFromString(textOrNull(row, "vehicle_assignment_mode"));
-    t.assignedVehicleIds = parseUuidList(column(row, "assigned_vehicle_ids"));
-    t.active = parseBool(column(row, "active"), true);
+    t.assignedVehicleIds = StrictColumns::idList(row, "assigned_vehicle_ids");
+    t.active = StrictColumns::tolerantBool(row, "active", true);
     t.createdBy = optionalId(row, "created_by");
-    t.createdAt = parseTimestamptz(column(row, "created_at"));
-    t.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    t.createdAt = StrictColumns::tolerantInstant(row, "created_at");
+    t.updatedAt = StrictColumns::tolerantInstant(row, "updated_at");
     return t;
 }
 
@@ -142,8 +134,8 @@ Json shiftTemplateToRow(const ShiftTemplate &t, const QString &companyId)
     Json row = Json::object();
     row["company_id"] = companyId;
     row["name"] = t.name;
-    row["depot_id"] = shiftOptionalText(t.depotId);
-    row["depot_name_snapshot"] = shiftOptionalText(t.depotNameSnapshot);
+    row["depot_id"] = StrictColumns::orNull(t.depotId);
+    row["depot_name_snapshot"] = StrictColumns::orNull(t.depotNameSnapshot);
     row["start_time"] = localTimeToPg(t.startHour, t.startMinute);
     row["end_time"] = localTimeToPg(t.endHour, t.endMinute);
     row["break_minutes"] = t.breakMinutes;
@@ -154,11 +146,11 @@ Json shiftTemplateToRow(const ShiftTemplate &t, const QString &companyId)
     row["non_working_end_time"] = window
         ? Json(localTimeToPg(*t.nonWorkingEndHour, *t.nonWorkingEndMinute))
         : Json(nullptr);
-    row["notes"] = shiftOptionalText(t.notes);
+    row["notes"] = StrictColumns::orNull(t.notes);
     row["vehicle_assignment_mode"] = vehicleAssignmentModeWireValue(vehicles.mode);
     row["assigned_vehicle_ids"] = vehicleIdsJson(vehicles.vehicleIds);
     row["active"] = t.active;
-    row["created_by"] = shiftOptionalText(t.createdBy);
+    row["created_by"] = StrictColumns::orNull(t.createdBy);
     return row;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
-using SupabaseRowMappers::StrictColumns::textOrNull;
+using SupabaseRowMappers::StrictColumns::orNull;
 namespace Strict = SupabaseRowMappers::StrictColumns;
 
 const QString kShifts = QStringLiteral("shifts");
@@ -48,8 +48,7 @@ ShiftNotePreset presetFromRow(const Json &row)
     preset.clockOutLongitude = Strict::optionalDouble(row, "clock_out_longitude");
     preset.clockOutRadiusMetres = Strict::optionalDouble(row, "clock_out_radius_metres");
     preset.clockOutZoneId = SupabaseRowMappers::optionalId(row, "clock_out_zone_id");
-    preset.createdAt
-        = SupabaseRowMappers::requireTimestamptz(platform::json::valueAt(row, "created_at"));
+    preset.createdAt = Strict::instantOrNow(row, "created_at");
     return preset;
 }
 
@@ -106,9 +105,9 @@ QCoro::Task<ShiftNotePreset> savePreset(QString companyId, ShiftNotePresetUpsert
     values["name"] = name;
     values["active"] = preset.active;
     if (preset.updateCalendarColor)
-        values["calendar_color"] = textOrNull(ShiftNoteCalendarColor::toHex(preset.calendarColor));
+        values["calendar_color"] = orNull(ShiftNoteCalendarColor::toHex(preset.calendarColor));
     if (preset.updateClockOutZoneId)
-        values["clock_out_zone_id"] = textOrNull(preset.clockOutZoneId);
+        values["clock_out_zone_id"] = orNull(preset.clockOutZoneId);
 
     if (preset.id) {
         values["display_order"] = preset.displayOrder ? Json(*preset.displayOrder) : Json(nullptr);
@@ -146,10 +145,8 @@ std::optional<DepotCoShift> coShiftFrom(const Json &entry)
         throw platform::TypeError(QStringLiteral("Expected an object."));
     const QString driverId
         = SupabaseRowMappers::idText(platform::json::valueAt(entry, "driver_id"));
-    const auto start
-        = SupabaseRowMappers::parseTimestamptz(platform::json::valueAt(entry, "scheduled_start"));
-    const auto end
-        = SupabaseRowMappers::parseTimestamptz(platform::json::valueAt(entry, "scheduled_end"));
+    const auto start = Strict::tolerantInstant(entry, "scheduled_start");
+    const auto end = Strict::tolerantInstant(entry, "scheduled_end");
     if (driverId.isEmpty() || !start || !end)
         return std::nullopt;
     const Json &name = platform::json::valueAt(entry, "display_name");
@@ -206,7 +203,7 @@ QCoro::Task<> SupabaseShiftRepository::cancelShift(QString shiftId, std::optiona
     Json values = Json::object();
     values["status"] = shiftStatusWireValue(ShiftStatus::cancelled);
     values["cancelled_at"] = now;
-    values["cancellation_reason"] = textOrNull(reason);
+    values["cancellation_reason"] = orNull(reason);
     values["updated_at"] = now;
     const PostgrestQuery update
         = RepositoryCall::companyRow(table(kShifts).update(std::move(values)), shiftId, companyId);

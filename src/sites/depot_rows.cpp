@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "backend/wire_value_table.h"
 #include "platform/json/text_form.h"
@@ -12,25 +13,7 @@ namespace {
 
 double realOr(const Json &row, const char *name, double fallback)
 {
-    return parseDouble(column(row, name)).value_or(fallback);
-}
-
-std::optional<int> depotIntOrNull(const Json &row, const char *name)
-{
-    const std::optional<qint64> parsed = parseInt(column(row, name));
-    if (!parsed)
-        return std::nullopt;
-    return static_cast<int>(*parsed);
-}
-
-int depotIntOr(const Json &row, const char *name, int fallback)
-{
-    return depotIntOrNull(row, name).value_or(fallback);
-}
-
-Json intOrJsonNull(const std::optional<int> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
+    return StrictColumns::tolerantDouble(row, name).value_or(fallback);
 }
 
 // Circle zones keep an empty array where depots and clock-out zones write null.
@@ -98,23 +81,24 @@ Depot depotFromRow(const Json &row)
     depot.geofenceRadiusMetres = realOr(row, "geofence_radius_metres", 150);
     depot.geofencePolygon = GeoCoordinate::listFromJson(column(row, "geofence_polygon"));
     depot.geofenceToleranceMetres = realOr(row, "geofence_tolerance_metres", 20);
-    depot.attendanceGraceMinutes = depotIntOr(row, "attendance_grace_minutes", 10);
-    depot.clockInEarlyMinutes = depotIntOrNull(row, "clock_in_early_minutes");
-    depot.clockInLateMinutes = depotIntOrNull(row, "clock_in_late_minutes");
-    depot.clockOutEarlyMinutes = depotIntOrNull(row, "clock_out_early_minutes");
-    depot.clockOutLateMinutes = depotIntOrNull(row, "clock_out_late_minutes");
+    depot.attendanceGraceMinutes
+        = StrictColumns::tolerantInt32(row, "attendance_grace_minutes").value_or(10);
+    depot.clockInEarlyMinutes = StrictColumns::tolerantInt32(row, "clock_in_early_minutes");
+    depot.clockInLateMinutes = StrictColumns::tolerantInt32(row, "clock_in_late_minutes");
+    depot.clockOutEarlyMinutes = StrictColumns::tolerantInt32(row, "clock_out_early_minutes");
+    depot.clockOutLateMinutes = StrictColumns::tolerantInt32(row, "clock_out_late_minutes");
     depot.automaticAttendanceEnabled
-        = parseBool(column(row, "automatic_attendance_enabled"), false);
+        = StrictColumns::tolerantBool(row, "automatic_attendance_enabled", false);
     depot.requireGeofenceForAutomaticCheckIn
-        = parseBool(column(row, "require_geofence_for_automatic_check_in"), true);
+        = StrictColumns::tolerantBool(row, "require_geofence_for_automatic_check_in", true);
     depot.bluetoothVerificationEnabled
-        = parseBool(column(row, "bluetooth_verification_enabled"), false);
+        = StrictColumns::tolerantBool(row, "bluetooth_verification_enabled", false);
     depot.depotDeviceVerificationEnabled
-        = parseBool(column(row, "depot_device_verification_enabled"), false);
+        = StrictColumns::tolerantBool(row, "depot_device_verification_enabled", false);
     depot.verificationMode = parseDepotVerificationMode(column(row, "verification_mode"));
-    depot.active = parseBool(column(row, "is_active"), true);
-    depot.createdAt = parseTimestamptz(column(row, "created_at"));
-    depot.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    depot.active = StrictColumns::tolerantBool(row, "is_active", true);
+    depot.createdAt = StrictColumns::tolerantInstant(row, "created_at");
+    depot.updatedAt = StrictColumns::tolerantInstant(row, "updated_at");
     return depot;
 }
 
@@ -131,10 +115,10 @@ Json depotToRow(const Depot &depot, const QString &companyId)
     row["geofence_polygon"] = polygonOrNull(depot.geofencePolygon);
     row["geofence_tolerance_metres"] = depot.geofenceToleranceMetres;
     row["attendance_grace_minutes"] = depot.attendanceGraceMinutes;
-    row["clock_in_early_minutes"] = intOrJsonNull(depot.clockInEarlyMinutes);
-    row["clock_in_late_minutes"] = intOrJsonNull(depot.clockInLateMinutes);
-    row["clock_out_early_minutes"] = intOrJsonNull(depot.clockOutEarlyMinutes);
-    row["clock_out_late_minutes"] = intOrJsonNull(depot.clockOutLateMinutes);
+    row["clock_in_early_minutes"] = StrictColumns::orNull(depot.clockInEarlyMinutes);
+    row["clock_in_late_minutes"] = StrictColumns::orNull(depot.clockInLateMinutes);
+    row["clock_out_early_minutes"] = StrictColumns::orNull(depot.clockOutEarlyMinutes);
+    row["clock_out_late_minutes"] = StrictColumns::orNull(depot.clockOutLateMinutes);
     row["automatic_attendance_enabled"] = depot.automaticAttendanceEnabled;
     row["require_geofence_for_automatic_check_in"] = depot.requireGeofenceForAutomaticCheckIn;
     row["bluetooth_verification_enabled"] = depot.bluetoothVerificationEnabled;
@@ -155,21 +139,21 @@ DepotVerificationZone depotVerificationZoneFromRow(const Json &row)
     zone.latitude = realOr(row, "latitude", 0);
     zone.longitude = realOr(row, "longitude", 0);
     zone.geofenceType = zoneGeofenceType(column(row, "geofence_type"));
-    zone.geofenceRadiusMetres = parseDouble(column(row, "geofence_radius_metres"))
+    zone.geofenceRadiusMetres = StrictColumns::tolerantDouble(row, "geofence_radius_metres")
                                     .value_or(realOr(row, "radius_metres", 150));
     zone.geofencePolygon = GeoCoordinate::listFromJson(column(row, "geofence_polygon"));
     zone.geofenceToleranceMetres = realOr(row, "geofence_tolerance_metres", 20);
     zone.verificationMode = depotVerificationModeFromString(textOrNull(row, "verification_mode"));
     zone.bluetoothVerificationEnabled
-        = parseBool(column(row, "bluetooth_verification_enabled"), false);
+        = StrictColumns::tolerantBool(row, "bluetooth_verification_enabled", false);
     zone.depotDeviceVerificationEnabled
-        = parseBool(column(row, "depot_device_verification_enabled"), false);
+        = StrictColumns::tolerantBool(row, "depot_device_verification_enabled", false);
     zone.verificationCapabilities = capabilitiesFrom(column(row, "verification_capabilities"));
     zone.attendanceUse = attendanceBoundaryUseFromString(textOrNull(row, "attendance_use"));
-    zone.active = parseBool(column(row, "active"), true);
-    zone.sortOrder = depotIntOr(row, "sort_order", 0);
-    zone.createdAt = parseTimestamptz(column(row, "created_at"));
-    zone.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    zone.active = StrictColumns::tolerantBool(row, "active", true);
+    zone.sortOrder = StrictColumns::tolerantInt32(row, "sort_order").value_or(0);
+    zone.createdAt = StrictColumns::tolerantInstant(row, "created_at");
+    zone.updatedAt = StrictColumns::tolerantInstant(row, "updated_at");
     return zone;
 }
 
@@ -209,9 +193,9 @@ JobClockOutZone jobClockOutZoneFromRow(const Json &row)
     zone.geofenceRadiusMetres = realOr(row, "geofence_radius_metres", 150);
     zone.geofencePolygon = GeoCoordinate::listFromJson(column(row, "geofence_polygon"));
     zone.geofenceToleranceMetres = realOr(row, "geofence_tolerance_metres", 20);
-    zone.active = parseBool(column(row, "active"), true);
-    zone.createdAt = parseTimestamptz(column(row, "created_at"));
-    zone.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    zone.active = StrictColumns::tolerantBool(row, "active", true);
+    zone.createdAt = StrictColumns::tolerantInstant(row, "created_at");
+    zone.updatedAt = StrictColumns::tolerantInstant(row, "updated_at");
     return zone;
 }
 

@@ -1,26 +1,12 @@
 #include "workplace/company_rows.h"
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 #include "platform/time/clock.h"
 
 namespace SupabaseRowMappers {
-
-namespace {
-
-int companyIntOr(const Json &row, const char *name, int fallback)
-{
-    const std::optional<qint64> value = parseInt(column(row, name));
-    return value ? static_cast<int>(*value) : fallback;
-}
-
-bool companyBoolOr(const Json &row, const char *name, bool fallback)
-{
-    return parseBool(column(row, name), fallback);
-}
-
-} // namespace
 
 Company companyFromRow(const Json &row)
 {
@@ -30,38 +16,45 @@ Company companyFromRow(const Json &row)
         throw platform::StateError(QStringLiteral("Company id is missing."));
     company.name = textOr(row, "name");
     company.ownerId = idText(column(row, "owner_id"));
-    company.createdAt = requireTimestamptz(column(row, "created_at"));
+    company.createdAt = StrictColumns::instantOrNow(row, "created_at");
     company.timezone = textOrNull(row, "timezone").value_or(QStringLiteral("Europe/London"));
-    company.attendanceEnabled = companyBoolOr(row, "attendance_enabled", true);
+    company.attendanceEnabled = StrictColumns::tolerantBool(row, "attendance_enabled", true);
     company.defaultAttendanceGraceMinutes
-        = companyIntOr(row, "default_attendance_grace_minutes", 5);
-    company.manualCheckInEnabled = companyBoolOr(row, "manual_check_in_enabled", true);
+        = StrictColumns::tolerantInt32(row, "default_attendance_grace_minutes").value_or(5);
+    company.manualCheckInEnabled
+        = StrictColumns::tolerantBool(row, "manual_check_in_enabled", true);
     company.requireLocationForManualCheckIn
-        = companyBoolOr(row, "require_location_for_manual_check_in", true);
+        = StrictColumns::tolerantBool(row, "require_location_for_manual_check_in", true);
     company.requireLocationForManualCheckOut
-        = companyBoolOr(row, "require_location_for_manual_check_out", true);
-    company.missedShiftThresholdMinutes = companyIntOr(row, "missed_shift_threshold_minutes", 120);
-    company.requireWalkaroundForShift = companyBoolOr(row, "require_walkaround_for_shift", false);
-    company.walkaroundGraceMinutes = companyIntOr(row, "walkaround_grace_minutes", 30);
+        = StrictColumns::tolerantBool(row, "require_location_for_manual_check_out", true);
+    company.missedShiftThresholdMinutes
+        = StrictColumns::tolerantInt32(row, "missed_shift_threshold_minutes").value_or(120);
+    company.requireWalkaroundForShift
+        = StrictColumns::tolerantBool(row, "require_walkaround_for_shift", false);
+    company.walkaroundGraceMinutes
+        = StrictColumns::tolerantInt32(row, "walkaround_grace_minutes").value_or(30);
     company.attendanceAlertRecipientIds
-        = parseUuidList(column(row, "attendance_alert_recipient_ids"));
-    company.enableInAppAlerts = companyBoolOr(row, "enable_in_app_alerts", true);
-    company.enablePushAlerts = companyBoolOr(row, "enable_push_alerts", false);
-    company.enableEmailAlerts = companyBoolOr(row, "enable_email_alerts", false);
-    company.geofenceEnabled = companyBoolOr(row, "geofence_enabled", true);
-    company.earlyArrivalWindowMinutes = companyIntOr(row, "early_arrival_window_minutes", 30);
+        = StrictColumns::idList(row, "attendance_alert_recipient_ids");
+    company.enableInAppAlerts = StrictColumns::tolerantBool(row, "enable_in_app_alerts", true);
+    company.enablePushAlerts = StrictColumns::tolerantBool(row, "enable_push_alerts", false);
+    company.enableEmailAlerts = StrictColumns::tolerantBool(row, "enable_email_alerts", false);
+    company.geofenceEnabled = StrictColumns::tolerantBool(row, "geofence_enabled", true);
+    company.earlyArrivalWindowMinutes
+        = StrictColumns::tolerantInt32(row, "early_arrival_window_minutes").value_or(30);
     company.checkOutBehaviour = checkOutBehaviourFromString(textOrNull(row, "check_out_behaviour"));
     company.autoOutOfServiceOnCriticalDefect
-        = companyBoolOr(row, "auto_out_of_service_on_critical_defect", false);
-    company.requireEndMileage = companyBoolOr(row, "require_end_mileage", false);
-    company.enableDriverFuelChecks = companyBoolOr(row, "enable_driver_fuel_checks", true);
+        = StrictColumns::tolerantBool(row, "auto_out_of_service_on_critical_defect", false);
+    company.requireEndMileage = StrictColumns::tolerantBool(row, "require_end_mileage", false);
+    company.enableDriverFuelChecks
+        = StrictColumns::tolerantBool(row, "enable_driver_fuel_checks", true);
     company.enableTyreTreadDepthChecks
-        = companyBoolOr(row, "enable_tyre_tread_depth_checks", false);
+        = StrictColumns::tolerantBool(row, "enable_tyre_tread_depth_checks", false);
     company.requireTyreTreadDepthOnWalkaround
-        = companyBoolOr(row, "require_tyre_tread_depth_on_walkaround", false);
+        = StrictColumns::tolerantBool(row, "require_tyre_tread_depth_on_walkaround", false);
     company.enableEndOfUseSweepingMopping
-        = companyBoolOr(row, "enable_end_of_use_sweeping_mopping", false);
-    company.driverRotaVisibilityDays = companyIntOr(row, "driver_rota_visibility_days", 14);
+        = StrictColumns::tolerantBool(row, "enable_end_of_use_sweeping_mopping", false);
+    company.driverRotaVisibilityDays
+        = StrictColumns::tolerantInt32(row, "driver_rota_visibility_days").value_or(14);
     company.dashboardSections
         = OfficeDashboardSectionPrefs::fromJson(column(row, "office_dashboard_sections"));
     return company;
@@ -115,16 +108,17 @@ AppUser appUserFromCompanyUserProfile(const Json &row)
             QStringLiteral("company_user_profiles is missing user_id/company_id."));
     user.displayName = textOr(row, "display_name");
     user.email = textOr(row, "email");
-    user.accountOwner = companyBoolOr(row, "account_owner", false);
-    user.officeAccess = companyBoolOr(row, "office_access", false) || user.role == UserRole::office;
-    user.isActive = companyBoolOr(row, "active", true);
-    const Json &profileCreatedAt = column(row, "profile_created_at");
-    user.createdAt = requireTimestamptz(profileCreatedAt.is_null() ? column(row, "created_at")
-                                                                   : profileCreatedAt);
+    user.accountOwner = StrictColumns::tolerantBool(row, "account_owner", false);
+    user.officeAccess
+        = StrictColumns::tolerantBool(row, "office_access", false) || user.role == UserRole::office;
+    user.isActive = StrictColumns::tolerantBool(row, "active", true);
+    const char *createdAtColumn
+        = column(row, "profile_created_at").is_null() ? "created_at" : "profile_created_at";
+    user.createdAt = StrictColumns::instantOrNow(row, createdAtColumn);
     user.phone = textOrNull(row, "phone");
     user.employeeId = textOrNull(row, "employee_id");
     user.licenceNumber = textOrNull(row, "licence_number");
-    user.licenceExpiry = parseDate(column(row, "licence_expiry"));
+    user.licenceExpiry = StrictColumns::tolerantDate(row, "licence_expiry");
     user.emergencyContactName = textOrNull(row, "emergency_contact_name");
     user.emergencyContactPhone = textOrNull(row, "emergency_contact_phone");
     user.photoUrl = textOrNull(row, "photo_url");
@@ -132,10 +126,10 @@ AppUser appUserFromCompanyUserProfile(const Json &row)
     user.homeDepotId = optionalId(row, "home_depot_id");
     user.loginUsername = textOrNull(row, "login_username");
     user.employmentType = employmentTypeFromWire(textOrNull(row, "employment_type"));
-    user.contractedHoursPerWeek = parseDouble(column(row, "contracted_hours_per_week"));
+    user.contractedHoursPerWeek = StrictColumns::tolerantDouble(row, "contracted_hours_per_week");
     user.annualHolidayEntitlementHours
-        = parseDouble(column(row, "annual_holiday_entitlement_hours"));
-    user.skipLateNotifications = companyBoolOr(row, "skip_late_notifications", false);
+        = StrictColumns::tolerantDouble(row, "annual_holiday_entitlement_hours");
+    user.skipLateNotifications = StrictColumns::tolerantBool(row, "skip_late_notifications", false);
     return user;
 }
 
@@ -147,11 +141,11 @@ DriverInvite driverInviteFromRow(const Json &row)
     invite.email = textOr(row, "email");
     invite.displayName = textOr(row, "display_name");
     invite.code = textOr(row, "code");
-    invite.isActive = companyBoolOr(row, "is_active", true);
-    invite.createdAt = requireTimestamptz(column(row, "created_at"));
+    invite.isActive = StrictColumns::tolerantBool(row, "is_active", true);
+    invite.createdAt = StrictColumns::instantOrNow(row, "created_at");
     invite.acceptedBy = optionalId(row, "accepted_by");
-    invite.acceptedAt = parseTimestamptz(column(row, "accepted_at"));
-    invite.expiresAt = parseTimestamptz(column(row, "expires_at"));
+    invite.acceptedAt = StrictColumns::tolerantInstant(row, "accepted_at");
+    invite.expiresAt = StrictColumns::tolerantInstant(row, "expires_at");
     invite.membershipRole = optionalId(row, "membership_role").value_or(QStringLiteral("driver"));
     return invite;
 }

@@ -1,5 +1,6 @@
 #include "workplace/membership_rows.h"
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
@@ -30,11 +31,11 @@ CompanyMembership membershipFromRow(const Json &row)
                 membership.companyName = text;
         }
     }
-    membership.isActive = parseBool(column(row, "is_active"), true);
-    membership.isAccountOwner = parseBool(column(row, "is_account_owner"), false);
-    membership.officeAccess
-        = parseBool(column(row, "office_access"), false) || membership.role == UserRole::office;
-    membership.joinedAt = requireTimestamptz(column(row, "created_at"));
+    membership.isActive = StrictColumns::tolerantBool(row, "is_active", true);
+    membership.isAccountOwner = StrictColumns::tolerantBool(row, "is_account_owner", false);
+    membership.officeAccess = StrictColumns::tolerantBool(row, "office_access", false)
+        || membership.role == UserRole::office;
+    membership.joinedAt = StrictColumns::instantOrNow(row, "created_at");
     return membership;
 }
 
@@ -50,7 +51,7 @@ MembershipSessionBootstrap sessionBootstrapFromProfileRow(const QString &userId,
     bootstrap.phone = textOrNull(profileRow, "phone");
     bootstrap.employeeId = textOrNull(profileRow, "employee_id");
     bootstrap.licenceNumber = textOrNull(profileRow, "licence_number");
-    bootstrap.licenceExpiry = parseDate(column(profileRow, "licence_expiry"));
+    bootstrap.licenceExpiry = StrictColumns::tolerantDate(profileRow, "licence_expiry");
     bootstrap.emergencyContactName = textOrNull(profileRow, "emergency_contact_name");
     bootstrap.emergencyContactPhone = textOrNull(profileRow, "emergency_contact_phone");
     bootstrap.photoUrl = textOrNull(profileRow, "photo_url");
@@ -58,14 +59,15 @@ MembershipSessionBootstrap sessionBootstrapFromProfileRow(const QString &userId,
     const Json &homeDepot = column(profileRow, "home_depot_id");
     if (!homeDepot.is_null())
         bootstrap.homeDepotId = platform::json::textForm(homeDepot);
-    bootstrap.createdAt = parseTimestamptz(column(profileRow, "created_at"));
+    bootstrap.createdAt = StrictColumns::tolerantInstant(profileRow, "created_at");
     bootstrap.loginUsername = textOrNull(profileRow, "login_username");
     const Json &employment = column(profileRow, "employment_type");
     bootstrap.employmentType = employmentTypeFromWire(
         employment.is_string() ? std::optional<QString>(employment.get<QString>()) : std::nullopt);
-    bootstrap.contractedHoursPerWeek = parseDouble(column(profileRow, "contracted_hours_per_week"));
+    bootstrap.contractedHoursPerWeek
+        = StrictColumns::tolerantDouble(profileRow, "contracted_hours_per_week");
     bootstrap.annualHolidayEntitlementHours
-        = parseDouble(column(profileRow, "annual_holiday_entitlement_hours"));
+        = StrictColumns::tolerantDouble(profileRow, "annual_holiday_entitlement_hours");
     return bootstrap;
 }
 

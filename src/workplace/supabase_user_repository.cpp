@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 
+#include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_write_error_mapper.h"
 #include "platform/errors/errors.h"
@@ -10,26 +11,7 @@
 
 namespace {
 
-Json userOptionalText(const std::optional<QString> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-Json optionalReal(const std::optional<double> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-// The date's own year, month and day; no conversion to UTC.
-Json dateText(const std::optional<platform::DateTime> &value)
-{
-    if (!value)
-        return Json(nullptr);
-    return Json(QStringLiteral("%1-%2-%3")
-                    .arg(value->year(), 4, 10, QLatin1Char('0'))
-                    .arg(value->month(), 2, 10, QLatin1Char('0'))
-                    .arg(value->day(), 2, 10, QLatin1Char('0')));
-}
+using SupabaseRowMappers::StrictColumns::orNull;
 
 Json profileParams(const AppUser &user)
 {
@@ -45,12 +27,12 @@ Json detailsParams(const AppUser &user)
     Json params = Json::object();
     params["p_user_id"] = user.id;
     params["p_display_name"] = user.displayName;
-    params["p_phone"] = userOptionalText(user.phone);
-    params["p_licence_number"] = userOptionalText(user.licenceNumber);
-    params["p_licence_expiry"] = dateText(user.licenceExpiry);
-    params["p_emergency_contact_name"] = userOptionalText(user.emergencyContactName);
-    params["p_emergency_contact_phone"] = userOptionalText(user.emergencyContactPhone);
-    params["p_home_depot_id"] = userOptionalText(user.homeDepotId);
+    params["p_phone"] = orNull(user.phone);
+    params["p_licence_number"] = orNull(user.licenceNumber);
+    params["p_licence_expiry"] = SupabaseRowMappers::StrictColumns::dateOrNull(user.licenceExpiry);
+    params["p_emergency_contact_name"] = orNull(user.emergencyContactName);
+    params["p_emergency_contact_phone"] = orNull(user.emergencyContactPhone);
+    params["p_home_depot_id"] = orNull(user.homeDepotId);
     return params;
 }
 
@@ -59,8 +41,8 @@ Json employmentParams(const AppUser &user)
     Json params = Json::object();
     params["p_user_id"] = user.id;
     params["p_employment_type"] = employmentTypeWireValue(user.employmentType);
-    params["p_contracted_hours_per_week"] = optionalReal(user.contractedHoursPerWeek);
-    params["p_annual_holiday_entitlement_hours"] = optionalReal(user.annualHolidayEntitlementHours);
+    params["p_contracted_hours_per_week"] = orNull(user.contractedHoursPerWeek);
+    params["p_annual_holiday_entitlement_hours"] = orNull(user.annualHolidayEntitlementHours);
     return params;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "sites/geo_coordinate.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 #include "support/json_rows.h"
 
@@ -199,3 +200,23 @@ TEST(PresenceRows, ReadsEvidenceWithItsDefaults)
 } // namespace
 
 } // namespace attendance_rows_test
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(AttendanceRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"attendance", [](const Json &row) { SupabaseRowMappers::attendanceFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 #include "support/json_rows.h"
 
@@ -386,3 +387,32 @@ TEST(DriverAvailabilitySummaryRows, KeepOnlyTheReadablePendingList)
 }
 
 } // namespace availability_rows_test
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(AvailabilityRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"driver_availability_requests",
+         [](const Json &row) { SupabaseRowMappers::driverAvailabilityRequestFromRow(row); }},
+        {"availability_types",
+         [](const Json &row) { SupabaseRowMappers::availabilityTypeFromRow(row); }},
+        {"driver_availability_settings",
+         [](const Json &row) { SupabaseRowMappers::driverAvailabilitySettingsFromRow(row); }},
+        {"driver_holiday_allowances",
+         [](const Json &row) { SupabaseRowMappers::driverHolidayAllowanceFromRow(row); }},
+        {"driver_availability_history",
+         [](const Json &row) { SupabaseRowMappers::availabilityHistoryFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
+}
+
+} // namespace

@@ -1,8 +1,11 @@
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "checks/defect_rows.h"
 #include "checks/walkaround_check_rows.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 
 namespace walkaround_check_rows_test {
@@ -159,3 +162,28 @@ TEST(WalkaroundCheckRows, MissingIdsAndWrongKindsFailTheRead)
 } // namespace
 
 } // namespace walkaround_check_rows_test
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(CheckRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"walkaround_checks",
+         [](const Json &row) { SupabaseRowMappers::walkaroundCheckFromRow(row); }},
+        {"defects", [](const Json &row) { SupabaseRowMappers::defectFromRow(row); }},
+        {"defect_events", [](const Json &row) { SupabaseRowMappers::defectEventFromRow(row); }},
+        {"defect_attachments",
+         [](const Json &row) { SupabaseRowMappers::defectAttachmentFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
+}
+
+} // namespace

@@ -1,8 +1,12 @@
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "comms/alert_rows.h"
+#include "comms/driver_notification_rows.h"
 #include "comms/notification_settings_rows.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 #include "support/json_rows.h"
 
@@ -101,6 +105,30 @@ TEST(NotificationSettingsRows, AWrittenRowReadsBackAsTheSameSettings)
     EXPECT_EQ(SupabaseRowMappers::officeNotificationSettingsFromRow(
                   SupabaseRowMappers::officeNotificationSettingsToRow(settings)),
               settings);
+}
+
+} // namespace
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(CommsRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"office_notification_settings",
+         [](const Json &row) { SupabaseRowMappers::officeNotificationSettingsFromRow(row); }},
+        {"alerts", [](const Json &row) { SupabaseRowMappers::alertFromRow(row); }},
+        {"driver_notifications",
+         [](const Json &row) { SupabaseRowMappers::driverNotificationFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
 }
 
 } // namespace

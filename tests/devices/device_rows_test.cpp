@@ -4,6 +4,7 @@
 #include "devices/device_rows.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 #include "support/json_rows.h"
 
@@ -156,6 +157,27 @@ TEST(DepotDeviceRowsTest, EveryIdentifierIsRequired)
         SCOPED_TRACE(column);
         testsupport::expectStateError([&] { depotDeviceFromRow(without(depotRow(), column)); },
                                       "Depot device id/company_id/depot_id is missing.");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(DeviceRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"depot_devices", [](const Json &row) { SupabaseRowMappers::depotDeviceFromRow(row); }},
+        {"company_devices", [](const Json &row) { SupabaseRowMappers::companyDeviceFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
     }
 }
 

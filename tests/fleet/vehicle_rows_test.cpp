@@ -1,3 +1,4 @@
+#include "fleet/driver_vehicle_job_rows.h"
 #include "fleet/vehicle_rows.h"
 
 #include <functional>
@@ -5,6 +6,7 @@
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 
 using testsupport::expectStateError;
@@ -402,3 +404,27 @@ TEST(MileageValidation, ReadsTheVerdictWithStrictFlags)
         SupabaseRowMappers::mileageValidationResultFromRow(Json::parse(R"({"is_valid": 1})")),
         platform::TypeError);
 }
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(VehicleRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"vehicles", [](const Json &row) { SupabaseRowMappers::vehicleFromRow(row); }},
+        {"vehicle_mileage_history",
+         [](const Json &row) { SupabaseRowMappers::vehicleMileageHistoryFromRow(row); }},
+        {"driver_vehicle_jobs",
+         [](const Json &row) { SupabaseRowMappers::driverVehicleJobFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
+}
+
+} // namespace

@@ -1,10 +1,12 @@
 #include "fleet/vehicle_usage_rows.h"
 
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 #include "time/company_clock.h"
 
@@ -246,3 +248,27 @@ TEST(RotaWeekRows, WeekStartIsTheMondayOfTheCompanyWeek)
         EXPECT_EQ(london.mondayOfWeek(midnight.instant().addDays(3)), midnight);
     }
 }
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(VehicleUsageRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"shift_vehicle_usage",
+         [](const Json &row) { SupabaseRowMappers::shiftVehicleUsageFromRow(row); }},
+        {"rota_weeks", [](const Json &row) { SupabaseRowMappers::rotaWeekFromRow(row); }},
+        {"work_availability_offers",
+         [](const Json &row) { SupabaseRowMappers::workAvailabilityOfferFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
+}
+
+} // namespace

@@ -73,6 +73,9 @@ public:
     QStringList localFunctionNames() const;
     // The functions of the migrated catalog's public schema, by name.
     const QHash<QString, QList<CatalogFunction>> &catalog() const { return m_catalog; }
+    // The table's rows in the migrated PostgreSQL as the seed left them, each in the JSON form
+    // the platform serves a row in.
+    const QList<Json> &servedSeedRows(const QString &table) { return hostedSeedRows(table); }
 
     // Calls the function on a fresh copy of the local seed and, in a transaction rolled back
     // afterwards, on PostgreSQL, as the case's caller. Throws std::runtime_error when the case

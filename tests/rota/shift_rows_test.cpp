@@ -1,9 +1,11 @@
 #include "rota/shift_rows.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 
 using testsupport::stateErrorMessage;
@@ -303,3 +305,24 @@ TEST(ShiftTemplateRows, WriteKeysInOrderAndTheWindowOnlyWhenWhole)
     EXPECT_EQ(whole["non_working_start_time"], "10:00:00");
     EXPECT_EQ(whole["non_working_end_time"], "10:20:00");
 }
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(ShiftRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"shifts", [](const Json &row) { SupabaseRowMappers::shiftFromRow(row); }},
+        {"shift_templates", [](const Json &row) { SupabaseRowMappers::shiftTemplateFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
+}
+
+} // namespace

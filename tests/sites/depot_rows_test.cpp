@@ -3,6 +3,7 @@
 
 #include "platform/errors/errors.h"
 #include "sites/depot_rows.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 #include "support/json_rows.h"
 
@@ -258,6 +259,30 @@ TEST(DepotRows, APolygonZoneRoundTripsThroughItsRow)
     EXPECT_EQ(read.geofencePolygon, zone.geofencePolygon);
     EXPECT_EQ(read.attendanceUse, AttendanceBoundaryUse::clockOut);
     EXPECT_EQ(read.sortOrder, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(DepotRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"depots", [](const Json &row) { SupabaseRowMappers::depotFromRow(row); }},
+        {"depot_verification_zones",
+         [](const Json &row) { SupabaseRowMappers::depotVerificationZoneFromRow(row); }},
+        {"job_clock_out_zones",
+         [](const Json &row) { SupabaseRowMappers::jobClockOutZoneFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "workplace/company_rows.h"
+#include "workplace/membership_rows.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/demo_seed_rows.h"
 #include "support/expect_error.h"
 #include "workplace/company_membership.h"
 
@@ -422,6 +424,31 @@ TEST_F(CompanyRows, InviteRowNeverFailsForMissingColumns)
     EXPECT_FALSE(invite.isOfficeInvite());
     EXPECT_FALSE(invite.isActive);
     EXPECT_FALSE(invite.acceptedAt.has_value());
+}
+
+} // namespace
+
+namespace {
+
+// The rows the demo's seed lays, as the local backend serves them to the app: every one reads.
+TEST(CompanyRecordedRows, EveryRowTheDemoSeedLaysReads)
+{
+    const struct
+    {
+        const char *table;
+        std::function<void(const Json &)> read;
+    } tables[] = {
+        {"companies", [](const Json &row) { SupabaseRowMappers::companyFromRow(row); }},
+        {"company_user_profiles",
+         [](const Json &row) { SupabaseRowMappers::appUserFromCompanyUserProfile(row); }},
+        {"driver_invites", [](const Json &row) { SupabaseRowMappers::driverInviteFromRow(row); }},
+        {"company_memberships",
+         [](const Json &row) { SupabaseRowMappers::membershipFromRow(row); }},
+    };
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        testsupport::expectEveryDemoRowReads(QString::fromLatin1(t.table), t.read);
+    }
 }
 
 } // namespace
