@@ -40,6 +40,10 @@ public:
     AimReporter()
         : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None)
     { }
+    // A benchmark whose counters matter shows them as columns.
+    explicit AimReporter(OutputOptions options)
+        : ConsoleReporter(options)
+    { }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {

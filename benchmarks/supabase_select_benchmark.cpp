@@ -28,6 +28,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "bench_aims.h"
 #include "localbackend/local_backend.h"
 #include "platform/supabase/supabase_auth_client.h"
 #include "platform/supabase/supabase_client.h"
@@ -119,51 +120,6 @@ double processCpuMilliseconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
-
-// The console table as usual, then the figures beside their aim: the median of the repetitions,
-// or the one run.
-class SelectReporter final : public benchmark::ConsoleReporter
-{
-public:
-    SelectReporter()
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
-    { }
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median)
-                continue;
-            if (median || !m_median) {
-                m_wall = run.GetAdjustedRealTime();
-                const auto cpu = run.counters.find("process_cpu_ms");
-                m_cpu = cpu == run.counters.end() ? 0 : cpu->second.value;
-                m_median = median;
-                m_have = true;
-            }
-        }
-    }
-
-    void printAims(bool ownBackend) const
-    {
-        if (!m_have)
-            return;
-        std::printf("\n%-40s %9.1f ms  (aim: no slower than the JS client on the same server)\n",
-                    "Select of 1,000 checks, wall:", m_wall);
-        std::printf("%-40s %9.1f ms  (aim: under 5 ms%s)\n", "Select of 1,000 checks, CPU:", m_cpu,
-                    ownBackend ? "; here with the backend's own" : "");
-    }
-
-private:
-    double m_wall = 0;
-    double m_cpu = 0;
-    bool m_median = false;
-    bool m_have = false;
-};
 
 QString environment(const char *name)
 {
@@ -309,9 +265,17 @@ int main(int argc, char **argv)
         return 1;
     }
     g_bench = bench.get();
-    SelectReporter reporter;
+    bench_aims::AimReporter reporter(isatty(STDOUT_FILENO)
+                                         ? benchmark::ConsoleReporter::OO_ColorTabular
+                                         : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printAims(bench->backend != nullptr);
+    std::printf("\n");
+    reporter.printTime("BM_FilteredSelectWithEmbedding", "Select of 1,000 checks, wall:",
+                       "aim: no slower than the JS client on the same server");
+    const char *cpuAim = bench->backend != nullptr ? "aim: under 5 ms; here with the backend's own"
+                                                   : "aim: under 5 ms";
+    reporter.printCounter("BM_FilteredSelectWithEmbedding", "process_cpu_ms",
+                          "Select of 1,000 checks, CPU:", "ms", cpuAim);
     benchmark::Shutdown();
     g_bench = nullptr;
     return 0;
