@@ -359,6 +359,38 @@ TEST(OfficeLiveOpsScreenLoads, ARowWhoseTintChangesWithTheSnapshotChangesItFromT
     ASSERT_TRUE(pumpUntil([&] { return row->shownTint() == row->tint(); }));
 }
 
+// A live board in a host of the given chrome and width, shown, its first load held until
+// loadDrivers() answers it with the driver snapshot.
+struct ShownLiveBoard
+{
+    ShownLiveBoard(bool desktopChrome, int width)
+    {
+        new OfficeShellScope(desktopChrome, &host);
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        OfficeLiveOpsScreen::Options options;
+        options.gateways = [feed = feed] { return std::make_unique<LiveRecordedGateway>(feed); };
+        options.load = loads.loader();
+        screen = new OfficeLiveOpsScreen(std::move(options), &host);
+        hostLayout->addWidget(screen);
+        host.resize(width, 900);
+        host.show();
+    }
+
+    bool loadDrivers()
+    {
+        if (!pumpUntil([&] { return loads.started() == 1; }))
+            return false;
+        loads.finish(0, heldDriverSnapshot());
+        return true;
+    }
+
+    HeldLiveLoads loads;
+    std::shared_ptr<LiveFeedRecord> feed = std::make_shared<LiveFeedRecord>();
+    QWidget host;
+    OfficeLiveOpsScreen *screen = nullptr;
+};
+
 TEST(OfficeLiveOpsScreenLoads, APhoneListsEachDriverAsARowAndTheDesktopShowsTheTableAtEveryWidth)
 {
     struct Case
@@ -377,21 +409,10 @@ TEST(OfficeLiveOpsScreenLoads, APhoneListsEachDriverAsARowAndTheDesktopShowsTheT
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        HeldLiveLoads loads;
-        auto feed = std::make_shared<LiveFeedRecord>();
-        QWidget host;
-        new OfficeShellScope(c.desktopChrome, &host);
-        auto *hostLayout = new QVBoxLayout(&host);
-        hostLayout->setContentsMargins(0, 0, 0, 0);
-        OfficeLiveOpsScreen::Options options;
-        options.gateways = [feed] { return std::make_unique<LiveRecordedGateway>(feed); };
-        options.load = loads.loader();
-        auto *screen = new OfficeLiveOpsScreen(std::move(options), &host);
-        hostLayout->addWidget(screen);
-        host.resize(c.width, 900);
-        host.show();
-        ASSERT_TRUE(pumpUntil([&] { return loads.started() == 1; }));
-        loads.finish(0, heldDriverSnapshot());
+        ShownLiveBoard board(c.desktopChrome, c.width);
+        ASSERT_TRUE(board.loadDrivers());
+        QWidget &host = board.host;
+        OfficeLiveOpsScreen *screen = board.screen;
         OfficeListPage *drivers = nullptr;
         ASSERT_TRUE(pumpUntil([&] {
             drivers = screen->findChild<OfficeListPage *>(QStringLiteral("liveDriversList"));
@@ -452,21 +473,10 @@ TEST(OfficeLiveOpsScreenLoads, TheTitleTheSectionTitleAndRefreshStandOutOnTheGro
     } cases[] = {{"a phone", false, 412}, {"a desktop window", true, 1280}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        HeldLiveLoads loads;
-        auto feed = std::make_shared<LiveFeedRecord>();
-        QWidget host;
-        new OfficeShellScope(c.desktopChrome, &host);
-        auto *hostLayout = new QVBoxLayout(&host);
-        hostLayout->setContentsMargins(0, 0, 0, 0);
-        OfficeLiveOpsScreen::Options options;
-        options.gateways = [feed] { return std::make_unique<LiveRecordedGateway>(feed); };
-        options.load = loads.loader();
-        auto *screen = new OfficeLiveOpsScreen(std::move(options), &host);
-        hostLayout->addWidget(screen);
-        host.resize(c.width, 900);
-        host.show();
-        ASSERT_TRUE(pumpUntil([&] { return loads.started() == 1; }));
-        loads.finish(0, heldDriverSnapshot());
+        ShownLiveBoard board(c.desktopChrome, c.width);
+        ASSERT_TRUE(board.loadDrivers());
+        QWidget &host = board.host;
+        OfficeLiveOpsScreen *screen = board.screen;
         ASSERT_TRUE(pumpUntil([&] {
             return screen->findChild<OfficeListPage *>(QStringLiteral("liveDriversList"));
         }));
