@@ -213,11 +213,12 @@ void OfficeDriverComplianceDashboardScreen::render()
         button->setAccessibleName(RecordRules::filterLabel(tile));
         button->setCheckable(true);
         button->setChecked(selected);
-        button->setMinimumHeight(84);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The height lives in the tile's own sheet: the theme's button rule sets a minimum
+        // height of its own when the tile is polished, which would squeeze the count and label.
         button->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: "
-                           "14px; }")
+                           "14px; min-height: 84px; padding: 0; }")
                 .arg(OfficePalette::css(selected ? OfficePalette::statusBackground(color)
                                                  : OfficePalette::white),
                      OfficePalette::css(selected ? OfficePalette::statusBorder(color)
@@ -231,6 +232,11 @@ void OfficeDriverComplianceDashboardScreen::render()
         label->setObjectName(QStringLiteral("complianceTileLabel"));
         OfficeFonts::apply(label, 13, selected ? QFont::Bold : QFont::Normal,
                            selected ? color : OfficePalette::slate);
+        // Under a styled button a label's palette gives way to the sheets, so the colours are
+        // given as sheets too.
+        count->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+        label->setStyleSheet(QStringLiteral("color: %1;")
+                                 .arg(OfficePalette::css(selected ? color : OfficePalette::slate)));
         for (QLabel *part : {count, label})
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(count);
