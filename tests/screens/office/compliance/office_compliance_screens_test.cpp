@@ -404,6 +404,29 @@ TEST_F(OfficeComplianceScreensTest, SummaryTilesShowTheirWholeCountsInTheirColou
     qApp->setStyleSheet(before);
 }
 
+TEST_F(OfficeComplianceScreensTest, SummaryTilesKeepTheirWholeLabelsInAnEightHundredWideWindow)
+{
+    // The page as wide as an 800 window leaves it, with the shell's sidebar open and closed: the
+    // tiles stay whole and the page scrolls sideways to them rather than cutting their labels.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    recordOf(amy, typeOf("Driving licence"), "valid", "AMY-LIC-1");
+    auto *records = show(std::make_unique<OfficeDriverComplianceDashboardScreen>());
+    ASSERT_TRUE(pumpUntil([&] { return !records->isLoading(); }));
+    for (const int width : {552, 786}) {
+        SCOPED_TRACE(width);
+        records->resize(width, 600);
+        QApplication::processEvents();
+        const QWidget *strip
+            = records->findChild<QWidget *>(QStringLiteral("complianceSummaryStrip"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(testsupport::silentlyCutLabels(strip).join(QStringLiteral("; ")).toStdString(),
+                  "");
+    }
+    page.reset();
+    qApp->setStyleSheet(before);
+}
+
 TEST_F(OfficeComplianceScreensTest, TheRecordsNameTheirDriversAndTheSearchFindsADriverByName)
 {
     for (const auto &[driver, name] : {std::pair{amy, "Amy Driver"}, std::pair{ben, "Ben Driver"}})
