@@ -146,8 +146,9 @@ QWidget *officeVehicleDocsCard(const QList<QWidget *> &rows, const QString &obje
 QWidget *officeVehicleDocsEmptyState(const QString &icon, const QString &title, const QString &line)
 {
     auto *body = new QWidget;
+    // The line takes the card's whole width and centres its text there: a layout held to its
+    // content's width would wrap it at its narrow hint and clip the second line.
     auto *layout = new QVBoxLayout(body);
-    layout->setAlignment(Qt::AlignHCenter);
     layout->addWidget(AppTheme::iconLabel(icon, 36, QColor(0xFF9CA3AF)), 0, Qt::AlignHCenter);
     auto *titleLabel = officeVehicleDocsText(title, QStringLiteral("title"), {}, true);
     titleLabel->setObjectName(QStringLiteral("vehicleDocsEmptyTitle"));

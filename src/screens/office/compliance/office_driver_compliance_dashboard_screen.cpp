@@ -213,15 +213,7 @@ void OfficeDriverComplianceDashboardScreen::render()
         button->setAccessibleName(RecordRules::filterLabel(tile));
         button->setCheckable(true);
         button->setChecked(selected);
-        button->setMinimumHeight(84);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: "
-                           "14px; }")
-                .arg(OfficePalette::css(selected ? OfficePalette::statusBackground(color)
-                                                 : OfficePalette::white),
-                     OfficePalette::css(selected ? OfficePalette::statusBorder(color)
-                                                 : OfficePalette::borderBlue)));
         auto *inside = new QVBoxLayout(button);
         inside->setContentsMargins(16, 10, 16, 10);
         auto *count = new QLabel(QString::number(complianceTileCount(m_data->summary, tile)));
@@ -231,10 +223,27 @@ void OfficeDriverComplianceDashboardScreen::render()
         label->setObjectName(QStringLiteral("complianceTileLabel"));
         OfficeFonts::apply(label, 13, selected ? QFont::Bold : QFont::Normal,
                            selected ? color : OfficePalette::slate);
+        // Under a styled button a label's palette gives way to the sheets, so the colours are
+        // given as sheets too.
+        count->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+        label->setStyleSheet(QStringLiteral("color: %1;")
+                                 .arg(OfficePalette::css(selected ? color : OfficePalette::slate)));
         for (QLabel *part : {count, label})
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(count);
         inside->addWidget(label);
+        // The tile's size lives in its own sheet: the theme's button rule sets a minimum size of
+        // its own when the tile is polished, and a button measures only its own text, not the
+        // labels inside it. Held at its contents' size, the tile is never squeezed below its count
+        // and label; the page scrolls instead.
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: "
+                           "14px; min-height: 84px; min-width: %3px; padding: 0; }")
+                .arg(OfficePalette::css(selected ? OfficePalette::statusBackground(color)
+                                                 : OfficePalette::white),
+                     OfficePalette::css(selected ? OfficePalette::statusBorder(color)
+                                                 : OfficePalette::borderBlue))
+                .arg(inside->totalMinimumSize().width()));
         connect(button, &QPushButton::clicked, this, [this, tile] { _selectFilter(tile); });
         stripLayout->addWidget(button, 1);
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
 #include "documents/driver_compliance_service.h"
 #include "platform/async/detached.h"
@@ -28,6 +29,8 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/office_shell_host.h"
+#include "support/page_checks.h"
+#include "support/window_clicks.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_weighted_table.h"
@@ -321,6 +324,107 @@ TEST_F(OfficeComplianceScreensTest, TilesFilterOnTheBackendAndTheSearchOnlyNarro
               .front();
     QTest::mouseClick(row, Qt::LeftButton);
     EXPECT_EQ(pushed, QStringList({QStringLiteral("/office/driver-compliance/driver/") + amy}));
+}
+
+// The share of the label's drawn pixels that are close to the colour: its count is drawn in it.
+double shareDrawnIn(QLabel *label, const QColor &colour)
+{
+    const QImage image = label->grab().toImage();
+    const QColor ground = image.pixelColor(0, 0);
+    int inked = 0;
+    int close = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - ground.red()) + qAbs(pixel.green() - ground.green())
+                    + qAbs(pixel.blue() - ground.blue())
+                < 60)
+                continue;
+            ++inked;
+            if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                    + qAbs(pixel.blue() - colour.blue())
+                < 90)
+                ++close;
+        }
+    }
+    return inked == 0 ? 0.0 : double(close) / inked;
+}
+
+TEST_F(OfficeComplianceScreensTest, SummaryTilesShowTheirWholeCountsInTheirColoursUnderTheAppTheme)
+{
+    // The application's own style sheet is on, as in the running app: its button rules must not
+    // squeeze the tiles below their counts and labels, nor take the counts' colours away.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    const QString licence = typeOf("Driving licence");
+    recordOf(amy, licence, "valid", "AMY-LIC-1");
+    recordOf(ben, licence, "expired", "BEN-LIC-9");
+    auto *records = show(std::make_unique<OfficeDriverComplianceDashboardScreen>());
+    records->resize(1030, 700);
+    ASSERT_TRUE(pumpUntil([&] { return !records->isLoading(); }));
+    const auto tile = [&](const QString &label) -> QPushButton * {
+        for (QPushButton *button :
+             records->findChildren<QPushButton *>(QStringLiteral("complianceTile"))) {
+            if (button->accessibleName() == label)
+                return button;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(tile(QStringLiteral("Expired")), nullptr);
+    testsupport::clickInWindow(tile(QStringLiteral("Expired")));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !records->isLoading() && rowNames("complianceRecordRow").size() == 1; }));
+    QApplication::processEvents();
+
+    const struct
+    {
+        const char *label;
+        QColor colour;
+    } tiles[] = {{"Valid", QColor(0x16, 0xA3, 0x4A)},
+                 {"Expiring soon", QColor(0xF5, 0x9E, 0x0B)},
+                 {"Expired", QColor(0xDC, 0x26, 0x26)},
+                 {"Awaiting verification", QColor(0x1E, 0x88, 0xC7)},
+                 {"Missing", QColor(0xDC, 0x26, 0x26)}};
+    for (const auto &expected : tiles) {
+        SCOPED_TRACE(expected.label);
+        QPushButton *button = tile(QString::fromLatin1(expected.label));
+        ASSERT_NE(button, nullptr);
+        for (QLabel *part : button->findChildren<QLabel *>()) {
+            SCOPED_TRACE(part->text().toStdString());
+            EXPECT_GE(part->height(), QFontMetrics(part->font()).height());
+            EXPECT_GE(part->geometry().top(), 0);
+            EXPECT_LE(part->geometry().bottom(), button->height());
+        }
+        auto *count = button->findChild<QLabel *>(QStringLiteral("complianceTileCount"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_GT(shareDrawnIn(count, expected.colour), 0.5);
+    }
+    testsupport::saveShotIfAsked(records, QStringLiteral("driver_compliance_tiles"));
+    page.reset();
+    qApp->setStyleSheet(before);
+}
+
+TEST_F(OfficeComplianceScreensTest, SummaryTilesKeepTheirWholeLabelsInAnEightHundredWideWindow)
+{
+    // The page as wide as an 800 window leaves it, with the shell's sidebar open and closed: the
+    // tiles stay whole and the page scrolls sideways to them rather than cutting their labels.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    recordOf(amy, typeOf("Driving licence"), "valid", "AMY-LIC-1");
+    auto *records = show(std::make_unique<OfficeDriverComplianceDashboardScreen>());
+    ASSERT_TRUE(pumpUntil([&] { return !records->isLoading(); }));
+    for (const int width : {552, 786}) {
+        SCOPED_TRACE(width);
+        records->resize(width, 600);
+        QApplication::processEvents();
+        const QWidget *strip
+            = records->findChild<QWidget *>(QStringLiteral("complianceSummaryStrip"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(testsupport::silentlyCutLabels(strip).join(QStringLiteral("; ")).toStdString(),
+                  "");
+    }
+    page.reset();
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(OfficeComplianceScreensTest, TheRecordsNameTheirDriversAndTheSearchFindsADriverByName)

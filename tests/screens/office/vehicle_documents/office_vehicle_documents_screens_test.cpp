@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_theme.h"
 #include "fleet/vehicle_document_service.h"
 #include "platform/json/json.h"
 #include "screens/office/vehicle_documents/office_vehicle_document_calendar_screen.h"
@@ -19,6 +20,8 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/office_shell_host.h"
+#include "support/page_checks.h"
+#include "support/window_clicks.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_vehicle_docs_chrome.h"
@@ -198,6 +201,37 @@ TEST_F(VehicleDocumentScreensTest, TappingExpiredTwiceReturnsToEveryDocument)
     vehicleDocsClick(page->findChild<OfficeVehicleDocsRow *>(QStringLiteral("vehicleDocumentRow")));
     ASSERT_EQ(pushes.size(), 1);
     EXPECT_TRUE(pushes.front().startsWith(QLatin1String("/office/vehicle-document/")));
+}
+
+TEST_F(VehicleDocumentScreensTest, TheEmptyStatesShowTheirWholeLinesInAnOfficeWindow)
+{
+    // The application's own style sheet is on, as in the running app, and the page is as wide as
+    // the office shell leaves it in a 1280 window.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    auto *screen = show(new OfficeVehicleDocumentsDashboardScreen);
+    page->resize(1030, 700);
+    settle([&] { return screen->isLoading(); });
+    const auto emptyStateCuts = [&] {
+        const QWidget *empty = page->findChild<QWidget *>(QStringLiteral("vehicleDocsEmptyState"));
+        const QStringList cut = empty == nullptr ? QStringList{QStringLiteral("no empty state")}
+                                                 : testsupport::silentlyCutLabels(empty);
+        return cut.join(QStringLiteral("; ")).toStdString();
+    };
+    EXPECT_TRUE(vehicleDocsLabelTexts(page.get())
+                    .contains(QStringLiteral("Required types show under Missing. Open a vehicle "
+                                             "to add a document.")));
+    EXPECT_EQ(emptyStateCuts(), "");
+
+    ASSERT_NE(tile("current"), nullptr);
+    testsupport::clickInWindow(tile("current"));
+    settle([&] { return screen->isLoading(); });
+    EXPECT_TRUE(vehicleDocsLabelTexts(page.get())
+                    .contains(QStringLiteral("Try another status, or tap the selected card again "
+                                             "to clear the filter.")));
+    EXPECT_EQ(emptyStateCuts(), "");
+    page.reset();
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(VehicleDocumentScreensTest, TheDocumentRowsCellsStandUnderTheHeadersColumns)
