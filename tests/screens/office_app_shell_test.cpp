@@ -1,6 +1,7 @@
 #include "screens/office/office_app_shell.h"
 #include "screens/office/office_scaffold.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -855,6 +856,55 @@ TEST(OfficeRoutes, NoTwoPagesAnswerTheSameLocation)
 namespace office_app_shell_test {
 
 namespace {
+
+// A phone's window grown into the desktop frame keeps the band only under the page it carried
+// over: the next page the router opens lies on the workspace, edges included.
+TEST(OfficeShellRoute, AfterGrowingIntoTheDesktopFrameTheNextPageLiesOnTheWorkspace)
+{
+    struct PlatformReset
+    {
+        ~PlatformReset() { setBuildTargetPlatformForTests(std::nullopt); }
+    } reset;
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    platform::Router router({OfficeShellRoute::node()});
+    platform::ui::RouterView view(router);
+    view.resize(412, 1400);
+    router.go(QStringLiteral("/office/more"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto *shell = view.findChild<OfficeAppShell *>();
+    ASSERT_NE(shell, nullptr);
+    const auto groundAtTheEdges = [&] {
+        testsupport::drainEvents();
+        auto *host = shell->findChild<QWidget *>(QStringLiteral("officeContentHost"));
+        const QImage shot = host != nullptr ? host->grab().toImage() : QImage();
+        QStringList colours;
+        for (const QPoint at : {QPoint(2, 2), QPoint(shot.width() - 3, shot.height() - 3)})
+            colours.append(shot.pixelColor(at).name());
+        return colours.join(QLatin1Char(' ')).toStdString();
+    };
+    const QString band = QColor(OfficePalette::lightBrandBlue).name();
+    const QString workspace = QColor(OfficePalette::workspace).name();
+    EXPECT_EQ(groundAtTheEdges(), (band + u' ' + band).toStdString());
+
+    view.resize(1200, 1400);
+    testsupport::drainEvents();
+    ASSERT_TRUE(shell->isDesktopChrome());
+    // The page carried over keeps the ground it was drawn for.
+    EXPECT_EQ(groundAtTheEdges(), (band + u' ' + band).toStdString());
+    QAbstractButton *checks = nullptr;
+    for (QAbstractButton *button :
+         shell->findChildren<QAbstractButton *>(QStringLiteral("officeDestinationButton"))) {
+        if (button->isVisible() && button->text().contains(QStringLiteral("Checks")))
+            checks = button;
+    }
+    ASSERT_NE(checks, nullptr);
+    QTest::mouseClick(checks, Qt::LeftButton);
+    ASSERT_TRUE(
+        pumpUntil([&] { return router.currentLocation() == QStringLiteral("/office/checks"); }));
+    EXPECT_EQ(groundAtTheEdges(), (workspace + u' ' + workspace).toStdString());
+    OfficeNavigation::setGoHandler({});
+}
 
 TEST(OfficeShellRoute, OfficePagesOpenInsideOneShellThatFollowsTheLocation)
 {
