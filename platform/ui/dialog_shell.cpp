@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
@@ -304,10 +305,15 @@ public:
         QRect frame = dialogShellFrame(area, wanted, m_presentation);
         wanted.setHeight(wantedHeightAt(frame.width()));
         frame = dialogShellFrame(area, wanted, m_presentation);
-        if (m_holdButtons && m_presentation == DialogPresentation::dialog && m_dialog->isVisible())
+        const bool held = m_holdButtons && m_presentation == DialogPresentation::dialog
+            && m_dialog->isVisible();
+        if (held)
             frame = heldFrame(area);
         if (m_sheetShare > 0)
             frame.setTop(area.bottom() + 1 - std::max(1, int(area.height() * m_sheetShare)));
+        // A held frame keeps the width it was given, the scroll bar's room included.
+        if (!held && frame.height() < wanted.height())
+            frame = roomForScrollBar(area, frame);
         if (m_dialog->geometry() != frame)
             m_dialog->setGeometry(frame);
         fitBackdrop();
@@ -450,6 +456,26 @@ private:
         if (m_footer->isVisibleTo(m_dialog))
             height += m_footer->sizeHint().height();
         return height;
+    }
+
+    // Contents taller than the frame scroll, and a scroll bar that stands beside them takes its
+    // width from them: the frame grows by it, as far as the window allows, so that contents that
+    // fit across never scroll sideways as well.
+    QRect roomForScrollBar(const QRect &area, QRect frame) const
+    {
+        if (m_scroll == nullptr)
+            return frame;
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (bar->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+            return frame;
+        const int inset = area.width() < kPhoneShellWidth ? kPhoneShellInset : kDesktopShellInset;
+        const int widest = std::max(0, area.width() - 2 * inset);
+        const int width = std::min(widest, frame.width() + bar->sizeHint().width());
+        if (width <= frame.width())
+            return frame;
+        frame.setLeft(area.left() + (area.width() - width) / 2);
+        frame.setWidth(width);
+        return frame;
     }
 
     QSize bounded(QSize wanted) const

@@ -1,6 +1,7 @@
 #include "screens/office/office_app_shell.h"
 #include "screens/office/office_scaffold.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -623,85 +624,85 @@ const OfficePageCase kOfficePages[] = {
     {"/office", "Dashboard", "OfficeDashboardScreen"},
     {"/office/rota", "Rota", "OfficeRotaScreen"},
     {"/office/drivers", "Drivers hub", "OfficeDriversHubScreen"},
-    {"/office/drivers/list", "Drivers", "OfficeDriversScreen"},
+    {"/office/drivers/list", "Driver list", "OfficeDriversScreen"},
     {"/office/driver/:driverId", "Driver profile", "OfficeDriverProfileScreen"},
     {"/office/settings", "Settings", "OfficeSettingsScreen"},
     {"/office/settings/notifications", "Notification settings", "OfficeNotificationSettingsScreen"},
     {"/office/settings/geofence-diagnostics", "Geofence diagnostics", "OfficeGeofenceDiagnosticsScreen"},
     {"/office/settings/notifications/delivery", "Notification delivery", "OfficeNotificationDeliveryScreen"},
     {"/office/send-notification", "Send notification", "OfficeSendNotificationScreen"},
-    {"/office/driver-jobs/allocate", "Driver job allocate", "OfficeDriverJobAllocateScreen"},
+    {"/office/driver-jobs/allocate", "Allocate job", "OfficeDriverJobAllocateScreen"},
     {"/office/driver-jobs", "Driver jobs", "OfficeDriverJobsScreen"},
-    {"/office/driver-job/:jobId", "Driver job detail", "OfficeDriverJobDetailScreen"},
+    {"/office/driver-job/:jobId", "Job", "OfficeDriverJobDetailScreen"},
     {"/office/vehicles", "Vehicles", "OfficeVehiclesScreen"},
     {"/office/depots", "Depots", "OfficeDepotsScreen"},
     {"/office/documents", "Documents", "OfficeDocumentsScreen"},
     {"/office/devices", "Devices", "OfficeDevicesScreen"},
     {"/office/checks", "Checks hub", "OfficeChecksHubScreen"},
-    {"/office/checks/plimsorra", "Checks", "OfficeChecksScreen"},
-    {"/office/checks/fuel", "Checks", "OfficeChecksScreen"},
-    {"/office/checks/tread", "Checks", "OfficeChecksScreen"},
+    {"/office/checks/plimsorra", "Plimsorras", "OfficeChecksScreen"},
+    {"/office/checks/fuel", "Fuel checks", "OfficeChecksScreen"},
+    {"/office/checks/tread", "Tread depth checks", "OfficeChecksScreen"},
     {"/office/checklist-templates", "Checklist templates", "OfficeChecklistTemplatesScreen"},
-    {"/office/checklist-templates/:templateId", "Checklist template editor", "OfficeChecklistTemplateEditorScreen"},
-    {"/office/fleet", "Fleet hub", "OfficeFleetHubScreen"},
+    {"/office/checklist-templates/:templateId", "Checklist template", "OfficeChecklistTemplateEditorScreen"},
+    {"/office/fleet", "Fleet", "OfficeFleetHubScreen"},
     {"/office/calendar", "Operations calendar", "OfficeOperationsCalendarScreen"},
     {"/office/more", "More", "OfficeMoreScreen"},
     {"/office/defects", "Defects", "OfficeDefectsScreen"},
-    {"/office/maintenance", "Maintenance dashboard", "OfficeMaintenanceDashboardScreen"},
+    {"/office/maintenance", "Maintenance", "OfficeMaintenanceDashboardScreen"},
     {"/office/maintenance/settings", "Maintenance settings", "OfficeMaintenanceSettingsScreen"},
-    {"/office/maintenance/providers", "Maintenance providers", "OfficeMaintenanceProvidersScreen"},
+    {"/office/maintenance/providers", "Repair providers", "OfficeMaintenanceProvidersScreen"},
     {"/office/maintenance/schedules", "Maintenance schedules", "OfficeMaintenanceSchedulesScreen"},
-    {"/office/maintenance/repairs", "Maintenance repairs", "OfficeMaintenanceRepairsScreen"},
-    {"/office/maintenance/pmi", "Maintenance pmi", "OfficeMaintenancePmiScreen"},
-    {"/office/driver-compliance", "Driver compliance dashboard", "OfficeDriverComplianceDashboardScreen"},
-    {"/office/compliance", "Compliance dashboard", "OfficeComplianceDashboardScreen"},
-    {"/office/compliance/settings", "Compliance dashboard settings", "OfficeComplianceDashboardSettingsScreen"},
-    {"/office/driver-compliance/types", "Driver compliance types", "OfficeDriverComplianceTypesScreen"},
-    {"/office/driver-compliance/calendar", "Driver compliance calendar", "OfficeDriverComplianceCalendarScreen"},
-    {"/office/driver-compliance/driver/:driverId", "Driver compliance driver", "OfficeDriverComplianceDriverScreen"},
-    {"/office/driver-compliance/evidence/:recordId", "Driver compliance evidence", "OfficeDriverComplianceEvidenceScreen"},
-    {"/office/incidents", "Incidents dashboard", "OfficeIncidentsDashboardScreen"},
+    {"/office/maintenance/repairs", "Repairs", "OfficeMaintenanceRepairsScreen"},
+    {"/office/maintenance/pmi", "PMI", "OfficeMaintenancePmiScreen"},
+    {"/office/driver-compliance", "Driver compliance", "OfficeDriverComplianceDashboardScreen"},
+    {"/office/compliance", "Compliance", "OfficeComplianceDashboardScreen"},
+    {"/office/compliance/settings", "Compliance settings", "OfficeComplianceDashboardSettingsScreen"},
+    {"/office/driver-compliance/types", "Compliance types", "OfficeDriverComplianceTypesScreen"},
+    {"/office/driver-compliance/calendar", "Expiry calendar", "OfficeDriverComplianceCalendarScreen"},
+    {"/office/driver-compliance/driver/:driverId", "Driver compliance", "OfficeDriverComplianceDriverScreen"},
+    {"/office/driver-compliance/evidence/:recordId", "Evidence viewer", "OfficeDriverComplianceEvidenceScreen"},
+    {"/office/incidents", "Incidents", "OfficeIncidentsDashboardScreen"},
     {"/office/incident/:incidentId", "Incident detail", "OfficeIncidentDetailScreen"},
-    {"/office/vehicle-documents", "Vehicle documents dashboard", "OfficeVehicleDocumentsDashboardScreen"},
-    {"/office/vehicle-documents/types", "Vehicle document types", "OfficeVehicleDocumentTypesScreen"},
-    {"/office/vehicle-documents/calendar", "Vehicle document calendar", "OfficeVehicleDocumentCalendarScreen"},
-    {"/office/vehicle-document/:documentId", "Vehicle document detail", "OfficeVehicleDocumentDetailScreen"},
-    {"/office/announcements", "Announcements dashboard", "OfficeAnnouncementsDashboardScreen"},
+    {"/office/vehicle-documents", "Vehicle documents", "OfficeVehicleDocumentsDashboardScreen"},
+    {"/office/vehicle-documents/types", "Document types", "OfficeVehicleDocumentTypesScreen"},
+    {"/office/vehicle-documents/calendar", "Expiry calendar", "OfficeVehicleDocumentCalendarScreen"},
+    {"/office/vehicle-document/:documentId", "Document detail", "OfficeVehicleDocumentDetailScreen"},
+    {"/office/announcements", "Announcements", "OfficeAnnouncementsDashboardScreen"},
     {"/office/announcements/categories", "Announcement categories", "OfficeAnnouncementCategoriesScreen"},
-    {"/office/announcements/create", "Announcement create", "OfficeAnnouncementCreateScreen"},
+    {"/office/announcements/create", "Create announcement", "OfficeAnnouncementCreateScreen"},
     {"/office/announcement/:announcementId", "Announcement detail", "OfficeAnnouncementDetailScreen"},
-    {"/office/driver-notes", "Driver notes dashboard", "OfficeDriverNotesDashboardScreen"},
-    {"/office/driver-notes/types", "Driver note types", "OfficeDriverNoteTypesScreen"},
-    {"/office/driver-notes/categories", "Driver note categories", "OfficeDriverNoteCategoriesScreen"},
-    {"/office/driver-notes/calendar", "Driver note calendar", "OfficeDriverNoteCalendarScreen"},
-    {"/office/driver-notes/create", "Driver note create", "OfficeDriverNoteCreateScreen"},
-    {"/office/driver-note/:noteId", "Driver note detail", "OfficeDriverNoteDetailScreen"},
-    {"/office/driver-notes/driver/:driverId", "Driver note timeline", "OfficeDriverNoteTimelineScreen"},
-    {"/office/driver-availability", "Driver availability dashboard", "OfficeDriverAvailabilityDashboardScreen"},
-    {"/office/driver-availability/types", "Driver availability types", "OfficeDriverAvailabilityTypesScreen"},
-    {"/office/driver-availability/settings", "Driver availability settings", "OfficeDriverAvailabilitySettingsScreen"},
-    {"/office/driver-availability/calendar", "Driver availability calendar", "OfficeDriverAvailabilityCalendarScreen"},
-    {"/office/driver-availability/request/:requestId", "Driver availability request", "OfficeDriverAvailabilityRequestScreen"},
-    {"/office/work-availability", "Work availability", "OfficeWorkAvailabilityScreen"},
-    {"/office/fleet-usage", "Fleet usage dashboard", "OfficeFleetUsageDashboardScreen"},
-    {"/office/fleet-usage/alerts/:alertId", "Fleet usage dashboard", "OfficeFleetUsageDashboardScreen"},
+    {"/office/driver-notes", "Driver notes", "OfficeDriverNotesDashboardScreen"},
+    {"/office/driver-notes/types", "Note types", "OfficeDriverNoteTypesScreen"},
+    {"/office/driver-notes/categories", "Note categories", "OfficeDriverNoteCategoriesScreen"},
+    {"/office/driver-notes/calendar", "Follow-up calendar", "OfficeDriverNoteCalendarScreen"},
+    {"/office/driver-notes/create", "Create driver note", "OfficeDriverNoteCreateScreen"},
+    {"/office/driver-note/:noteId", "Note detail", "OfficeDriverNoteDetailScreen"},
+    {"/office/driver-notes/driver/:driverId", "Driver notes timeline", "OfficeDriverNoteTimelineScreen"},
+    {"/office/driver-availability", "Driver availability", "OfficeDriverAvailabilityDashboardScreen"},
+    {"/office/driver-availability/types", "Availability types", "OfficeDriverAvailabilityTypesScreen"},
+    {"/office/driver-availability/settings", "Availability settings", "OfficeDriverAvailabilitySettingsScreen"},
+    {"/office/driver-availability/calendar", "Availability calendar", "OfficeDriverAvailabilityCalendarScreen"},
+    {"/office/driver-availability/request/:requestId", "Availability request", "OfficeDriverAvailabilityRequestScreen"},
+    {"/office/work-availability", "Zero-hours availability", "OfficeWorkAvailabilityScreen"},
+    {"/office/fleet-usage", "Fleet usage", "OfficeFleetUsageDashboardScreen"},
+    {"/office/fleet-usage/alerts/:alertId", "Fleet usage", "OfficeFleetUsageDashboardScreen"},
     {"/office/defect/:defectId", "Defect detail", "OfficeDefectDetailScreen"},
     {"/office/alerts", "Alerts", "OfficeAlertsScreen"},
-    {"/office/live", "Live ops", "OfficeLiveOpsScreen"},
+    {"/office/live", "Live operations", "OfficeLiveOpsScreen"},
     {"/office/reports", "Reports", "OfficeReportsScreen"},
     {"/office/reports/attendance", "Attendance report", "OfficeAttendanceReportScreen"},
-    {"/office/reports/overtime", "Overtime report", "OfficeOvertimeReportScreen"},
-    {"/office/reports/hours", "Hours report", "OfficeHoursReportScreen"},
-    {"/office/reports/walkaround", "Walkaround report", "OfficeWalkaroundReportScreen"},
+    {"/office/reports/overtime", "Overtime requests", "OfficeOvertimeReportScreen"},
+    {"/office/reports/hours", "Driver hours report", "OfficeHoursReportScreen"},
+    {"/office/reports/walkaround", "Walkaround compliance", "OfficeWalkaroundReportScreen"},
     {"/office/reports/defects", "Defect report", "OfficeDefectReportScreen"},
     {"/office/reports/vehicle-usage", "Vehicle usage report", "OfficeVehicleUsageReportScreen"},
-    {"/office/reports/mileage", "Mileage report", "OfficeMileageReportScreen"},
-    {"/office/reports/holidays", "Module report", "OfficeModuleReportScreen"},
-    {"/office/reports/jobs", "Module report", "OfficeModuleReportScreen"},
-    {"/office/reports/fuel-logs", "Module report", "OfficeModuleReportScreen"},
-    {"/office/reports/tyre-tread", "Module report", "OfficeModuleReportScreen"},
-    {"/office/reports/incidents", "Module report", "OfficeModuleReportScreen"},
-    {"/office/reports/compliance", "Module report", "OfficeModuleReportScreen"},
+    {"/office/reports/mileage", "Vehicle mileage report", "OfficeMileageReportScreen"},
+    {"/office/reports/holidays", "Holidays & availability", "OfficeModuleReportScreen"},
+    {"/office/reports/jobs", "Driver jobs", "OfficeModuleReportScreen"},
+    {"/office/reports/fuel-logs", "Fuel logs", "OfficeModuleReportScreen"},
+    {"/office/reports/tyre-tread", "Tyre tread depth", "OfficeModuleReportScreen"},
+    {"/office/reports/incidents", "Incidents", "OfficeModuleReportScreen"},
+    {"/office/reports/compliance", "Driver compliance", "OfficeModuleReportScreen"},
     {"/office/check/:checkId", "Check detail", "OfficeCheckDetailScreen"},
     {"/office/vehicle/:vehicleId", "Vehicle detail", "OfficeVehicleDetailScreen"},
 };
@@ -812,7 +813,7 @@ TEST(OfficeRoutes, ParametersAndTheQueryAreReadFromTheLocation)
     const auto note = OfficeRoutes::match(QStringLiteral("/office/driver-notes/driver/u%201"));
     ASSERT_TRUE(note.has_value());
     EXPECT_EQ(note->parameters.value(QStringLiteral("driverId")), QStringLiteral("u 1"));
-    EXPECT_EQ(note->route->title, QStringLiteral("Driver note timeline"));
+    EXPECT_EQ(note->route->title, QStringLiteral("Driver notes timeline"));
 
     EXPECT_FALSE(OfficeRoutes::match(QStringLiteral("/office/nowhere")).has_value());
 }
@@ -881,6 +882,55 @@ TEST(OfficeRoutes, NoTwoPagesAnswerTheSameLocation)
 namespace office_app_shell_test {
 
 namespace {
+
+// A phone's window grown into the desktop frame keeps the band only under the page it carried
+// over: the next page the router opens lies on the workspace, edges included.
+TEST(OfficeShellRoute, AfterGrowingIntoTheDesktopFrameTheNextPageLiesOnTheWorkspace)
+{
+    struct PlatformReset
+    {
+        ~PlatformReset() { setBuildTargetPlatformForTests(std::nullopt); }
+    } reset;
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    platform::Router router({OfficeShellRoute::node()});
+    platform::ui::RouterView view(router);
+    view.resize(412, 1400);
+    router.go(QStringLiteral("/office/more"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto *shell = view.findChild<OfficeAppShell *>();
+    ASSERT_NE(shell, nullptr);
+    const auto groundAtTheEdges = [&] {
+        testsupport::drainEvents();
+        auto *host = shell->findChild<QWidget *>(QStringLiteral("officeContentHost"));
+        const QImage shot = host != nullptr ? host->grab().toImage() : QImage();
+        QStringList colours;
+        for (const QPoint at : {QPoint(2, 2), QPoint(shot.width() - 3, shot.height() - 3)})
+            colours.append(shot.pixelColor(at).name());
+        return colours.join(QLatin1Char(' ')).toStdString();
+    };
+    const QString band = QColor(OfficePalette::lightBrandBlue).name();
+    const QString workspace = QColor(OfficePalette::workspace).name();
+    EXPECT_EQ(groundAtTheEdges(), (band + u' ' + band).toStdString());
+
+    view.resize(1200, 1400);
+    testsupport::drainEvents();
+    ASSERT_TRUE(shell->isDesktopChrome());
+    // The page carried over keeps the ground it was drawn for.
+    EXPECT_EQ(groundAtTheEdges(), (band + u' ' + band).toStdString());
+    QAbstractButton *checks = nullptr;
+    for (QAbstractButton *button :
+         shell->findChildren<QAbstractButton *>(QStringLiteral("officeDestinationButton"))) {
+        if (button->isVisible() && button->text().contains(QStringLiteral("Checks")))
+            checks = button;
+    }
+    ASSERT_NE(checks, nullptr);
+    QTest::mouseClick(checks, Qt::LeftButton);
+    ASSERT_TRUE(
+        pumpUntil([&] { return router.currentLocation() == QStringLiteral("/office/checks"); }));
+    EXPECT_EQ(groundAtTheEdges(), (workspace + u' ' + workspace).toStdString());
+    OfficeNavigation::setGoHandler({});
+}
 
 TEST(OfficeShellRoute, OfficePagesOpenInsideOneShellThatFollowsTheLocation)
 {

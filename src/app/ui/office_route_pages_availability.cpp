@@ -11,15 +11,15 @@ QList<OfficeRoute> OfficeRoutePages::availabilityRoutes()
 {
     namespace R = AppRoutes;
     return {
-        {R::officeDriverAvailability, QStringLiteral("Driver availability dashboard"),
+        {R::officeDriverAvailability, QStringLiteral("Driver availability"),
          &page<OfficeDriverAvailabilityDashboardScreen>},
-        {R::officeDriverAvailabilityTypes, QStringLiteral("Driver availability types"),
+        {R::officeDriverAvailabilityTypes, QStringLiteral("Availability types"),
          &page<OfficeDriverAvailabilityTypesScreen>},
-        {R::officeDriverAvailabilitySettings, QStringLiteral("Driver availability settings"),
+        {R::officeDriverAvailabilitySettings, QStringLiteral("Availability settings"),
          &page<OfficeDriverAvailabilitySettingsScreen>},
-        {R::officeDriverAvailabilityCalendar, QStringLiteral("Driver availability calendar"),
+        {R::officeDriverAvailabilityCalendar, QStringLiteral("Availability calendar"),
          &page<OfficeDriverAvailabilityCalendarScreen>},
-        {R::officeDriverAvailabilityRequestPattern, QStringLiteral("Driver availability request"),
+        {R::officeDriverAvailabilityRequestPattern, QStringLiteral("Availability request"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeDriverAvailabilityRequestScreen(
                  match.parameters.value(QStringLiteral("requestId")), nullptr, parent);

@@ -11,15 +11,15 @@ QList<OfficeRoute> OfficeRoutePages::checksRoutes()
     namespace R = AppRoutes;
     return {
         {R::officeChecks, QStringLiteral("Checks hub"), &page<OfficeChecksHubScreen>},
-        {R::officeChecksPlimsorra, QStringLiteral("Checks"),
+        {R::officeChecksPlimsorra, QStringLiteral("Plimsorras"),
          [](const OfficeRouteMatch &, QWidget *parent) -> QWidget * {
              return new OfficeChecksScreen(SubmittedCheckKind::plimsorra, parent);
          }},
-        {R::officeChecksFuel, QStringLiteral("Checks"),
+        {R::officeChecksFuel, QStringLiteral("Fuel checks"),
          [](const OfficeRouteMatch &, QWidget *parent) -> QWidget * {
              return new OfficeChecksScreen(SubmittedCheckKind::fuel, parent);
          }},
-        {R::officeChecksTread, QStringLiteral("Checks"),
+        {R::officeChecksTread, QStringLiteral("Tread depth checks"),
          [](const OfficeRouteMatch &, QWidget *parent) -> QWidget * {
              return new OfficeChecksScreen(SubmittedCheckKind::tread, parent);
          }},

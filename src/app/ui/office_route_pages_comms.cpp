@@ -13,7 +13,7 @@ QList<OfficeRoute> OfficeRoutePages::commsRoutes()
     return {
         {R::officeSendNotification, QStringLiteral("Send notification"),
          &page<OfficeSendNotificationScreen>},
-        {R::officeAnnouncements, QStringLiteral("Announcements dashboard"),
+        {R::officeAnnouncements, QStringLiteral("Announcements"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeAnnouncementsDashboardScreen(match.router, parent);
          }},
@@ -21,7 +21,7 @@ QList<OfficeRoute> OfficeRoutePages::commsRoutes()
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeAnnouncementCategoriesScreen(match.router, parent);
          }},
-        {R::officeAnnouncementsCreate, QStringLiteral("Announcement create"),
+        {R::officeAnnouncementsCreate, QStringLiteral("Create announcement"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeAnnouncementCreateScreen(match.router, parent);
          }},

@@ -13,12 +13,12 @@ QList<OfficeRoute> OfficeRoutePages::companyAdminRoutes()
         {R::officeDevices, QStringLiteral("Devices"), &page<OfficeDevicesScreen>},
         {R::officeChecklistTemplates, QStringLiteral("Checklist templates"),
          &page<OfficeChecklistTemplatesScreen>},
-        {R::officeChecklistTemplatesPattern, QStringLiteral("Checklist template editor"),
+        {R::officeChecklistTemplatesPattern, QStringLiteral("Checklist template"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeChecklistTemplateEditorScreen(
                  match.parameters.value(QStringLiteral("templateId")), parent);
          }},
-        {R::officeComplianceSettings, QStringLiteral("Compliance dashboard settings"),
+        {R::officeComplianceSettings, QStringLiteral("Compliance settings"),
          &page<OfficeComplianceDashboardSettingsScreen>},
     };
 }

@@ -14,20 +14,19 @@ QList<OfficeRoute> OfficeRoutePages::complianceRoutes()
     namespace R = AppRoutes;
     return {
         {R::officeDocuments, QStringLiteral("Documents"), &page<OfficeDocumentsScreen>},
-        {R::officeDriverCompliance, QStringLiteral("Driver compliance dashboard"),
+        {R::officeDriverCompliance, QStringLiteral("Driver compliance"),
          &page<OfficeDriverComplianceDashboardScreen>},
-        {R::officeCompliance, QStringLiteral("Compliance dashboard"),
-         &page<OfficeComplianceDashboardScreen>},
-        {R::officeDriverComplianceTypes, QStringLiteral("Driver compliance types"),
+        {R::officeCompliance, QStringLiteral("Compliance"), &page<OfficeComplianceDashboardScreen>},
+        {R::officeDriverComplianceTypes, QStringLiteral("Compliance types"),
          &page<OfficeDriverComplianceTypesScreen>},
-        {R::officeDriverComplianceCalendar, QStringLiteral("Driver compliance calendar"),
+        {R::officeDriverComplianceCalendar, QStringLiteral("Expiry calendar"),
          &page<OfficeDriverComplianceCalendarScreen>},
-        {R::officeDriverComplianceDriverPattern, QStringLiteral("Driver compliance driver"),
+        {R::officeDriverComplianceDriverPattern, QStringLiteral("Driver compliance"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeDriverComplianceDriverScreen(
                  match.parameters.value(QStringLiteral("driverId")), parent);
          }},
-        {R::officeDriverComplianceEvidencePattern, QStringLiteral("Driver compliance evidence"),
+        {R::officeDriverComplianceEvidencePattern, QStringLiteral("Evidence viewer"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeDriverComplianceEvidenceScreen(
                  match.parameters.value(QStringLiteral("recordId")), parent);

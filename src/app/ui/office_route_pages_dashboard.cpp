@@ -11,6 +11,6 @@ QList<OfficeRoute> OfficeRoutePages::dashboardRoutes()
     return {
         {R::office, QStringLiteral("Dashboard"), &page<OfficeDashboardScreen>},
         {R::officeAlerts, QStringLiteral("Alerts"), &page<OfficeAlertsScreen>},
-        {R::officeLive, QStringLiteral("Live ops"), &page<OfficeLiveOpsScreen>},
+        {R::officeLive, QStringLiteral("Live operations"), &page<OfficeLiveOpsScreen>},
     };
 }

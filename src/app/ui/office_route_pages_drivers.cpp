@@ -24,13 +24,13 @@ QList<OfficeRoute> OfficeRoutePages::driversRoutes()
     namespace R = AppRoutes;
     return {
         {R::officeDrivers, QStringLiteral("Drivers hub"), &page<OfficeDriversHubScreen>},
-        {R::officeDriversList, QStringLiteral("Drivers"), &page<OfficeDriversScreen>},
+        {R::officeDriversList, QStringLiteral("Driver list"), &page<OfficeDriversScreen>},
         {R::officeDriverPattern, QStringLiteral("Driver profile"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeDriverProfileScreen(
                  match.parameters.value(QStringLiteral("driverId")), parent);
          }},
-        {R::officeDriverJobsAllocate, QStringLiteral("Driver job allocate"),
+        {R::officeDriverJobsAllocate, QStringLiteral("Allocate job"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              OfficeDriverJobAllocateScreen::Options options;
              options.kind = officeDriverJobKindOf(match);
@@ -40,12 +40,12 @@ QList<OfficeRoute> OfficeRoutePages::driversRoutes()
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeDriverJobsScreen(officeDriverJobKindOf(match), parent);
          }},
-        {R::officeDriverJobPattern, QStringLiteral("Driver job detail"),
+        {R::officeDriverJobPattern, QStringLiteral("Job"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeDriverJobDetailScreen(match.parameters.value(QStringLiteral("jobId")),
                                                     parent);
          }},
-        {R::officeWorkAvailability, QStringLiteral("Work availability"),
+        {R::officeWorkAvailability, QStringLiteral("Zero-hours availability"),
          &page<OfficeWorkAvailabilityScreen>},
     };
 }

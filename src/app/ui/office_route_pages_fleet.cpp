@@ -10,7 +10,7 @@ QList<OfficeRoute> OfficeRoutePages::fleetRoutes()
     namespace R = AppRoutes;
     return {
         {R::officeVehicles, QStringLiteral("Vehicles"), &page<OfficeVehiclesScreen>},
-        {R::officeFleet, QStringLiteral("Fleet hub"), &page<OfficeFleetHubScreen>},
+        {R::officeFleet, QStringLiteral("Fleet"), &page<OfficeFleetHubScreen>},
         {R::officeVehiclePattern, QStringLiteral("Vehicle detail"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeVehicleDetailScreen(

@@ -10,8 +10,7 @@ QList<OfficeRoute> OfficeRoutePages::incidentRoutes()
     namespace R = AppRoutes;
     return {
         {R::officeMore, QStringLiteral("More"), &page<OfficeMoreScreen>},
-        {R::officeIncidents, QStringLiteral("Incidents dashboard"),
-         &page<OfficeIncidentsDashboardScreen>},
+        {R::officeIncidents, QStringLiteral("Incidents"), &page<OfficeIncidentsDashboardScreen>},
         {R::officeIncidentPattern, QStringLiteral("Incident detail"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeIncidentDetailScreen(

@@ -12,17 +12,16 @@ QList<OfficeRoute> OfficeRoutePages::maintenanceRoutes()
 {
     namespace R = AppRoutes;
     return {
-        {R::officeMaintenance, QStringLiteral("Maintenance dashboard"),
+        {R::officeMaintenance, QStringLiteral("Maintenance"),
          &page<OfficeMaintenanceDashboardScreen>},
         {R::officeMaintenanceSettings, QStringLiteral("Maintenance settings"),
          &page<OfficeMaintenanceSettingsScreen>},
-        {R::officeMaintenanceProviders, QStringLiteral("Maintenance providers"),
+        {R::officeMaintenanceProviders, QStringLiteral("Repair providers"),
          &page<OfficeMaintenanceProvidersScreen>},
         {R::officeMaintenanceSchedules, QStringLiteral("Maintenance schedules"),
          &page<OfficeMaintenanceSchedulesScreen>},
-        {R::officeMaintenanceRepairs, QStringLiteral("Maintenance repairs"),
+        {R::officeMaintenanceRepairs, QStringLiteral("Repairs"),
          &page<OfficeMaintenanceRepairsScreen>},
-        {R::officeMaintenancePmi, QStringLiteral("Maintenance pmi"),
-         &page<OfficeMaintenancePmiScreen>},
+        {R::officeMaintenancePmi, QStringLiteral("PMI"), &page<OfficeMaintenancePmiScreen>},
     };
 }

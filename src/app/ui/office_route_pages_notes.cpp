@@ -11,27 +11,27 @@ QList<OfficeRoute> OfficeRoutePages::driverNotesRoutes()
 {
     namespace R = AppRoutes;
     return {
-        {R::officeDriverNotes, QStringLiteral("Driver notes dashboard"),
+        {R::officeDriverNotes, QStringLiteral("Driver notes"),
          &page<OfficeDriverNotesDashboardScreen>},
-        {R::officeDriverNotesTypes, QStringLiteral("Driver note types"),
+        {R::officeDriverNotesTypes, QStringLiteral("Note types"),
          &page<OfficeDriverNoteTypesScreen>},
-        {R::officeDriverNotesCategories, QStringLiteral("Driver note categories"),
+        {R::officeDriverNotesCategories, QStringLiteral("Note categories"),
          &page<OfficeDriverNoteCategoriesScreen>},
-        {R::officeDriverNotesCalendar, QStringLiteral("Driver note calendar"),
+        {R::officeDriverNotesCalendar, QStringLiteral("Follow-up calendar"),
          &page<OfficeDriverNoteCalendarScreen>},
-        {R::officeDriverNotesCreate, QStringLiteral("Driver note create"),
+        {R::officeDriverNotesCreate, QStringLiteral("Create driver note"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              const auto found = match.query.constFind(QStringLiteral("driverId"));
              return new OfficeDriverNoteCreateScreen(
                  found == match.query.constEnd() ? std::optional<QString>() : std::optional(*found),
                  parent);
          }},
-        {R::officeDriverNotePattern, QStringLiteral("Driver note detail"),
+        {R::officeDriverNotePattern, QStringLiteral("Note detail"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeDriverNoteDetailScreen(
                  match.parameters.value(QStringLiteral("noteId")), parent);
          }},
-        {R::officeDriverNotesDriverPattern, QStringLiteral("Driver note timeline"),
+        {R::officeDriverNotesDriverPattern, QStringLiteral("Driver notes timeline"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeDriverNoteTimelineScreen(
                  match.parameters.value(QStringLiteral("driverId")), parent);

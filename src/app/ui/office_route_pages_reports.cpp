@@ -27,26 +27,31 @@ QList<OfficeRoute> OfficeRoutePages::reportRoutes()
 {
     namespace R = AppRoutes;
     using Kind = OfficeModuleReportKind;
-    const QString moduleReport = QStringLiteral("Module report");
     return {
         {R::officeReports, QStringLiteral("Reports"), &page<OfficeReportsScreen>},
         {R::officeReportsAttendance, QStringLiteral("Attendance report"),
          &page<OfficeAttendanceReportScreen>},
-        {R::officeReportsOvertime, QStringLiteral("Overtime report"),
+        {R::officeReportsOvertime, QStringLiteral("Overtime requests"),
          &page<OfficeOvertimeReportScreen>},
-        {R::officeReportsHours, QStringLiteral("Hours report"), &page<OfficeHoursReportScreen>},
-        {R::officeReportsWalkaround, QStringLiteral("Walkaround report"),
+        {R::officeReportsHours, QStringLiteral("Driver hours report"),
+         &page<OfficeHoursReportScreen>},
+        {R::officeReportsWalkaround, QStringLiteral("Walkaround compliance"),
          &page<OfficeWalkaroundReportScreen>},
         {R::officeReportsDefects, QStringLiteral("Defect report"), &page<OfficeDefectReportScreen>},
         {R::officeReportsVehicleUsage, QStringLiteral("Vehicle usage report"),
          &page<OfficeVehicleUsageReportScreen>},
-        {R::officeReportsMileage, QStringLiteral("Mileage report"),
+        {R::officeReportsMileage, QStringLiteral("Vehicle mileage report"),
          &page<OfficeMileageReportScreen>},
-        {R::officeReportsHolidays, moduleReport, &officeModuleReportPage<Kind::holidays>},
-        {R::officeReportsJobs, moduleReport, &officeModuleReportPage<Kind::jobs>},
-        {R::officeReportsFuelLogs, moduleReport, &officeModuleReportPage<Kind::fuelLogs>},
-        {R::officeReportsTyreTread, moduleReport, &officeModuleReportPage<Kind::tyreTread>},
-        {R::officeReportsIncidents, moduleReport, &officeModuleReportPage<Kind::incidents>},
-        {R::officeReportsCompliance, moduleReport, &officeModuleReportPage<Kind::compliance>},
+        {R::officeReportsHolidays, QStringLiteral("Holidays & availability"),
+         &officeModuleReportPage<Kind::holidays>},
+        {R::officeReportsJobs, QStringLiteral("Driver jobs"), &officeModuleReportPage<Kind::jobs>},
+        {R::officeReportsFuelLogs, QStringLiteral("Fuel logs"),
+         &officeModuleReportPage<Kind::fuelLogs>},
+        {R::officeReportsTyreTread, QStringLiteral("Tyre tread depth"),
+         &officeModuleReportPage<Kind::tyreTread>},
+        {R::officeReportsIncidents, QStringLiteral("Incidents"),
+         &officeModuleReportPage<Kind::incidents>},
+        {R::officeReportsCompliance, QStringLiteral("Driver compliance"),
+         &officeModuleReportPage<Kind::compliance>},
     };
 }

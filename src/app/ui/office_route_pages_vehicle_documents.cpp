@@ -11,21 +11,21 @@ QList<OfficeRoute> OfficeRoutePages::vehicleDocumentRoutes()
 {
     namespace R = AppRoutes;
     return {
-        {R::officeVehicleDocuments, QStringLiteral("Vehicle documents dashboard"),
+        {R::officeVehicleDocuments, QStringLiteral("Vehicle documents"),
          &page<OfficeVehicleDocumentsDashboardScreen>},
-        {R::officeVehicleDocumentsTypes, QStringLiteral("Vehicle document types"),
+        {R::officeVehicleDocumentsTypes, QStringLiteral("Document types"),
          &page<OfficeVehicleDocumentTypesScreen>},
-        {R::officeVehicleDocumentsCalendar, QStringLiteral("Vehicle document calendar"),
+        {R::officeVehicleDocumentsCalendar, QStringLiteral("Expiry calendar"),
          &page<OfficeVehicleDocumentCalendarScreen>},
-        {R::officeVehicleDocumentPattern, QStringLiteral("Vehicle document detail"),
+        {R::officeVehicleDocumentPattern, QStringLiteral("Document detail"),
          [](const OfficeRouteMatch &match, QWidget *parent) -> QWidget * {
              return new OfficeVehicleDocumentDetailScreen(
                  match.parameters.value(QStringLiteral("documentId")), parent);
          }},
-        {R::officeFleetUsage, QStringLiteral("Fleet usage dashboard"),
+        {R::officeFleetUsage, QStringLiteral("Fleet usage"),
          &page<OfficeFleetUsageDashboardScreen>},
         // The same page: the alert's id is not passed on.
-        {R::officeFleetUsageAlertsPattern, QStringLiteral("Fleet usage dashboard"),
+        {R::officeFleetUsageAlertsPattern, QStringLiteral("Fleet usage"),
          &page<OfficeFleetUsageDashboardScreen>},
     };
 }

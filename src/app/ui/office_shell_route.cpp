@@ -66,9 +66,11 @@ platform::RouteNode OfficeShellRoute::node()
         auto *shell = new OfficeAppShell;
         shell->setCurrentPath(QUrl(navigator.currentLocation()).path());
         shell->setPage(body);
+        // Each step builds the location's page afresh inside the body, for the frame as it is.
         QObject::connect(&navigator, &platform::ui::ShellNavigator::currentChanged, shell,
                          [shell, navigator = &navigator] {
                              shell->setCurrentPath(QUrl(navigator->currentLocation()).path());
+                             shell->showsNewPage();
                          });
         // Office navigation replaces the location on the one router.
         platform::Router *router = &navigator.router();

@@ -237,6 +237,14 @@ void OfficeAppShell::setPage(QWidget *page)
     }
 }
 
+void OfficeAppShell::showsNewPage()
+{
+    if (m_pageDesktop == m_desktop)
+        return;
+    m_pageDesktop = m_desktop;
+    m_scope->layOnGroundFor(m_pageDesktop);
+}
+
 void OfficeAppShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -77,6 +77,9 @@ public:
     void setCurrentPath(const QString &path);
     void setPage(QWidget *page);
     QWidget *page() const { return m_page; }
+    // The body given to setPage now shows a page made just now, for the frame as it stands: it
+    // lies on that frame's ground, whatever the page carried over a change of frame lay on.
+    void showsNewPage();
 
     QString currentPath() const { return m_path; }
     bool isDesktopChrome() const { return m_desktop; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "screens/office/fleet/office_vehicles_screen.h"
@@ -104,6 +105,38 @@ TEST(OfficeFleetHub, ATileTextWithoutRoomEndsInAnEllipsisAndShowsWholeAsItsTip)
                     }
                 }
             }
+        }
+    }
+}
+
+// Without desktop chrome (the phone build's office pages, 800 wide in its compact frame) a tab
+// tile's title is shown whole: the tiles leave their row where a quarter of it would cut one.
+TEST(OfficeFleetHub, WithoutDesktopChromeTheTabTilesShowTheirTitlesWhole)
+{
+    QWidget host;
+    new OfficeShellScope(false, &host);
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *hub = new OfficeFleetHubScreen;
+    layout->addWidget(hub);
+    host.show();
+    const struct
+    {
+        int width;
+        bool oneRow;
+    } cases[] = {{800, false}, {1400, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        host.resize(c.width, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(hub->tabsShareARow(), c.oneRow);
+        const QList<QWidget *> tiles = hub->findChildren<QWidget *>(QStringLiteral("fleetTab"));
+        ASSERT_EQ(tiles.size(), 4);
+        for (const QWidget *tile : tiles) {
+            const auto *title = tile->findChild<ElidedLabel *>(QStringLiteral("hubTitleLabel"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_FALSE(title->isElided()) << title->fullText().toStdString();
+            EXPECT_EQ(title->text().toStdString(), title->fullText().toStdString());
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "screens/driver/rota/driver_rota_week_schedule.h"
 
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_routes.h"
 #include "fleet/driver_home_presentation.h"
@@ -250,6 +252,86 @@ DriverRotaShiftTile::DriverRotaShiftTile(QWidget *parent)
 
 DriverRotaShiftTile::~DriverRotaShiftTile() = default;
 
+namespace {
+
+constexpr int kShiftTileSpacing = 10;
+constexpr int kShiftTileBadgeGap = 6;
+
+} // namespace
+
+void DriverRotaShiftTile::setParts(QWidget *icon, QLayout *lines, QLabel *title, QWidget *badge,
+                                   QWidget *chevron)
+{
+    m_icon = icon;
+    m_lines = lines;
+    m_title = title;
+    m_badge = badge;
+    m_chevron = chevron;
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 4, 0, 4);
+    m_row->setSpacing(kShiftTileSpacing);
+    m_row->addWidget(icon);
+    m_body = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_body->setSpacing(kShiftTileSpacing);
+    m_body->addLayout(lines, 1);
+    if (badge)
+        m_body->addWidget(badge, 0, Qt::AlignVCenter);
+    m_row->addLayout(m_body, 1);
+    m_row->addWidget(chevron);
+    placeBadge();
+}
+
+bool DriverRotaShiftTile::badgeBelow() const
+{
+    return m_body && m_body->direction() == QBoxLayout::TopToBottom;
+}
+
+int DriverRotaShiftTile::widthNeeded(bool below) const
+{
+    if (!m_row)
+        return 0;
+    const int lines = m_lines->minimumSize().width();
+    const int badge = m_badge ? m_badge->sizeHint().width() : 0;
+    // Beside the badge the title keeps to one line: times broken over two read badly.
+    const int title = m_title->fontMetrics().horizontalAdvance(m_title->text());
+    const int body = !m_badge ? lines
+        : below               ? std::max(lines, badge)
+                              : std::max(lines, title) + kShiftTileSpacing + badge;
+    const QMargins margins = m_row->contentsMargins();
+    return margins.left() + m_icon->sizeHint().width() + kShiftTileSpacing + body
+        + kShiftTileSpacing + m_chevron->sizeHint().width() + margins.right();
+}
+
+QSize DriverRotaShiftTile::minimumSizeHint() const
+{
+    QSize size = QFrame::minimumSizeHint();
+    // The layout reports the side-by-side width; the tile can go down to the stacked one.
+    if (m_row)
+        size.setWidth(widthNeeded(true));
+    return size;
+}
+
+void DriverRotaShiftTile::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeBadge();
+}
+
+void DriverRotaShiftTile::placeBadge()
+{
+    if (!m_body || !m_badge)
+        return;
+    const bool below = width() < widthNeeded(false);
+    if (below == badgeBelow())
+        return;
+    m_body->setDirection(below ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_body->setSpacing(below ? kShiftTileBadgeGap : kShiftTileSpacing);
+    m_body->setAlignment(m_badge, below ? Qt::AlignLeft : Qt::AlignVCenter);
+    // The layout keeps the badge's sizes from its old place until the badge says they changed.
+    m_badge->updateGeometry();
+    updateGeometry();
+}
+
 void DriverRotaShiftTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -483,29 +565,26 @@ QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
     auto *tile = new DriverRotaShiftTile;
     tile->setProperty("shiftId", shift.id);
     tile->setAccessibleName(WeekRules::rotaShiftTitle(shift, m_hub->clock));
-    auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(10);
-    row->addWidget(rotaIconTile(shift.kind == ShiftKind::standby ? "hourglass_empty" : "schedule",
-                                OfficePalette::brandBlue));
+    QLabel *icon = rotaIconTile(shift.kind == ShiftKind::standby ? "hourglass_empty" : "schedule",
+                                OfficePalette::brandBlue);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    lines->addWidget(rotaText(WeekRules::rotaShiftTitle(shift, m_hub->clock), 15, QFont::Bold,
-                              OfficePalette::ink, "shiftTitleLabel"));
+    QLabel *title = rotaText(WeekRules::rotaShiftTitle(shift, m_hub->clock), 15, QFont::Bold,
+                             OfficePalette::ink, "shiftTitleLabel");
+    lines->addWidget(title);
     if (const std::optional<QString> depot = ShiftFormatters::depotLabel(shift))
         lines->addWidget(rotaText(*depot, 13, QFont::Normal, OfficePalette::slate));
     if (shift.isStandbyConfirmed())
         lines->addWidget(
             rotaText(QStringLiteral("Confirmed"), 12, QFont::Bold, OfficePalette::green));
-    row->addLayout(lines, 1);
+    QLabel *pill = nullptr;
     if (const std::optional<DriverRotaShiftBadgeKind> badge
         = WeekRules::primaryBadge(WeekRules::badgesForShift(*m_hub, shift))) {
         const RotaBadgeLook look = rotaBadgeLook(*badge);
-        row->addWidget(
-            rotaPill(QString::fromLatin1(look.text), look.foreground, look.fill, "shiftBadge"), 0,
-            Qt::AlignVCenter);
+        pill = rotaPill(QString::fromLatin1(look.text), look.foreground, look.fill, "shiftBadge");
     }
-    row->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey));
+    tile->setParts(icon, lines, title, pill,
+                   MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey));
     const QString id = shift.id;
     connect(tile, &DriverRotaShiftTile::activated, this,
             [this, id] { m_router.replace(AppRoutes::driverShift(id)); });

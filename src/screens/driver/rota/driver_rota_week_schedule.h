@@ -8,6 +8,9 @@
 
 #include "rota/driver_rota_presentation.h"
 
+class QBoxLayout;
+class QLabel;
+class QLayout;
 class QPushButton;
 namespace platform {
 class Router;
@@ -35,6 +38,8 @@ private:
 };
 
 // One shift of a day card; a tap or Return opens the shift.
+// Its status badge stands beside the shift's lines where the tile is wide enough and under them
+// where it is not, so a long badge never makes a phone's page scroll sideways.
 class DriverRotaShiftTile final : public QFrame
 {
     Q_OBJECT
@@ -44,12 +49,33 @@ public:
     explicit DriverRotaShiftTile(QWidget *parent = nullptr);
     ~DriverRotaShiftTile() override;
 
+    // The row of the tile: the icon, the lines (headed by the title) with the badge (none
+    // without a badge), the chevron.
+    void setParts(QWidget *icon, QLayout *lines, QLabel *title, QWidget *badge, QWidget *chevron);
+    // Whether the badge stands under the lines rather than beside them.
+    bool badgeBelow() const;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void activated();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The tile's width with the badge beside the lines (or under them).
+    int widthNeeded(bool below) const;
+    void placeBadge();
+
+    QWidget *m_icon = nullptr;
+    QLayout *m_lines = nullptr;
+    QLabel *m_title = nullptr;
+    QWidget *m_badge = nullptr;
+    QWidget *m_chevron = nullptr;
+    QBoxLayout *m_row = nullptr;
+    QBoxLayout *m_body = nullptr;
 };
 
 // The shown week as seven day cards: each a small timeline of its shifts and absences, or a

@@ -2,12 +2,14 @@
 
 #include <QBoxLayout>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "app/app_routes.h"
 #include "platform/ui/dialog_shell.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/fleet/office_vehicles_screen.h"
 #include "screens/office/office_scaffold.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 
@@ -43,6 +45,7 @@ OfficeFleetHubScreen::OfficeFleetHubScreen(QWidget *parent)
         // The row shares its width out evenly, whatever the titles ask for.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_tabs->addWidget(button, 1);
+        m_tabTiles.append(button);
     }
     m_content = new QWidget;
     OfficeLayouts::column(m_content);
@@ -142,6 +145,31 @@ void OfficeFleetHubScreen::placeStrip()
     strip->show();
 }
 
+bool OfficeFleetHubScreen::tabsShareARow() const
+{
+    return m_tabs->direction() == QBoxLayout::LeftToRight;
+}
+
+bool OfficeFleetHubScreen::titlesFitInOneRow(int availableWidth) const
+{
+    const int spacing = m_tabs->spacing();
+    const int tileWidth = (availableWidth - (m_tabTiles.size() - 1) * spacing)
+        / std::max<qsizetype>(1, m_tabTiles.size());
+    for (const QWidget *tile : m_tabTiles) {
+        const auto *title = tile->findChild<ElidedLabel *>(QStringLiteral("hubTitleLabel"));
+        const auto *subtitle = tile->findChild<ElidedLabel *>(QStringLiteral("hubSubtitleLabel"));
+        if (title == nullptr)
+            continue;
+        // The tile's own room around its texts, then the title on its line.
+        const int texts = std::max(title->sizeHint().width(),
+                                   subtitle != nullptr ? subtitle->sizeHint().width() : 0);
+        const int chrome = tile->sizeHint().width() - texts;
+        if (chrome + title->sizeHint().width() > tileWidth)
+            return false;
+    }
+    return true;
+}
+
 void OfficeFleetHubScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -149,8 +177,12 @@ void OfficeFleetHubScreen::resizeEvent(QResizeEvent *event)
     const QMargins padding
         = OfficeScaffold::defaultPadding(OfficeShellScope::useDesktopChrome(this), false, width);
     const int available = width - padding.left() - padding.right();
-    m_tabs->setDirection(tabsInOneRow(available) ? QBoxLayout::LeftToRight
-                                                 : QBoxLayout::TopToBottom);
+    bool oneRow = tabsInOneRow(available);
+    // The desktop keeps its row and ends a long title in "…"; elsewhere a title is shown whole,
+    // and where a quarter of the row is too narrow for one the tiles stand one under the other.
+    if (oneRow && !OfficeShellScope::useDesktopChrome(this))
+        oneRow = titlesFitInOneRow(available);
+    m_tabs->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     // Placed before it was laid out, the page learns its frame's chrome here.
     placeStrip();
 }

@@ -26,6 +26,9 @@ public:
     static QList<OfficeHubEntry> entriesFor(Tab tab);
     // One row from 720 wide; one tile per line below.
     static bool tabsInOneRow(int availableWidth) { return availableWidth >= 720; }
+    // Whether the tab tiles stand in one row: without desktop chrome only where each tile's
+    // title is shown whole at a quarter of the row.
+    bool tabsShareARow() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -38,9 +41,11 @@ protected:
 private:
     void select(Tab tab);
     void placeStrip();
+    bool titlesFitInOneRow(int availableWidth) const;
 
     Tab m_tab = Tab::overview;
     QBoxLayout *m_tabs = nullptr;
+    QList<QWidget *> m_tabTiles;
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_strip;
     StripForm m_stripForm = StripForm::shortcuts;

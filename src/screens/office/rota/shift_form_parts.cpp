@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -104,7 +105,17 @@ QString timeText(const std::optional<QTime> &time)
 
 QString localTimeText(const std::optional<QTime> &time)
 {
-    return time ? QLocale().toString(*time, QLocale::ShortFormat) : QStringLiteral("Not set");
+    if (!time)
+        return QStringLiteral("Not set");
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // On a 24-hour clock a time reads HH:MM as on every other page; the short form of some
+    // locales (the C locale's among them) carries seconds that a time chosen to the minute has
+    // none of.
+    if (!format.contains(QLatin1Char('a'), Qt::CaseInsensitive))
+        return platform::time::clockText(*time);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s{1,2}")));
+    return locale.toString(*time, format);
 }
 
 QComboBox *depotCombo(const char *name, const QList<Depot> &depots,

@@ -37,7 +37,8 @@ QPushButton *fieldRow(const char *name, const QString &label, bool clock = false
 void setRow(QPushButton *row, const QString &label, const QString &value);
 // "08:00", or "Not set".
 QString timeText(const std::optional<QTime> &time);
-// The time in the format the system asks for (12- or 24-hour), or "Not set".
+// The time on the clock the system asks for: "08:00" on a 24-hour clock, the locale's own form
+// without seconds ("8:00 AM") on a 12-hour one; or "Not set".
 QString localTimeText(const std::optional<QTime> &time);
 
 // "No depot" and the depots; a depot no longer offered stays listed under the name it was

@@ -15,6 +15,7 @@
 #include "platform/time/clock.h"
 #include "platform/ui/router_view.h"
 #include "screens/driver/rota/driver_rota_screen.h"
+#include "screens/driver/rota/driver_rota_week_schedule.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
@@ -362,6 +363,63 @@ TEST_F(DriverRotaScreenTest, TodaysCardShowsTheDepotPinThePlateTheTimeLeftRingAn
     testsupport::drainEvents();
     EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
     EXPECT_EQ(testsupport::cutOnTheRight(view->currentPage(), true), "");
+}
+
+// A driver's full week as a phone shows it: days already worked with their finished badges,
+// today's shift with its vehicle and a check still to do, and the week's hours in the summary.
+TEST_F(DriverRotaScreenTest, AFullWeekFitsThePhonesWidthWithoutScrollingSideways)
+{
+    const char *bus = "6c000000-0000-4000-8000-000000000041";
+    seed(QStringLiteral("vehicles"),
+         Json{{"id", bus},
+              {"company_id", kCompany},
+              {"registration", "SF71 HGV"},
+              {"nickname", "DAF XF 480"},
+              {"vehicle_type", "tractorUnit"}});
+    for (int day = 13; day <= 19; ++day) {
+        const QByteArray id
+            = QStringLiteral("6b000000-0000-4000-8000-0000000000%1").arg(day + 40).toLatin1();
+        seed(QStringLiteral("shifts"),
+             Json{{"id", id.constData()},
+                  {"company_id", kCompany},
+                  {"driver_id", amy},
+                  {"driver_name_snapshot", "Amy Driver"},
+                  {"depot_name_snapshot", "Portsmouth Depot"},
+                  {"scheduled_start", londonJuly(day, 6).toUtcIsoString()},
+                  {"scheduled_end", londonJuly(day, 15).toUtcIsoString()},
+                  {"vehicle_assignment_mode", "fixed"},
+                  {"assigned_vehicle_ids", Json::array({bus})}});
+        if (day < 15)
+            seed(QStringLiteral("attendance"),
+                 Json{{"shift_id", id.constData()},
+                      {"company_id", kCompany},
+                      {"driver_id", amy},
+                      {"scheduled_start", londonJuly(day, 6).toUtcIsoString()},
+                      {"scheduled_end", londonJuly(day, 15).toUtcIsoString()},
+                      {"actual_start", londonJuly(day, 6).toUtcIsoString()},
+                      {"actual_end", londonJuly(day, 15).toUtcIsoString()},
+                      {"status", "completed"}});
+    }
+    open();
+    for (const int width : {testsupport::kPhoneWidth, 412}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 915);
+        testsupport::drainEvents();
+        EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(view->currentPage(), true), "");
+        // A shift's times stay on one line; the badge makes way for them.
+        for (const QLabel *title :
+             screen()->findChildren<QLabel *>(QStringLiteral("shiftTitleLabel")))
+            EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing())
+                << title->text().toStdString();
+    }
+    // Where there is room the badges stand beside the shifts' lines again.
+    view->resize(720, 915);
+    testsupport::drainEvents();
+    const QList<DriverRotaShiftTile *> tiles = screen()->findChildren<DriverRotaShiftTile *>();
+    ASSERT_EQ(tiles.size(), 7);
+    for (const DriverRotaShiftTile *tile : tiles)
+        EXPECT_FALSE(tile->badgeBelow());
 }
 
 TEST_F(DriverRotaScreenTest, TodaysCardSaysCheckedInOnlyUntilTheShiftEnds)

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +37,9 @@
 #include "screens/office/rota/shift_template_assign_dialog.h"
 #include "screens/office/rota/shift_template_editor_dialog.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
 #include "support/office_shell_host.h"
+#include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/window_clicks.h"
@@ -476,10 +479,85 @@ TEST_F(OfficeRotaActionsTest, TheSheetCreatesDeactivatesAndReactivatesTemplates)
     click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
 }
 
+// A template's times read on the clock the system keeps: hours and minutes on a 24-hour clock
+// (the C locale of a bare system included, whose short form would add seconds), the locale's own
+// form on a 12-hour one.
 TEST_F(OfficeRotaActionsTest, TheTemplateEditorWritesItsTimesAsTheSystemDoes)
 {
+    seed(QStringLiteral("shift_templates"),
+         Json{{"company_id", kCompany},
+              {"name", "Split"},
+              {"start_time", "08:00:00"},
+              {"end_time", "16:00:00"},
+              {"non_working_start_time", "12:00:00"},
+              {"non_working_end_time", "12:30:00"},
+              {"break_minutes", 0},
+              {"active", true}});
+    const struct
+    {
+        QLocale locale;
+        QStringList texts; // start, end, non-working start, non-working finish
+    } cases[] = {
+        {QLocale::c(), {"08:00", "16:00", "12:00", "12:30"}},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), {"08:00", "16:00", "12:00", "12:30"}},
+        {QLocale(QLocale::German, QLocale::Germany), {"08:00", "16:00", "12:00", "12:30"}},
+        {QLocale(QLocale::English, QLocale::UnitedStates), {"8:00", "4:00", "12:00", "12:30"}},
+    };
     const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    open();
+    click(find<QPushButton>("rotaTemplatesButton"));
+    auto *sheet = shown<OfficeShiftTemplatesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isLoading(); }));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        auto *menu = sheet->findChild<QToolButton *>(QStringLiteral("templateMenuButton"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->menu(), nullptr);
+        menu->menu()->actions().at(0)->trigger();
+        auto *editor = shown<ShiftTemplateEditorDialog>();
+        ASSERT_NE(editor, nullptr);
+        const auto valueOf = [&](const char *row) {
+            auto *button = editor->findChild<QPushButton *>(QString::fromLatin1(row));
+            auto *value
+                = button ? button->findChild<QLabel *>(QStringLiteral("fieldRowValue")) : nullptr;
+            return value ? value->text() : QStringLiteral("<none>");
+        };
+        const QStringList shown{valueOf("templateStartButton"), valueOf("templateEndButton"),
+                                valueOf("templateNonWorkingStartButton"),
+                                valueOf("templateNonWorkingEndButton")};
+        QLocale::setDefault(previous);
+        const bool twelveHour
+            = c.locale.timeFormat(QLocale::ShortFormat).contains(u'a', Qt::CaseInsensitive);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (!twelveHour) {
+                EXPECT_EQ(shown.at(i).toStdString(), c.texts.at(i).toStdString());
+                continue;
+            }
+            EXPECT_TRUE(shown.at(i).startsWith(c.texts.at(i))) << shown.at(i).toStdString();
+            EXPECT_TRUE(shown.at(i).contains(i == 0 ? QStringLiteral("AM") : QStringLiteral("PM")))
+                << shown.at(i).toStdString();
+            EXPECT_FALSE(shown.at(i).contains(QStringLiteral(":00:"))) << shown.at(i).toStdString();
+        }
+        const QPointer<ShiftTemplateEditorDialog> closing = editor;
+        click(editor->findChild<QPushButton *>(QStringLiteral("templateCancelButton")));
+        ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
+    }
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
+// The editor's column fits its scroll area: the body scrolls up and down, never sideways.
+TEST_F(OfficeRotaActionsTest, TheTemplateEditorsBodyScrollsOnlyUpAndDown)
+{
+    // A fleet whose registrations make the body taller than the dialog.
+    for (int i = 0; i < 40; ++i)
+        seed(QStringLiteral("vehicles"),
+             Json{{"company_id", kCompany},
+                  {"registration", QStringLiteral("SF%1 HGV").arg(10 + i).toStdString()},
+                  {"vehicle_type", "tractorUnit"}});
     open();
     click(find<QPushButton>("rotaTemplatesButton"));
     auto *sheet = shown<OfficeShiftTemplatesSheet>();
@@ -488,19 +566,14 @@ TEST_F(OfficeRotaActionsTest, TheTemplateEditorWritesItsTimesAsTheSystemDoes)
     click(sheet->findChild<QPushButton *>(QStringLiteral("templatesNewButton")));
     auto *editor = shown<ShiftTemplateEditorDialog>();
     ASSERT_NE(editor, nullptr);
-    const auto valueOf = [&](const char *row) {
-        auto *button = editor->findChild<QPushButton *>(QString::fromLatin1(row));
-        auto *value
-            = button ? button->findChild<QLabel *>(QStringLiteral("fieldRowValue")) : nullptr;
-        return value ? value->text() : QStringLiteral("<none>");
-    };
-    const QString start = valueOf("templateStartButton");
-    const QString end = valueOf("templateEndButton");
-    QLocale::setDefault(previous);
-    EXPECT_TRUE(start.startsWith(QStringLiteral("8:00")) && start.contains(QStringLiteral("AM")))
-        << start.toStdString();
-    EXPECT_TRUE(end.startsWith(QStringLiteral("4:00")) && end.contains(QStringLiteral("PM")))
-        << end.toStdString();
+    // As short as the dialog goes, so that the body scrolls.
+    editor->resize(editor->width(), editor->minimumHeight());
+    testsupport::drainEvents();
+    EXPECT_EQ(testsupport::sidewaysOverflow(editor), "");
+    auto *body = editor->findChild<QScrollArea *>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(body->verticalScrollBar()->maximum(), 0) << "the body is taller than the dialog";
     const QPointer<ShiftTemplateEditorDialog> closing = editor;
     click(editor->findChild<QPushButton *>(QStringLiteral("templateCancelButton")));
     ASSERT_TRUE(pumpUntil([&] { return !closing || !closing->isVisible(); }));
