@@ -6,34 +6,6 @@
 #include <QPixmap>
 #include <QPushButton>
 
-QColor OfficePalette::withOpacity(const QColor &color, double opacity)
-{
-    QColor result = color;
-    result.setAlphaF(static_cast<float>(opacity));
-    return result;
-}
-
-QColor OfficePalette::statusBackground(const QColor &color, double opacity)
-{
-    return withOpacity(color, opacity);
-}
-
-QColor OfficePalette::statusBorder(const QColor &color, double opacity)
-{
-    return withOpacity(color, opacity);
-}
-
-QString OfficePalette::css(const QColor &color)
-{
-    if (color.alpha() == 255)
-        return color.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
 QColor statusToneColor(StatusTone tone)
 {
     switch (tone) {

@@ -5,8 +5,91 @@
 #include <QPalette>
 #include <QString>
 
+#include "app/app_palette_argb.h"
+
 class QApplication;
 class QLabel;
+
+// The design tokens every screen draws with, driver and office alike: one palette, a type scale,
+// a spacing scale and a radius scale. A size on no scale (a page's one-off: 15 and 18 pixel
+// section titles, 6 and 10 pixel gaps) stays a literal where it is drawn, as it was drawn,
+// rather than move to the nearest token and change the page's look.
+
+// The one palette, by role (the colours of AppPaletteArgb).
+namespace AppPalette {
+inline const QColor brandBlue = QColor::fromRgba(AppPaletteArgb::brandBlue);
+inline const QColor lightBrandBlue = QColor::fromRgba(AppPaletteArgb::lightBrandBlue);
+inline const QColor paleBlue = QColor::fromRgba(AppPaletteArgb::paleBlue);
+inline const QColor borderBlue = QColor::fromRgba(AppPaletteArgb::borderBlue);
+inline const QColor ink = QColor::fromRgba(AppPaletteArgb::ink);
+inline const QColor slate = QColor::fromRgba(AppPaletteArgb::slate);
+inline const QColor grey = QColor::fromRgba(AppPaletteArgb::grey);
+inline const QColor red = QColor::fromRgba(AppPaletteArgb::red);
+inline const QColor amber = QColor::fromRgba(AppPaletteArgb::amber);
+inline const QColor green = QColor::fromRgba(AppPaletteArgb::green);
+inline const QColor white = QColor::fromRgba(AppPaletteArgb::white);
+inline const QColor workspace = QColor::fromRgba(AppPaletteArgb::workspace);
+inline const QColor cardShadow = QColor::fromRgba(AppPaletteArgb::cardShadow);
+inline const QColor actionBlue = QColor::fromRgba(AppPaletteArgb::actionBlue);
+inline const QColor plateYellow = QColor::fromRgba(AppPaletteArgb::plateYellow);
+inline const QColor rule = QColor::fromRgba(AppPaletteArgb::rule);
+
+// The colour at the given opacity (0..1).
+QColor withOpacity(const QColor &color, double opacity);
+// The fill and the border of a status pill drawn in the colour.
+QColor statusBackground(const QColor &color, double opacity = 0.12);
+QColor statusBorder(const QColor &color, double opacity = 0.4);
+// "#rrggbb" or "rgba(r, g, b, a)" for a style sheet.
+QString css(const QColor &color);
+} // namespace AppPalette
+
+// The type scale, in pixels, by role.
+namespace AppType {
+// Captions, chips, column heads and eyebrows.
+inline constexpr int caption = 12;
+// Secondary lines, field labels and row details.
+inline constexpr int label = 13;
+inline constexpr int body = 14;
+inline constexpr int bodyLarge = 16;
+// Card and dialog titles.
+inline constexpr int title = 20;
+// Page headlines on the workspace.
+inline constexpr int headline = 28;
+} // namespace AppType
+
+// The weights text is set in.
+namespace AppWeight {
+inline constexpr QFont::Weight regular = QFont::Normal;
+inline constexpr QFont::Weight medium = QFont::Medium;
+inline constexpr QFont::Weight semiBold = QFont::DemiBold;
+inline constexpr QFont::Weight bold = QFont::Bold;
+inline constexpr QFont::Weight extraBold = QFont::ExtraBold;
+inline constexpr QFont::Weight black = QFont::Black;
+} // namespace AppWeight
+
+// The spacing scale for margins, gaps and paddings, in pixels.
+namespace AppSpacing {
+inline constexpr int xxs = 2;
+inline constexpr int xs = 4;
+inline constexpr int sm = 8;
+inline constexpr int md = 12;
+inline constexpr int lg = 16;
+inline constexpr int xl = 24;
+inline constexpr int xxl = 32;
+} // namespace AppSpacing
+
+// The radius scale of rounded corners, in pixels.
+namespace AppRadius {
+// Plates, small badges.
+inline constexpr int xs = 4;
+// Buttons, chips, snack bars.
+inline constexpr int sm = 8;
+inline constexpr int md = 12;
+// Inputs, tiles and driver action bars.
+inline constexpr int lg = 16;
+// Cards and dialogs.
+inline constexpr int xl = 20;
+} // namespace AppRadius
 
 // The one application theme: a palette and a style sheet over the brand colours, built in one
 // place and shared by the root application and the start-up failure screen. Widgets pick a

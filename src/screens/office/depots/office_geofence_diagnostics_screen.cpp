@@ -22,7 +22,7 @@
 
 namespace office_geofence_diagnostics_screen_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 namespace G = GeofenceDiagnosticsPresentation;
 
 QLabel *diagnosticsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
@@ -71,7 +71,7 @@ QWidget *diagnosticsFactRow(const QString &label, const QString &value, bool div
 
 QWidget *diagnosticsNote(const QString &text)
 {
-    QLabel *label = diagnosticsLabel(text, 13, QFont::Normal, P::slate);
+    QLabel *label = diagnosticsLabel(text, AppType::label, AppWeight::regular, P::slate);
     label->setObjectName(QStringLiteral("diagnosticsNoteLabel"));
     label->setContentsMargins(0, 6, 0, 6);
     return label;
@@ -83,9 +83,9 @@ QWidget *diagnosticFactsBlock(const GeofenceAttendanceDiagnostic &snapshot)
     QVBoxLayout *layout = nullptr;
     QWidget *block = diagnosticsColumnOf(&layout);
     block->setObjectName(QStringLiteral("diagnosticFacts"));
-    QLabel *heading = diagnosticsLabel(facts.heading, 13, QFont::DemiBold, P::ink);
+    QLabel *heading = diagnosticsLabel(facts.heading, AppType::label, AppWeight::semiBold, P::ink);
     heading->setObjectName(QStringLiteral("recordedLabel"));
-    heading->setContentsMargins(0, 6, 0, 4);
+    heading->setContentsMargins(0, 6, 0, AppSpacing::xs);
     layout->addWidget(heading);
     for (qsizetype index = 0; index < facts.facts.size(); ++index) {
         const GeofenceDiagnosticFact &fact = facts.facts.at(index);
@@ -207,8 +207,7 @@ void OfficeGeofenceDiagnosticsScreen::redraw()
     if (m_phase == Phase::loaded) {
         auto *refresh = new QPushButton(QStringLiteral("Refresh"));
         refresh->setObjectName(QStringLiteral("refreshDiagnosticsButton"));
-        refresh->setIcon(
-            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue));
+        refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::brandBlue));
         refresh->setStyleSheet(
             QStringLiteral("QPushButton { background: transparent; color: #1E88C7; border: none;"
                            " min-height: 32px; padding: 0 10px; font-weight: 600; }"));
@@ -269,7 +268,7 @@ QWidget *OfficeGeofenceDiagnosticsScreen::loadedContent(bool desktop)
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     for (const auto &[left, right] : pairs) {
         if (desktop) {
             layout->addWidget(new OfficeDesktopColumns({left}, {right}));
@@ -325,8 +324,8 @@ QWidget *OfficeGeofenceDiagnosticsScreen::depotSection(const std::optional<Depot
             QMetaObject::invokeMethod(this, &OfficeGeofenceDiagnosticsScreen::redraw,
                                       Qt::QueuedConnection);
         });
-        QLabel *caption = ogd::diagnosticsLabel(QStringLiteral("Depot"), 12, QFont::DemiBold,
-                                                OfficePalette::slate);
+        QLabel *caption = ogd::diagnosticsLabel(QStringLiteral("Depot"), AppType::caption,
+                                                AppWeight::semiBold, AppPalette::slate);
         caption->setBuddy(choice);
         layout->addWidget(caption);
         layout->addWidget(choice);
@@ -361,9 +360,11 @@ QWidget *OfficeGeofenceDiagnosticsScreen::zonesSection(const QList<DepotVerifica
         // Taller on a phone, where a row is tapped past rather than pointed at.
         texts->setContentsMargins(0, compact ? 11 : 8, 0, compact ? 11 : 8);
         texts->setSpacing(compact ? 3 : 2);
-        texts->addWidget(ogd::diagnosticsLabel(zone.name, 14, QFont::DemiBold, OfficePalette::ink));
-        QLabel *detail = ogd::diagnosticsLabel(GeofenceDiagnosticsPresentation::zoneDetail(zone),
-                                               12, QFont::Normal, OfficePalette::slate);
+        texts->addWidget(
+            ogd::diagnosticsLabel(zone.name, AppType::body, AppWeight::semiBold, AppPalette::ink));
+        QLabel *detail
+            = ogd::diagnosticsLabel(GeofenceDiagnosticsPresentation::zoneDetail(zone),
+                                    AppType::caption, AppWeight::regular, AppPalette::slate);
         detail->setObjectName(QStringLiteral("zoneDetailLabel"));
         texts->addWidget(detail);
         layout->addWidget(row);
@@ -371,7 +372,7 @@ QWidget *OfficeGeofenceDiagnosticsScreen::zonesSection(const QList<DepotVerifica
             auto *line = new QFrame;
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                                    .arg(AppPalette::css(AppPalette::borderBlue)));
             layout->addWidget(line);
         }
     }
@@ -383,7 +384,7 @@ QWidget *OfficeGeofenceDiagnosticsScreen::validationSection(const QStringList &p
 {
     QVBoxLayout *layout = nullptr;
     QWidget *rows = ogd::diagnosticsColumnOf(&layout);
-    layout->setSpacing(8);
+    layout->setSpacing(AppSpacing::sm);
     if (problems.isEmpty()) {
         layout->addWidget(
             ogd::diagnosticsNote(QStringLiteral("Configuration looks valid for monitoring.")));
@@ -393,10 +394,11 @@ QWidget *OfficeGeofenceDiagnosticsScreen::validationSection(const QStringList &p
         row->setObjectName(QStringLiteral("problemRow"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        line->addWidget(MaterialIcons::label(QStringLiteral("warning"), 18, OfficePalette::amber),
-                        0, Qt::AlignTop);
-        QLabel *text = ogd::diagnosticsLabel(problem, 13, QFont::Normal, OfficePalette::ink);
+        line->setSpacing(AppSpacing::sm);
+        line->addWidget(MaterialIcons::label(QStringLiteral("warning"), 18, AppPalette::amber), 0,
+                        Qt::AlignTop);
+        QLabel *text
+            = ogd::diagnosticsLabel(problem, AppType::label, AppWeight::regular, AppPalette::ink);
         text->setObjectName(QStringLiteral("problemLabel"));
         line->addWidget(text, 1);
         layout->addWidget(row);
@@ -459,7 +461,7 @@ QWidget *OfficeGeofenceDiagnosticsScreen::historySection()
             auto *line = new QFrame;
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                                    .arg(AppPalette::css(AppPalette::borderBlue)));
             layout->addWidget(line);
         }
         layout->addWidget(ogd::diagnosticFactsBlock(recent.at(index)));
