@@ -55,8 +55,8 @@ OfficeVehicleDocsRow::OfficeVehicleDocsRow(const QList<QPair<int, QWidget *>> &c
     , m_interactive(interactive)
 {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
+    layout->setSpacing(AppSpacing::md);
     for (const auto &[weight, cell] : cells) {
         // Equal basis so that only the weights share out the width; an unweighted cell (a
         // chevron) keeps its own.
@@ -148,7 +148,7 @@ QWidget *officeVehicleDocsEmptyState(const QString &icon, const QString &title, 
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(AppTheme::iconLabel(icon, 36, QColor(0xFF9CA3AF)), 0, Qt::AlignHCenter);
+    layout->addWidget(AppTheme::iconLabel(icon, 36, AppPalette::grey), 0, Qt::AlignHCenter);
     auto *titleLabel = officeVehicleDocsText(title, QStringLiteral("title"), {}, true);
     titleLabel->setObjectName(QStringLiteral("vehicleDocsEmptyTitle"));
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
