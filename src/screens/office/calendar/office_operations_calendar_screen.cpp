@@ -154,7 +154,7 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
                                   QStringLiteral("background: #EAF4FA; border-radius: 18px;"));
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(3, 3, 3, 3);
-    toggleRow->setSpacing(2);
+    toggleRow->setSpacing(AppSpacing::xxs);
     for (OperationsCalendarViewMode view :
          {OperationsCalendarViewMode::agenda, OperationsCalendarViewMode::day,
           OperationsCalendarViewMode::week, OperationsCalendarViewMode::month}) {

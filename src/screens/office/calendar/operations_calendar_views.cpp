@@ -606,7 +606,7 @@ OperationsCalendarTimeGrid::OperationsCalendarTimeGrid(CompanyClock clock, QList
         = OperationsCalendarPresentation::visibleHourRange(shown, clock);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 8, 1, 8);
+    layout->setContentsMargins(1, AppSpacing::sm, 1, AppSpacing::sm);
     layout->setSpacing(0);
 
     const QDate today = clock.nowLocal().date();
@@ -792,7 +792,7 @@ OperationsCalendarDayList::OperationsCalendarDayList(const CompanyClock &clock, 
     setStyleSheet(QStringLiteral("#calendarDayList { background: white; border: 1px solid "
                                  "#D6EAF2; border-radius: 20px; }"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setContentsMargins(AppSpacing::md, AppSpacing::md, AppSpacing::md, AppSpacing::md);
     layout->setSpacing(6);
     QLabel *date = calendarText(day.toString(Qt::ISODate),
                                 QStringLiteral("color: #1F2937; font-weight: 700;"));
@@ -1021,7 +1021,7 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
     static const char *const narrowHeadings[] = {"M", "T", "W", "T", "F", "S", "S"};
     const char *const *headings = m_wide ? wideHeadings : narrowHeadings;
     QFont font = painter.font();
-    font.setWeight(QFont::DemiBold);
+    font.setWeight(AppWeight::semiBold);
     painter.setFont(font);
     painter.setPen(OperationsCalendarColors::kSecondaryText);
     const double cellWidth = (width() - 16) / 7.0;
@@ -1061,7 +1061,7 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
         const QList<OperationsCalendarEvent> events = m_byDay.value(date);
         QFont chipFont = painter.font();
         chipFont.setBold(false);
-        chipFont.setWeight(QFont::Medium);
+        chipFont.setWeight(AppWeight::medium);
         chipFont.setPointSizeF(9);
         painter.setFont(chipFont);
         const QFontMetricsF metrics(chipFont);
@@ -1117,7 +1117,7 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
                                  "none; min-height: 44px; padding: 0px; text-align: left; } "
                                  "OperationsCalendarAgendaRow:hover { background: #F3F8FC; }"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(AppSpacing::md, AppSpacing::sm, AppSpacing::md, AppSpacing::sm);
     row->setSpacing(0);
     const QString timeText = OperationsCalendarPresentation::timeText(m_event, clock);
     auto *time
@@ -1183,7 +1183,7 @@ QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
         QStringLiteral("calendarAgendaBox"),
         QStringLiteral("background: white; border: 1px solid #D6EAF2; border-radius: 8px;"));
     auto *rows = new QVBoxLayout(box);
-    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
     rows->setSpacing(0);
     if (events.isEmpty()) {
         auto *empty = calendarText(QStringLiteral("Nothing scheduled."),
@@ -1246,7 +1246,7 @@ OperationsCalendarWeekAgendaPanel::OperationsCalendarWeekAgendaPanel(QWidget *wi
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     auto *layout = OfficeLayouts::column(this, 0);
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 8, 12);
+    header->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::sm, AppSpacing::md);
     header->addWidget(calendarText(QStringLiteral("Week agenda"),
                                    QStringLiteral("color: #1F2937; font-weight: 700; "
                                                   "font-size: 16px;")),
@@ -1403,12 +1403,12 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
                 QStringLiteral("background: #F3F8FC; border: 1px solid #D6EAF2; "
                                "border-radius: 16px;"));
             box = new QVBoxLayout(frame);
-            box->setContentsMargins(0, 4, 0, 4);
+            box->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
             box->setSpacing(0);
             layout->addWidget(frame);
         } else {
             auto *indent = new QHBoxLayout;
-            indent->setContentsMargins(64, 0, 16, 0);
+            indent->setContentsMargins(64, 0, AppSpacing::lg, 0);
             indent->addWidget(calendarDivider());
             box->addLayout(indent);
         }
@@ -1421,7 +1421,7 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
                                           "min-height: 56px; text-align: left; } "
                                           "QPushButton:hover { background: #E8F2F8; }"));
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 6, 12, 6);
+        line->setContentsMargins(AppSpacing::md, 6, AppSpacing::md, 6);
         auto *tile = AppTheme::iconLabel(QString::fromLatin1(choice.icon), 22,
                                          OperationsCalendarColors::kAccentBlue);
         tile->setFixedSize(40, 40);
@@ -1429,7 +1429,7 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
         tile->setStyleSheet(tile->styleSheet()
                             + QStringLiteral(" background: white; border-radius: 12px;"));
         line->addWidget(tile);
-        line->addSpacing(12);
+        line->addSpacing(AppSpacing::md);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(calendarText(QString::fromLatin1(choice.title),
@@ -1437,8 +1437,7 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
         texts->addWidget(calendarText(QString::fromLatin1(choice.description),
                                       QStringLiteral("color: #6B7280;")));
         line->addLayout(texts, 1);
-        line->addWidget(
-            AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF9CA3AF)));
+        line->addWidget(AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, AppPalette::grey));
         for (QLabel *label : row->findChildren<QLabel *>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(row, &QPushButton::clicked, this, [this, key] {
@@ -1474,10 +1473,10 @@ OperationsCalendarEventDetailSheet::OperationsCalendarEventDetailSheet(
     setStyleSheet(QStringLiteral("#calendarEventDetailSheet { background: white; }"));
     platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setContentsMargins(20, AppSpacing::lg, 20, 20);
     layout->setSpacing(0);
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(AppSpacing::sm);
     auto *square = new QFrame;
     square->setObjectName(QStringLiteral("calendarEventDetailAccent"));
     square->setFixedSize(12, 12);
@@ -1492,7 +1491,7 @@ OperationsCalendarEventDetailSheet::OperationsCalendarEventDetailSheet(
     title->setWordWrap(true);
     header->addWidget(title, 1);
     layout->addLayout(header);
-    layout->addSpacing(8);
+    layout->addSpacing(AppSpacing::sm);
     const auto line = [layout](const QString &text, const char *name) {
         QLabel *label = calendarText(text, QStringLiteral("color: #6B7280;"));
         label->setObjectName(QString::fromLatin1(name));
@@ -1504,7 +1503,7 @@ OperationsCalendarEventDetailSheet::OperationsCalendarEventDetailSheet(
         line(*event.subtitle, "calendarEventDetailSubtitle");
     if (event.status && !event.status->isEmpty())
         line(QStringLiteral("Status: ") + *event.status, "calendarEventDetailStatus");
-    layout->addSpacing(16);
+    layout->addSpacing(AppSpacing::lg);
     m_button = new QPushButton(QStringLiteral("Open detail"));
     m_button->setObjectName(QStringLiteral("calendarEventOpenDetailButton"));
     m_button->setStyleSheet(QStringLiteral("QPushButton { background: #1E88C7; color: white; "
@@ -1588,9 +1587,9 @@ OperationsCalendarToolbar::OperationsCalendarToolbar(QWidget *titleGroup, QWidge
     setStyleSheet(QStringLiteral("#calendarToolbar { background: white; border: 1px solid "
                                  "#D6EAF2; border-radius: 20px; }"));
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(12);
+    grid->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+    grid->setHorizontalSpacing(AppSpacing::sm);
+    grid->setVerticalSpacing(AppSpacing::md);
     arrange(false, false);
 }
 
