@@ -248,9 +248,9 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
                 QStringLiteral("QPushButton { min-height: 60px; border: none; background: "
                                "transparent; } QPushButton:hover { background: #F1F5F9; }"));
             auto *line = new QHBoxLayout(button);
-            line->setContentsMargins(12, 6, 12, 6);
+            line->setContentsMargins(AppSpacing::md, 6, AppSpacing::md, 6);
             line->addWidget(
-                AppTheme::iconLabel(QString::fromLatin1(row.icon), 22, QColor(0xFF1E88C7)));
+                AppTheme::iconLabel(QString::fromLatin1(row.icon), 22, AppPalette::brandBlue));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
             texts->addWidget(new QLabel(QString::fromUtf8(row.title)));
@@ -259,7 +259,7 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
             texts->addWidget(subtitle);
             line->addLayout(texts, 1);
             line->addWidget(
-                AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF6B7280)));
+                AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, AppPalette::slate));
             connect(button, &QPushButton::clicked, this, [this, choice] {
                 m_choice = choice;
                 accept();
@@ -365,7 +365,7 @@ void MaintenanceScheduleFormDialog::build()
     auto *outer = new QVBoxLayout(this);
     auto *content = new QWidget;
     auto *form = new QVBoxLayout(content);
-    form->setSpacing(12);
+    form->setSpacing(AppSpacing::md);
 
     auto *title = new QLabel(windowTitle());
     title->setTextFormat(Qt::PlainText);
@@ -534,7 +534,7 @@ void MaintenanceScheduleFormDialog::build()
     auto *standard = new QWidget;
     m_standardLayout = new QVBoxLayout(standard);
     m_standardLayout->setContentsMargins(0, 0, 0, 0);
-    m_standardLayout->setSpacing(12);
+    m_standardLayout->setSpacing(AppSpacing::md);
     form->addWidget(standard);
 
     m_notes = new QPlainTextEdit;

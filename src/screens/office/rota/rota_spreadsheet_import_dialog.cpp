@@ -29,7 +29,8 @@ constexpr int kReadingNoteDelayMs = 300;
 
 QLabel *importDialogRed(const QString &text, const char *name)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 12, QFont::Normal, OfficePalette::red);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::caption, AppWeight::regular, AppPalette::red);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -50,7 +51,7 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     auto *outer = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Import spreadsheet"));
     title->setObjectName(QStringLiteral("importTitleLabel"));
-    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
     outer->addWidget(title);
 
     auto *column = new QWidget;
@@ -59,7 +60,7 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     QLabel *intro = OfficeFonts::wrappedLabel(
         QStringLiteral("One shift per row from ") + fileName
             + QStringLiteral(". Tick the rows to add. Nothing is saved until you confirm."),
-        14, QFont::Normal, OfficePalette::ink);
+        AppType::body, AppWeight::regular, AppPalette::ink);
     intro->setObjectName(QStringLiteral("importIntroLabel"));
     // The file's name is the user's own: markup in it is shown as typed.
     intro->setTextFormat(Qt::PlainText);
@@ -82,7 +83,7 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     if (m_rows->isEmpty()) {
         QLabel *none
             = OfficeFonts::wrappedLabel(QStringLiteral("No shift rows were found in this file."),
-                                        14, QFont::Normal, OfficePalette::slate);
+                                        AppType::body, AppWeight::regular, AppPalette::slate);
         none->setObjectName(QStringLiteral("importNoRowsLabel"));
         layout->addWidget(none);
     }
@@ -92,7 +93,7 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
         auto *tile = new QWidget;
         tile->setObjectName(QStringLiteral("importCandidateTile"));
         auto *tileLayout = new QHBoxLayout(tile);
-        tileLayout->setContentsMargins(0, 4, 0, 4);
+        tileLayout->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
         auto *box = new QCheckBox;
         box->setObjectName(QStringLiteral("importCandidateCheckBox"));
         box->setAccessibleName(candidate.summary());
@@ -107,16 +108,16 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
         }
         tileLayout->addWidget(box, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(AppSpacing::xxs);
         auto *summary = new QLabel(candidate.summary());
         summary->setObjectName(QStringLiteral("importCandidateTitleLabel"));
-        OfficeFonts::apply(summary, 14, QFont::DemiBold, OfficePalette::ink);
+        OfficeFonts::apply(summary, AppType::body, AppWeight::semiBold, AppPalette::ink);
         texts->addWidget(summary);
         auto *when
             = new QLabel(m_clock.formatDayLabel(candidate.shift.scheduledStart) + QLatin1Char(' ')
                          + ShiftFormatters::scheduleLabel(candidate.shift, m_clock));
         when->setObjectName(QStringLiteral("importCandidateWhenLabel"));
-        OfficeFonts::apply(when, 12, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(when, AppType::caption, AppWeight::regular, AppPalette::slate);
         texts->addWidget(when);
         if (!ready)
             texts->addWidget(importDialogRed(candidate.issues.join(QLatin1Char(' ')),
@@ -239,9 +240,10 @@ RotaSpreadsheetReadingDialog::RotaSpreadsheetReadingDialog(const QString &fileNa
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Reading spreadsheet"));
     title->setObjectName(QStringLiteral("importReadingTitleLabel"));
-    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
     layout->addWidget(title);
-    QLabel *name = OfficeFonts::wrappedLabel(fileName, 14, QFont::Normal, OfficePalette::slate);
+    QLabel *name
+        = OfficeFonts::wrappedLabel(fileName, AppType::body, AppWeight::regular, AppPalette::slate);
     name->setObjectName(QStringLiteral("importReadingFileLabel"));
     name->setTextFormat(Qt::PlainText);
     layout->addWidget(name);

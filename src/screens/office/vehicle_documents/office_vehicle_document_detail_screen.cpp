@@ -56,8 +56,8 @@ QWidget *vehicleDocTwoLines(const QString &first, const QString &second, const c
     auto *box = new QWidget;
     box->setObjectName(QString::fromLatin1(name));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(2);
+    layout->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::lg, AppSpacing::sm);
+    layout->setSpacing(AppSpacing::xxs);
     layout->addWidget(officeVehicleDocsText(first, QStringLiteral("body"), {}, true));
     layout->addWidget(
         officeVehicleDocsText(second, QStringLiteral("bodySmall"), QStringLiteral("#6B7280")));
@@ -110,7 +110,7 @@ OfficeVehicleDocumentDetailScreen::OfficeVehicleDocumentDetailScreen(QString doc
     m_actions = new QWidget;
     m_actions->setObjectName(QStringLiteral("vehicleDocActions"));
     auto *actionsLayout = new QHBoxLayout(m_actions);
-    actionsLayout->setContentsMargins(0, 12, 0, 0);
+    actionsLayout->setContentsMargins(0, AppSpacing::md, 0, 0);
     actionsLayout->addStretch(1);
 
     auto *header = new QWidget;
@@ -262,7 +262,7 @@ void OfficeVehicleDocumentDetailScreen::renderActions()
         layout->addWidget(error);
     }
     if (m_busy)
-        layout->addWidget(new ProgressSpinner(18, 2, QColor(0xFF1E88C7)));
+        layout->addWidget(new ProgressSpinner(18, 2, AppPalette::brandBlue));
     if (!m_data)
         return;
     const auto add = [&](const QString &label, const char *name, bool filled, auto action) {
@@ -323,7 +323,7 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
         facts.append({QStringLiteral("Expires"), officeComplianceDateLabel(*document.expiryDate)});
     auto *factsBody = new QWidget;
     auto *factsLayout = new QVBoxLayout(factsBody);
-    factsLayout->setContentsMargins(16, 8, 16, 8);
+    factsLayout->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::lg, AppSpacing::sm);
     for (qsizetype i = 0; i < facts.size(); ++i) {
         OfficeFactRow::Options fact;
         fact.family = OfficeSubpageFamily::compliance;
@@ -341,7 +341,7 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
     for (const VehicleDocumentVersion &version : data.versions) {
         auto *row = new QWidget;
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 16, 0);
+        line->setContentsMargins(0, 0, AppSpacing::lg, 0);
         line->addWidget(
             vehicleDocTwoLines(
                 QStringLiteral("v%1 · %2").arg(version.versionNumber).arg(version.originalFilename),
@@ -351,7 +351,7 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
             1);
         if (version.isCurrent) {
             QLabel *current
-                = AppTheme::iconLabel(QStringLiteral("check_circle"), 20, QColor(0xFF16A34A));
+                = AppTheme::iconLabel(QStringLiteral("check_circle"), 20, AppPalette::green);
             current->setObjectName(QStringLiteral("vehicleDocCurrentVersionIcon"));
             line->addWidget(current);
         }
@@ -370,9 +370,9 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
         auto *none = new QWidget;
         none->setObjectName(QStringLiteral("vehicleDocNoVersions"));
         auto *noneLayout = new QHBoxLayout(none);
-        noneLayout->setContentsMargins(16, 12, 16, 12);
-        noneLayout->addWidget(
-            AppTheme::iconLabel(QStringLiteral("history"), 20, QColor(0xFF9CA3AF)));
+        noneLayout->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg,
+                                       AppSpacing::md);
+        noneLayout->addWidget(AppTheme::iconLabel(QStringLiteral("history"), 20, AppPalette::grey));
         noneLayout->addWidget(
             officeVehicleDocsText(QStringLiteral("No file versions uploaded yet."),
                                   QStringLiteral("body"), QStringLiteral("#6B7280")),

@@ -137,9 +137,8 @@ OfficeVehicleDocumentTypesScreen::OfficeVehicleDocumentTypesScreen(QWidget *pare
     , m_service(std::make_shared<VehicleDocumentService>())
 {
     setObjectName(QStringLiteral("officeVehicleDocumentTypes"));
-    auto *add
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
-                          QStringLiteral("Add type"));
+    auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white),
+                                QStringLiteral("Add type"));
     add->setObjectName(QStringLiteral("vehicleDocAddTypeButton"));
     connect(add, &QPushButton::clicked, this, [this] { showEditor(std::nullopt); });
     const bool desktop = OfficeShellScope::useDesktopChrome(this);
