@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStyle>
 #include <array>
 
@@ -248,6 +250,41 @@ QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &color)
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
+}
+
+QString sheet(const QString &rules)
+{
+    static const QHash<QString, QColor> colours = {
+        {QStringLiteral("brandBlue"), P::brandBlue},
+        {QStringLiteral("lightBrandBlue"), P::lightBrandBlue},
+        {QStringLiteral("paleBlue"), P::paleBlue},
+        {QStringLiteral("borderBlue"), P::borderBlue},
+        {QStringLiteral("ink"), P::ink},
+        {QStringLiteral("slate"), P::slate},
+        {QStringLiteral("grey"), P::grey},
+        {QStringLiteral("red"), P::red},
+        {QStringLiteral("amber"), P::amber},
+        {QStringLiteral("green"), P::green},
+        {QStringLiteral("white"), P::white},
+        {QStringLiteral("workspace"), P::workspace},
+        {QStringLiteral("actionBlue"), P::actionBlue},
+        {QStringLiteral("plateYellow"), P::plateYellow},
+        {QStringLiteral("rule"), P::rule},
+    };
+    static const QRegularExpression name(QStringLiteral("\\{(\\w+)\\}"));
+    QString result;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = name.globalMatch(rules); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const auto colour = colours.constFind(match.captured(1));
+        if (colour == colours.constEnd())
+            continue;
+        result += QStringView(rules).mid(from, match.capturedStart() - from);
+        result += css(*colour);
+        from = match.capturedEnd();
+    }
+    result += QStringView(rules).mid(from);
+    return result;
 }
 
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)

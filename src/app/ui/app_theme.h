@@ -17,22 +17,29 @@ class QLabel;
 
 // The one palette, by role (the colours of AppPaletteArgb).
 namespace AppPalette {
-inline const QColor brandBlue = QColor::fromRgba(AppPaletteArgb::brandBlue);
-inline const QColor lightBrandBlue = QColor::fromRgba(AppPaletteArgb::lightBrandBlue);
-inline const QColor paleBlue = QColor::fromRgba(AppPaletteArgb::paleBlue);
-inline const QColor borderBlue = QColor::fromRgba(AppPaletteArgb::borderBlue);
-inline const QColor ink = QColor::fromRgba(AppPaletteArgb::ink);
-inline const QColor slate = QColor::fromRgba(AppPaletteArgb::slate);
-inline const QColor grey = QColor::fromRgba(AppPaletteArgb::grey);
-inline const QColor red = QColor::fromRgba(AppPaletteArgb::red);
-inline const QColor amber = QColor::fromRgba(AppPaletteArgb::amber);
-inline const QColor green = QColor::fromRgba(AppPaletteArgb::green);
-inline const QColor white = QColor::fromRgba(AppPaletteArgb::white);
-inline const QColor workspace = QColor::fromRgba(AppPaletteArgb::workspace);
-inline const QColor cardShadow = QColor::fromRgba(AppPaletteArgb::cardShadow);
-inline const QColor actionBlue = QColor::fromRgba(AppPaletteArgb::actionBlue);
-inline const QColor plateYellow = QColor::fromRgba(AppPaletteArgb::plateYellow);
-inline const QColor rule = QColor::fromRgba(AppPaletteArgb::rule);
+// Constant-initialised, so that a colour or a sheet that another file sets up before main sees
+// the palette already in place.
+constexpr QColor fromArgb(quint32 argb)
+{
+    return QColor(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF),
+                  int(argb >> 24));
+}
+inline const QColor brandBlue = fromArgb(AppPaletteArgb::brandBlue);
+inline const QColor lightBrandBlue = fromArgb(AppPaletteArgb::lightBrandBlue);
+inline const QColor paleBlue = fromArgb(AppPaletteArgb::paleBlue);
+inline const QColor borderBlue = fromArgb(AppPaletteArgb::borderBlue);
+inline const QColor ink = fromArgb(AppPaletteArgb::ink);
+inline const QColor slate = fromArgb(AppPaletteArgb::slate);
+inline const QColor grey = fromArgb(AppPaletteArgb::grey);
+inline const QColor red = fromArgb(AppPaletteArgb::red);
+inline const QColor amber = fromArgb(AppPaletteArgb::amber);
+inline const QColor green = fromArgb(AppPaletteArgb::green);
+inline const QColor white = fromArgb(AppPaletteArgb::white);
+inline const QColor workspace = fromArgb(AppPaletteArgb::workspace);
+inline const QColor cardShadow = fromArgb(AppPaletteArgb::cardShadow);
+inline const QColor actionBlue = fromArgb(AppPaletteArgb::actionBlue);
+inline const QColor plateYellow = fromArgb(AppPaletteArgb::plateYellow);
+inline const QColor rule = fromArgb(AppPaletteArgb::rule);
 
 // The colour at the given opacity (0..1).
 QColor withOpacity(const QColor &color, double opacity);
@@ -118,6 +125,10 @@ QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &color);
 // The theme's tertiary colour (the slate of secondary text): what marks a warning that is not
 // an error.
 QColor tertiary();
+
+// A widget's own style sheet with the palette named in braces ("color: {slate};"), each name
+// written as its colour, so that no sheet spells a colour of its own.
+QString sheet(const QString &rules);
 
 // Sets a dynamic style property and re-polishes, so a change after the first show applies.
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
