@@ -42,8 +42,9 @@ OfficeVehicleDocsBuiltinChip::OfficeVehicleDocsBuiltinChip(QWidget *parent)
     : QLabel(QStringLiteral("Built-in"), parent)
 {
     setObjectName(QStringLiteral("vehicleDocBuiltinChip"));
-    setStyleSheet(QStringLiteral("QLabel { color: #6B7280; border: 1px solid #D1D5DB;"
-                                 " border-radius: 10px; padding: 1px 8px; }"));
+    setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QLabel { color: {slate}; border: 1px solid #D1D5DB;"
+                                       " border-radius: 10px; padding: 1px 8px; }")));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -80,7 +81,7 @@ OfficeVehicleDocsRow *OfficeVehicleDocsRow::header(const QList<QPair<int, QStrin
     for (const auto &[weight, label] : columns)
         cells.append({weight,
                       officeVehicleDocsText(label, QStringLiteral("bodySmall"),
-                                            QStringLiteral("#6B7280"), true)});
+                                            AppTheme::sheet(QStringLiteral("{slate}")), true)});
     auto *row = new OfficeVehicleDocsRow(cells, false);
     row->setObjectName(QStringLiteral("vehicleDocsTableHeader"));
     return row;
@@ -132,7 +133,7 @@ QWidget *officeVehicleDocsCard(const QList<QWidget *> &rows, const QString &obje
         if (i > 0) {
             auto *rule = new QFrame;
             rule->setFrameShape(QFrame::HLine);
-            rule->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+            rule->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {rule};")));
             layout->addWidget(rule);
         }
         layout->addWidget(rows.at(i));
@@ -153,8 +154,8 @@ QWidget *officeVehicleDocsEmptyState(const QString &icon, const QString &title, 
     titleLabel->setObjectName(QStringLiteral("vehicleDocsEmptyTitle"));
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
     if (!line.isEmpty()) {
-        auto *lineLabel
-            = officeVehicleDocsText(line, QStringLiteral("body"), QStringLiteral("#6B7280"));
+        auto *lineLabel = officeVehicleDocsText(line, QStringLiteral("body"),
+                                                AppTheme::sheet(QStringLiteral("{slate}")));
         lineLabel->setWordWrap(true);
         lineLabel->setAlignment(Qt::AlignHCenter);
         layout->addWidget(lineLabel);

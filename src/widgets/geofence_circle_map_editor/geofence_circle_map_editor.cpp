@@ -23,8 +23,9 @@ QToolButton *circleZoomButton(const QString &icon, const QString &name, const ch
     button->setAccessibleName(name);
     button->setToolTip(name);
     button->setFixedSize(34, 34);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid "
-                                         "#D6EAF2; border-radius: 17px; }"));
+    button->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QToolButton { background: white; border: 1px solid "
+                                       "{borderBlue}; border-radius: 17px; }")));
     return button;
 }
 
@@ -54,7 +55,8 @@ GeofenceCircleMapEditor::GeofenceCircleMapEditor(Options options, QWidget *paren
         QStringLiteral("Drag the marker to move the centre. Use the slider to adjust the radius."),
         AppType::caption, AppWeight::regular, AppPalette::ink);
     banner->setObjectName(QStringLiteral("circleMapBannerLabel"));
-    banner->setStyleSheet(QStringLiteral("background: #EAF6FC; border-radius: 8px; padding: 8px;"));
+    banner->setStyleSheet(AppTheme::sheet(
+        QStringLiteral("background: {paleBlue}; border-radius: 8px; padding: 8px;")));
     layout->addWidget(banner);
 
     auto *frame = new QWidget;

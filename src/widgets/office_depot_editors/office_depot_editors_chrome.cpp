@@ -156,8 +156,9 @@ OfficeDepotEditorField::OfficeDepotEditorField(const QString &label, const QStri
     m_edit = new QLineEdit(text);
     m_edit->setAccessibleName(label);
     m_edit->setMinimumHeight(36);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D6EAF2; border-radius:"
-                                         " 8px; padding: 4px 10px; background: white; }"));
+    m_edit->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QLineEdit { border: 1px solid {borderBlue}; border-radius:"
+                                       " 8px; padding: 4px 10px; background: white; }")));
     caption->setBuddy(m_edit);
     column->addWidget(m_edit);
     if (!helperText.isEmpty())
