@@ -190,10 +190,10 @@ QWidget *OfficeAlertsScreen::buildToolbar()
         segment->setObjectName(QStringLiteral("alertStatusSegment"));
         segment->setCheckable(true);
         segment->setChecked(status == m_status);
-        segment->setStyleSheet(QStringLiteral(
-            "QPushButton { min-height: 36px; padding: 0 16px; border: 1px solid #D6EAF2;"
-            " background: white; color: #1F2937; font-weight: 600; border-radius: 0; }"
-            "QPushButton:checked { background: #EAF6FC; color: #1E88C7; }"));
+        segment->setStyleSheet(AppTheme::sheet(QStringLiteral(
+            "QPushButton { min-height: 36px; padding: 0 16px; border: 1px solid {borderBlue};"
+            " background: white; color: {ink}; font-weight: 600; border-radius: 0; }"
+            "QPushButton:checked { background: {paleBlue}; color: {brandBlue}; }")));
         m_statusGroup->addButton(segment, static_cast<int>(i));
         segmentLayout->addWidget(segment);
     }

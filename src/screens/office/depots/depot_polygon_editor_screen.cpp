@@ -90,7 +90,7 @@ void DepotPolygonEditorScreen::opened()
     m_error = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::semiBold,
                                         AppPalette::red);
     m_error->setObjectName(QStringLiteral("polygonErrorLabel"));
-    m_error->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_error->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {red};")));
     errorLayout->addWidget(m_error, 1);
     m_errorRow = officeDepotEditorsSurface(errorBody, QMargins(14, 10, 14, 10));
     m_errorRow->setObjectName(QStringLiteral("polygonErrorRow"));
@@ -99,8 +99,9 @@ void DepotPolygonEditorScreen::opened()
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("polygonMapFrame"));
     if (desktop)
-        frame->setStyleSheet(QStringLiteral("#polygonMapFrame { border: 1px solid #D6EAF2; "
-                                            "border-radius: 12px; }"));
+        frame->setStyleSheet(
+            AppTheme::sheet(QStringLiteral("#polygonMapFrame { border: 1px solid {borderBlue}; "
+                                           "border-radius: 12px; }")));
     auto *stack = new QGridLayout(frame);
     stack->setContentsMargins(1, 1, 1, 1);
     m_map = new TileMapView(m_options.map);
@@ -121,7 +122,7 @@ void DepotPolygonEditorScreen::opened()
     panelLayout->addWidget(zoomIn);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #D6EAF2;"));
+    divider->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {borderBlue};")));
     panelLayout->addWidget(divider);
     panelLayout->addWidget(zoomOut);
     auto *panelHolder = new QWidget;

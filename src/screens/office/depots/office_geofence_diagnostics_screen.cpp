@@ -208,9 +208,9 @@ void OfficeGeofenceDiagnosticsScreen::redraw()
         auto *refresh = new QPushButton(QStringLiteral("Refresh"));
         refresh->setObjectName(QStringLiteral("refreshDiagnosticsButton"));
         refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::brandBlue));
-        refresh->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; color: #1E88C7; border: none;"
-                           " min-height: 32px; padding: 0 10px; font-weight: 600; }"));
+        refresh->setStyleSheet(AppTheme::sheet(QStringLiteral(
+            "QPushButton { background: transparent; color: {brandBlue}; border: none;"
+            " min-height: 32px; padding: 0 10px; font-weight: 600; }")));
         connect(refresh, &QPushButton::clicked, this, &OfficeGeofenceDiagnosticsScreen::refresh);
         actions.append(refresh);
     }

@@ -51,7 +51,8 @@ QWidget *fleetUsageEmptyLine(const QString &icon, const QString &text, const cha
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(AppSpacing::lg, AppSpacing::lg, AppSpacing::lg, AppSpacing::lg);
     layout->addWidget(AppTheme::iconLabel(icon, 20, AppPalette::grey));
-    auto *label = officeVehicleDocsText(text, QStringLiteral("body"), QStringLiteral("#6B7280"));
+    auto *label = officeVehicleDocsText(text, QStringLiteral("body"),
+                                        AppTheme::sheet(QStringLiteral("{slate}")));
     label->setObjectName(QStringLiteral("fleetUsageEmptyText"));
     layout->addWidget(label, 1);
     return line;
@@ -92,8 +93,8 @@ QWidget *fleetUsageMetricTile(const FleetUsageMetricCell &cell)
     value->setProperty("accent", cell.accent ? cell.accent->name() : QString());
     value->setWordWrap(true);
     layout->addWidget(value);
-    auto *label
-        = officeVehicleDocsText(cell.label, QStringLiteral("bodySmall"), QStringLiteral("#6B7280"));
+    auto *label = officeVehicleDocsText(cell.label, QStringLiteral("bodySmall"),
+                                        AppTheme::sheet(QStringLiteral("{slate}")));
     label->setWordWrap(true);
     layout->addWidget(label);
     layout->addStretch(1);
@@ -348,7 +349,7 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
                 alert.vehicleId.value_or(QStringLiteral("Fleet")));
             auto *meta = officeVehicleDocsText(
                 where + QStringLiteral(" · ") + FleetUsageFormat::formatWhen(alert.detectedAt),
-                QStringLiteral("bodySmall"), QStringLiteral("#6B7280"));
+                QStringLiteral("bodySmall"), AppTheme::sheet(QStringLiteral("{slate}")));
             meta->setObjectName(QStringLiteral("fleetUsageAlertMeta"));
             textLayout->addWidget(meta);
             rowLayout->addWidget(text, 1);
@@ -379,7 +380,7 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
         auto *holder = new QWidget;
         auto *holderLayout = OfficeLayouts::column(holder);
         auto *error = officeVehicleDocsText(*m_acknowledgeFailure, QStringLiteral("body"),
-                                            QStringLiteral("#DC2626"));
+                                            AppTheme::sheet(QStringLiteral("{red}")));
         error->setObjectName(QStringLiteral("fleetUsageAcknowledgeError"));
         error->setWordWrap(true);
         error->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::lg, 0);

@@ -92,10 +92,11 @@ QPushButton *liveLinkButton(const QString &text, const QString &route, bool dens
     auto *button = new QPushButton(text);
     button->setObjectName(QStringLiteral("liveAction"));
     button->setProperty("route", route);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                         " color: #1E88C7; font-weight: 600; padding: 2px 6px;"
-                                         " min-height: %1px; }")
-                              .arg(dense ? 28 : 36));
+    button->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QPushButton { border: none; background: transparent;"
+                                       " color: {brandBlue}; font-weight: 600; padding: 2px 6px;"
+                                       " min-height: %1px; }"))
+            .arg(dense ? 28 : 36));
     QObject::connect(button, &QPushButton::clicked, button,
                      [route] { OfficeNavigation::go(route); });
     return button;
@@ -218,7 +219,7 @@ QWidget *liveDivider()
 {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #D6EAF2;"));
+    line->setStyleSheet(AppTheme::sheet(QStringLiteral("background: {borderBlue};")));
     return line;
 }
 
@@ -322,9 +323,10 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
         = new QPushButton(MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::brandBlue),
                           QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("liveRefreshButton"));
-    refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                          " color: #1E88C7; font-weight: 600; min-height: 36px;"
-                                          " padding: 0 8px; }"));
+    refresh->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QPushButton { border: none; background: transparent;"
+                                       " color: {brandBlue}; font-weight: 600; min-height: 36px;"
+                                       " padding: 0 8px; }")));
     connect(refresh, &QPushButton::clicked, this, &OfficeLiveOpsScreen::refresh);
     layout->addWidget(refresh, 0, Qt::AlignRight);
     m_body = new QWidget;
