@@ -120,7 +120,7 @@ void MaintenanceItemDetailSheet::render()
     layout->addWidget(title);
     auto *vehicle = new QLabel(m_vehicleLabel);
     vehicle->setTextFormat(Qt::PlainText);
-    vehicle->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    vehicle->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
     layout->addWidget(vehicle);
 
     auto *chips = new QHBoxLayout;
@@ -146,7 +146,7 @@ void MaintenanceItemDetailSheet::render()
     const auto addRow = [&](const QString &label, const QString &value) {
         auto *name = new QLabel(label);
         name->setTextFormat(Qt::PlainText);
-        name->setStyleSheet(QStringLiteral("color: #6B7280;"));
+        name->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
         auto *text = new QLabel(value);
         text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("maintenanceSheetValue"));

@@ -125,7 +125,7 @@ QWidget *maintenanceLabelled(const QString &label, QWidget *field)
     auto *layout = OfficeLayouts::column(block, 2);
     auto *text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
-    text->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    text->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
     layout->addWidget(text);
     layout->addWidget(field);
     return block;
@@ -545,8 +545,9 @@ QWidget *OfficeMaintenanceDashboardScreen::buildSummary()
         auto *button = new QPushButton;
         button->setObjectName(QStringLiteral("maintenanceSummaryTile"));
         button->setProperty("label", QString::fromLatin1(tile.label));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid "
-                                             "#E5E7EB; border-radius: 16px; min-height: 88px; }"));
+        button->setStyleSheet(
+            AppTheme::sheet(QStringLiteral("QPushButton { background: white; border: 1px solid "
+                                           "{rule}; border-radius: 16px; min-height: 88px; }")));
         auto *texts = new QVBoxLayout(button);
         auto *count = new QLabel(QString::number(tile.count));
         count->setObjectName(QStringLiteral("maintenanceSummaryCount"));
@@ -555,7 +556,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildSummary()
         texts->addWidget(count);
         auto *label = new QLabel(QString::fromLatin1(tile.label));
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+        label->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
         texts->addWidget(label);
         if (tile.tappable) {
             const std::optional<Status> status = tile.status;

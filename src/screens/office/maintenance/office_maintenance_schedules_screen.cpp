@@ -93,7 +93,7 @@ MaintenanceScheduleAddSheet::MaintenanceScheduleAddSheet(QWidget *parent)
             // Headings between the groups: they choose nothing.
             auto *rule = new QFrame;
             rule->setFrameShape(QFrame::HLine);
-            rule->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+            rule->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {rule};")));
             column->addWidget(rule);
             auto *caption = new QLabel(QString::fromUtf8(entry.text));
             caption->setObjectName(QStringLiteral("scheduleAddCaption"));

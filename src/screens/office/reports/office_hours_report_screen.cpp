@@ -54,7 +54,8 @@ QWidget *hoursTableLine(const QStringList &texts, bool driverLine, bool ruled)
                                        AppSpacing::sm);
     if (ruled)
         line->setStyleSheet(
-            QStringLiteral("#%1 { border-bottom: 1px solid #D6EAF2; }").arg(line->objectName()));
+            AppTheme::sheet(QStringLiteral("#%1 { border-bottom: 1px solid {borderBlue}; }"))
+                .arg(line->objectName()));
     return line;
 }
 

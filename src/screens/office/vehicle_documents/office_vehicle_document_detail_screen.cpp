@@ -59,8 +59,8 @@ QWidget *vehicleDocTwoLines(const QString &first, const QString &second, const c
     layout->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::lg, AppSpacing::sm);
     layout->setSpacing(AppSpacing::xxs);
     layout->addWidget(officeVehicleDocsText(first, QStringLiteral("body"), {}, true));
-    layout->addWidget(
-        officeVehicleDocsText(second, QStringLiteral("bodySmall"), QStringLiteral("#6B7280")));
+    layout->addWidget(officeVehicleDocsText(second, QStringLiteral("bodySmall"),
+                                            AppTheme::sheet(QStringLiteral("{slate}"))));
     return box;
 }
 
@@ -105,8 +105,9 @@ OfficeVehicleDocumentDetailScreen::OfficeVehicleDocumentDetailScreen(QString doc
     m_title = officeVehicleDocsText(QStringLiteral("Document detail"), QStringLiteral("headline"),
                                     {}, true);
     m_title->setObjectName(QStringLiteral("vehicleDocTitle"));
-    auto *subtitle = officeVehicleDocsText(QStringLiteral("Version history and metadata"),
-                                           QStringLiteral("body"), QStringLiteral("#6B7280"));
+    auto *subtitle
+        = officeVehicleDocsText(QStringLiteral("Version history and metadata"),
+                                QStringLiteral("body"), AppTheme::sheet(QStringLiteral("{slate}")));
     m_actions = new QWidget;
     m_actions->setObjectName(QStringLiteral("vehicleDocActions"));
     auto *actionsLayout = new QHBoxLayout(m_actions);
@@ -257,7 +258,7 @@ void OfficeVehicleDocumentDetailScreen::renderActions()
     }
     if (m_actionFailure) {
         auto *error = officeVehicleDocsText(*m_actionFailure, QStringLiteral("body"),
-                                            QStringLiteral("#DC2626"));
+                                            AppTheme::sheet(QStringLiteral("{red}")));
         error->setObjectName(QStringLiteral("vehicleDocActionError"));
         layout->addWidget(error);
     }
@@ -375,7 +376,8 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
         noneLayout->addWidget(AppTheme::iconLabel(QStringLiteral("history"), 20, AppPalette::grey));
         noneLayout->addWidget(
             officeVehicleDocsText(QStringLiteral("No file versions uploaded yet."),
-                                  QStringLiteral("body"), QStringLiteral("#6B7280")),
+                                  QStringLiteral("body"),
+                                  AppTheme::sheet(QStringLiteral("{slate}"))),
             1);
         versionRows.append(none);
     }

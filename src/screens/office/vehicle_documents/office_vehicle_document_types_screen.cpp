@@ -67,7 +67,7 @@ VehicleDocTypeEditor::VehicleDocTypeEditor(std::optional<VehicleDocumentType> ty
     m_error->setObjectName(QStringLiteral("vehicleDocTypeEditorError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_error->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {red};")));
     m_error->hide();
     layout->addWidget(m_error);
 

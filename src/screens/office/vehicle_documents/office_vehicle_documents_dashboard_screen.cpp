@@ -237,8 +237,8 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
                                     .arg(tone.red())
                                     .arg(tone.green())
                                     .arg(tone.blue())
-                              : QStringLiteral("#FFFFFF"),
-                     selected ? tone.name() : QStringLiteral("#E5E7EB")));
+                              : AppTheme::sheet(QStringLiteral("{white}")),
+                     selected ? tone.name() : AppTheme::sheet(QStringLiteral("{rule}"))));
         auto *inner = new QVBoxLayout(button);
         inner->setSpacing(AppSpacing::xxs);
         auto *count = officeVehicleDocsText(
@@ -246,9 +246,9 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
             QStringLiteral("headline"), tone.name(), true);
         count->setObjectName(QStringLiteral("vehicleDocsTileCount"));
         inner->addWidget(count);
-        auto *label
-            = officeVehicleDocsText(QString::fromLatin1(tile.label), QStringLiteral("bodySmall"),
-                                    selected ? tone.name() : QStringLiteral("#6B7280"), selected);
+        auto *label = officeVehicleDocsText(
+            QString::fromLatin1(tile.label), QStringLiteral("bodySmall"),
+            selected ? tone.name() : AppTheme::sheet(QStringLiteral("{slate}")), selected);
         inner->addWidget(label);
         const VehicleDocsFilter filter = tile.filter;
         auto *screen = const_cast<OfficeVehicleDocumentsDashboardScreen *>(this);
@@ -289,7 +289,7 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
                 {{3, officeVehicleDocsText(slot.registration, QStringLiteral("body"), {}, true)},
                  {4,
                   officeVehicleDocsText(slot.typeName, QStringLiteral("body"),
-                                        QStringLiteral("#6B7280"))},
+                                        AppTheme::sheet(QStringLiteral("{slate}")))},
                  {0, chevron}},
                 true);
             row->setObjectName(QStringLiteral("vehicleDocsMissingRow"));
