@@ -66,6 +66,7 @@ inline constexpr int headline = 28;
 
 // The weights text is set in.
 namespace AppWeight {
+using Weight = QFont::Weight;
 inline constexpr QFont::Weight regular = QFont::Normal;
 inline constexpr QFont::Weight medium = QFont::Medium;
 inline constexpr QFont::Weight semiBold = QFont::DemiBold;
