@@ -23,7 +23,7 @@ constexpr int kBadgeBesideFromWidth = 300;
 // DriverHomeSurfaceCard's padding on each side.
 constexpr int kCardPadding = 16;
 
-QLabel *homeCardLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+QLabel *homeCardLabel(const QString &text, int size, AppWeight::Weight weight, const QColor &color,
                       const char *name = nullptr)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);

@@ -18,7 +18,7 @@
 namespace {
 
 QLabel *announcementDetailLabel(QVBoxLayout *layout, const char *name, const QString &text,
-                                int size, QFont::Weight weight, const QColor &color)
+                                int size, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setObjectName(QString::fromLatin1(name));

@@ -23,7 +23,7 @@
 namespace {
 
 QLabel *documentDetailLine(QVBoxLayout *layout, const char *name, const QString &text, int size,
-                           QFont::Weight weight, const QColor &color)
+                           AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setObjectName(QString::fromLatin1(name));

@@ -14,7 +14,7 @@
 namespace {
 
 QLabel *informationTileLine(QVBoxLayout *lines, const char *name, const QString &text, int size,
-                            QFont::Weight weight, const QColor &color)
+                            AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = driverPageLabel(text, size, weight, color, name);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -34,7 +34,7 @@ QLabel *rotaIconTile(const char *icon, const QColor &color)
     return tile;
 }
 
-QLabel *rotaText(const QString &text, int size, QFont::Weight weight, const QColor &color,
+QLabel *rotaText(const QString &text, int size, AppWeight::Weight weight, const QColor &color,
                  const char *name = nullptr)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);

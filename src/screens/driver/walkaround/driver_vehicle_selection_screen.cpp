@@ -215,14 +215,14 @@ void DriverVehicleSelectionScreen::renderList()
         auto *lines = new QVBoxLayout(card);
         lines->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
         lines->setSpacing(AppSpacing::xxs);
-        auto makeLine
-            = [](const QString &text, int pixelSize, QFont::Weight weight, const QColor &color) {
-                  QLabel *line = OfficeFonts::wrappedLabel(text, pixelSize, weight, color);
-                  line->setAttribute(Qt::WA_TransparentForMouseEvents);
-                  // Under the button's style sheet a palette colour would be lost.
-                  line->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
-                  return line;
-              };
+        auto makeLine = [](const QString &text, int pixelSize, AppWeight::Weight weight,
+                           const QColor &color) {
+            QLabel *line = OfficeFonts::wrappedLabel(text, pixelSize, weight, color);
+            line->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // Under the button's style sheet a palette colour would be lost.
+            line->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
+            return line;
+        };
         lines->addWidget(
             makeLine(vehicle.registration, AppType::bodyLarge, AppWeight::bold, AppPalette::ink));
         if (const std::optional<QString> meta = driverVehicleCardMeta(vehicle))
