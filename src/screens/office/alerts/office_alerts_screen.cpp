@@ -69,7 +69,7 @@ QColor alertsTintOf(const Alert &alert)
     return tint ? alertsColor(*tint) : QColor();
 }
 
-QLabel *alertsCell(const QString &text, QFont::Weight weight = AppWeight::regular,
+QLabel *alertsCell(const QString &text, AppWeight::Weight weight = AppWeight::regular,
                    const QColor &color = AppPalette::ink)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, 13, weight, color);

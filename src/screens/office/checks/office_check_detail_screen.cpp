@@ -38,7 +38,8 @@ Q_LOGGING_CATEGORY(lcOfficeCheckDetail, "plimsorra.office.check_detail")
 
 namespace office_check_detail_screen_detail {
 
-QLabel *checkDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *checkDetailText(const QString &text, int size, AppWeight::Weight weight,
+                        const QColor &color)
 {
     return OfficeDetailParts::text(text, size, weight, color);
 }

@@ -61,7 +61,7 @@ const QList<PlimsorraDownloadWindow> &checksWindows()
     return windows;
 }
 
-QLabel *checksRowText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *checksRowText(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);

@@ -26,7 +26,7 @@ namespace office_dashboard_cards_detail {
 const QColor kSlateText(0x1F, 0x29, 0x37);
 const QColor kGreyText(0x6B, 0x72, 0x80);
 
-QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+QLabel *textLabel(const QString &text, int size, AppWeight::Weight weight, const QColor &color,
                   bool wrap = false)
 {
     auto *label = new QLabel(text);

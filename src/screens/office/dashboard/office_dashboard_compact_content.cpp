@@ -35,7 +35,7 @@ constexpr int summaryRowTileHeight = 80;
 constexpr double summaryTileWidthPerHeight = 2.4;
 constexpr double snapshotTileWidthPerHeight = 2.05;
 
-QLabel *compactText(const QString &text, int size, QFont::Weight weight, const QColor &color,
+QLabel *compactText(const QString &text, int size, AppWeight::Weight weight, const QColor &color,
                     bool wrap = false)
 {
     auto *label = new QLabel(text);
@@ -47,7 +47,7 @@ QLabel *compactText(const QString &text, int size, QFont::Weight weight, const Q
 
 // A one-line text that ends in "…" where its row is short of room, rather than holding the
 // page wider than the phone: a long subtitle or company name ran the cards under the scroll bar.
-QLabel *compactLine(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *compactLine(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     auto *label = new ElidedLabel(text);
     OfficeFonts::apply(label, size, weight, color);

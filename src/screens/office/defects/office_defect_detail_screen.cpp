@@ -36,7 +36,8 @@ Q_LOGGING_CATEGORY(lcOfficeDefectDetail, "plimsorra.office.defect_detail")
 
 namespace office_defect_detail_screen_detail {
 
-QLabel *defectDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *defectDetailText(const QString &text, int size, AppWeight::Weight weight,
+                         const QColor &color)
 {
     QLabel *label = OfficeDetailParts::text(text, size, weight, color);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -83,7 +83,7 @@ const QString &defectsFieldSheet()
     return sheet;
 }
 
-QLabel *defectsRowText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *defectsRowText(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setTextFormat(Qt::PlainText);

@@ -54,7 +54,8 @@ QString zoneLine(const DepotVerificationZone &zone)
              zone.active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
 }
 
-QLabel *editorTextLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *editorTextLabel(const QString &text, int size, AppWeight::Weight weight,
+                        const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));

@@ -27,7 +27,7 @@ namespace office_depots_screen_detail {
 
 namespace P = AppPalette;
 
-QLabel *depotsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *depotsLabel(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     // The app's style sheet overrides palette colours.

@@ -25,7 +25,8 @@ namespace office_geofence_diagnostics_screen_detail {
 namespace P = AppPalette;
 namespace G = GeofenceDiagnosticsPresentation;
 
-QLabel *diagnosticsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *diagnosticsLabel(const QString &text, int size, AppWeight::Weight weight,
+                         const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     // The app's style sheet overrides palette colours.

@@ -68,7 +68,8 @@ struct OfficeVehicleDetailServices
 
 namespace office_vehicle_detail_screen_detail {
 
-QLabel *vehicleText(const QString &text, int size = 14, QFont::Weight weight = AppWeight::regular,
+QLabel *vehicleText(const QString &text, int size = 14,
+                    AppWeight::Weight weight = AppWeight::regular,
                     const QColor &colour = AppPalette::ink)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, colour);

@@ -32,7 +32,7 @@ Q_LOGGING_CATEGORY(lcOfficeIncidentsDashboard, "plimsorra.office.incidents")
 
 namespace office_incidents_dashboard_detail {
 
-QLabel *incidentsCell(const QString &text, QFont::Weight weight, const QColor &color)
+QLabel *incidentsCell(const QString &text, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeIncidentsText::label(text, 13, weight, color);
     label->setWordWrap(false);

@@ -28,7 +28,7 @@ QWidget *officeIncidentsPageHeader(const QString &title, const QString &subtitle
     return header;
 }
 
-QLabel *OfficeIncidentsText::label(const QString &text, int size, QFont::Weight weight,
+QLabel *OfficeIncidentsText::label(const QString &text, int size, AppWeight::Weight weight,
                                    const QColor &color)
 {
     return OfficeDetailParts::text(text, size, weight, color);

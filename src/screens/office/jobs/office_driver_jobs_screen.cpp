@@ -54,8 +54,8 @@ QFrame *driverJobsDivider()
     return rule;
 }
 
-QLabel *driverJobsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
-                        const QString &objectName)
+QLabel *driverJobsLabel(const QString &text, int size, AppWeight::Weight weight,
+                        const QColor &color, const QString &objectName)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setObjectName(objectName);

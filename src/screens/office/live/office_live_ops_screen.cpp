@@ -70,7 +70,7 @@ OfficeTintedTapRow *liveTintedRow(QHash<QString, QColor> &tints, const QString &
     return row;
 }
 
-QLabel *liveText(const QString &text, int size = 13, QFont::Weight weight = AppWeight::regular,
+QLabel *liveText(const QString &text, int size = 13, AppWeight::Weight weight = AppWeight::regular,
                  const QColor &color = AppPalette::ink)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);

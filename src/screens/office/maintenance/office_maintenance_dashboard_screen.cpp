@@ -819,7 +819,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildCard(int row) const
     top->addWidget(new MaintenanceStatusBadge(item.status), 0, Qt::AlignVCenter);
     lines->addLayout(top);
     const auto line = [&lines](const QString &text, int size, const QColor &color,
-                               QFont::Weight weight = AppWeight::regular) {
+                               AppWeight::Weight weight = AppWeight::regular) {
         QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
         lines->addWidget(label);

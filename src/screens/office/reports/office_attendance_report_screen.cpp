@@ -35,7 +35,7 @@ const QList<AttendanceStatus> kFilterStatuses{
     AttendanceStatus::completed,       AttendanceStatus::late,    AttendanceStatus::missed,
     AttendanceStatus::manuallyAdjusted};
 
-QLabel *attendanceCellText(const QString &text, QFont::Weight weight, const QColor &color,
+QLabel *attendanceCellText(const QString &text, AppWeight::Weight weight, const QColor &color,
                            bool wrap = false, int pixels = 14)
 {
     // One line, or two for the late reason; what does not fit ends in "…".

@@ -19,7 +19,7 @@
 
 namespace office_hours_report_screen_detail {
 
-QLabel *hoursCellText(const QString &text, QFont::Weight weight, const QString &objectName,
+QLabel *hoursCellText(const QString &text, AppWeight::Weight weight, const QString &objectName,
                       bool elided)
 {
     // The first column is cut with an ellipsis on one line, never wrapped.

@@ -24,7 +24,7 @@ namespace P = AppPalette;
 constexpr int kCellPadding = 6;
 
 // A card's line lets presses through to the card, which is tapped and dragged as a whole.
-QLabel *rotaDayLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *rotaDayLabel(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeDetailParts::text(text, size, weight, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

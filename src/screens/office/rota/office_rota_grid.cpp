@@ -38,7 +38,7 @@ QColor rotaGridTint(const QColor &color, double opacity)
     return tinted;
 }
 
-QFont rotaGridFont(int pixelSize, QFont::Weight weight, bool strikeOut = false)
+QFont rotaGridFont(int pixelSize, AppWeight::Weight weight, bool strikeOut = false)
 {
     QFont font = QApplication::font();
     font.setPixelSize(pixelSize);

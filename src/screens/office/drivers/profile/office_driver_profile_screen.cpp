@@ -62,7 +62,7 @@ namespace {
 namespace ProfileScreenRules = OfficeDriverProfilePresentation;
 
 QLabel *driverProfileText(const QString &text, int size = 14,
-                          QFont::Weight weight = AppWeight::regular,
+                          AppWeight::Weight weight = AppWeight::regular,
                           const QColor &colour = AppPalette::ink)
 {
     return OfficeFonts::wrappedLabel(text, size, weight, colour);

@@ -37,7 +37,8 @@ namespace {
 
 namespace ProfileSectionRules = OfficeDriverProfilePresentation;
 
-QLabel *profileText(const QString &text, int size = 14, QFont::Weight weight = AppWeight::regular,
+QLabel *profileText(const QString &text, int size = 14,
+                    AppWeight::Weight weight = AppWeight::regular,
                     const QColor &colour = AppPalette::ink)
 {
     return OfficeFonts::wrappedLabel(text, size, weight, colour);
