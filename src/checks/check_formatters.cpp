@@ -191,17 +191,17 @@ std::optional<quint32> DefectFormatters::statusColor(DefectStatus status)
 {
     switch (status) {
     case DefectStatus::open:
-        return CheckColours::red;
+        return AppPaletteArgb::red;
     case DefectStatus::reviewed:
     case DefectStatus::acknowledged:
     case DefectStatus::awaitingParts:
-        return CheckColours::amber;
+        return AppPaletteArgb::amber;
     case DefectStatus::assigned:
     case DefectStatus::inProgress:
-        return CheckColours::blue;
+        return AppPaletteArgb::brandBlue;
     case DefectStatus::repaired:
     case DefectStatus::verified:
-        return CheckColours::green;
+        return AppPaletteArgb::green;
     case DefectStatus::closed:
         return std::nullopt;
     }
@@ -227,14 +227,14 @@ quint32 DefectFormatters::severityColor(DefectSeverity severity)
 {
     switch (severity) {
     case DefectSeverity::advisory:
-        return CheckColours::blue;
+        return AppPaletteArgb::brandBlue;
     case DefectSeverity::minor:
     case DefectSeverity::major:
-        return CheckColours::amber;
+        return AppPaletteArgb::amber;
     case DefectSeverity::critical:
-        return CheckColours::red;
+        return AppPaletteArgb::red;
     }
-    return CheckColours::amber;
+    return AppPaletteArgb::amber;
 }
 
 std::optional<QString> DefectFormatters::eventNotesLabel(const std::optional<QString> &notes)

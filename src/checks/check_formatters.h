@@ -3,20 +3,13 @@
 #include <QString>
 #include <optional>
 
+#include "app/app_palette_argb.h"
 #include "checks/defect.h"
 #include "checks/walkaround_check.h"
 #include "fleet/level_readings.h"
 #include "fleet/odometer_unit.h"
 #include "platform/time/date_time.h"
 #include "time/company_clock.h"
-
-// The colours that carry meaning, as ARGB.
-namespace CheckColours {
-inline constexpr quint32 red = 0xFFDC2626;
-inline constexpr quint32 amber = 0xFFF59E0B;
-inline constexpr quint32 blue = 0xFF1E88C7;
-inline constexpr quint32 green = 0xFF16A34A;
-} // namespace CheckColours
 
 // The short texts screens and documents show for checks and readings.
 class CheckFormatters

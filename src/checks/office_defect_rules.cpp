@@ -34,11 +34,11 @@ const QList<VehicleOperationalStatus> &OfficeDefectRules::vehicleStatusOrder()
 std::optional<DefectTint> OfficeDefectRules::surfaceTint(const Defect &defect)
 {
     if (defect.severity == DefectSeverity::critical && DefectService::isOpen(defect.status))
-        return DefectTint{CheckColours::red, 0.06};
+        return DefectTint{AppPaletteArgb::red, 0.06};
     if (defect.vehicleStatus == VehicleOperationalStatus::outOfService)
-        return DefectTint{CheckColours::red, 0.06};
+        return DefectTint{AppPaletteArgb::red, 0.06};
     if (defect.severity == DefectSeverity::major)
-        return DefectTint{CheckColours::amber, 0.08};
+        return DefectTint{AppPaletteArgb::amber, 0.08};
     return std::nullopt;
 }
 

@@ -33,8 +33,7 @@ namespace abd = alert_badges_detail;
 StatusBadgeColors AlertSeverityBadge::colorsOf(AlertSeverity severity)
 {
     const QColor colour = abd::alertArgb(AlertPresentation::severityColor(severity));
-    return {colour, OfficePalette::withOpacity(colour, 0.12),
-            OfficePalette::withOpacity(colour, 0.5)};
+    return {colour, AppPalette::withOpacity(colour, 0.12), AppPalette::withOpacity(colour, 0.5)};
 }
 
 AlertSeverityBadge::AlertSeverityBadge(AlertSeverity severity, QWidget *parent)
@@ -49,8 +48,7 @@ AlertSeverityBadge::~AlertSeverityBadge() = default;
 StatusBadgeColors AlertStatusChip::colorsOf(AlertStatus status)
 {
     const QColor colour = abd::alertArgb(AlertPresentation::statusColor(status));
-    return {colour, OfficePalette::withOpacity(colour, 0.08),
-            OfficePalette::withOpacity(colour, 0.4)};
+    return {colour, AppPalette::withOpacity(colour, 0.08), AppPalette::withOpacity(colour, 0.4)};
 }
 
 AlertStatusChip::AlertStatusChip(AlertStatus status, QWidget *parent)
@@ -71,33 +69,35 @@ AlertDetailDialog::AlertDetailDialog(const Alert &alert, const CompanyClock &clo
     setStyleSheet(QStringLiteral("QDialog#alertDetailDialog { background: white; }"));
     setMinimumWidth(440);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setContentsMargins(AppSpacing::xl, AppSpacing::xl, AppSpacing::xl, AppSpacing::lg);
     layout->setSpacing(0);
 
     auto *titleRow = new QHBoxLayout;
-    auto *title = OfficeFonts::wrappedLabel(alert.title, 18, QFont::Bold, OfficePalette::ink);
+    auto *title = OfficeFonts::wrappedLabel(alert.title, 18, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("alertDetailTitle"));
     titleRow->addWidget(title, 1);
     titleRow->addWidget(new AlertSeverityBadge(alert.severity), 0, Qt::AlignTop);
     layout->addLayout(titleRow);
-    layout->addSpacing(12);
-    auto *message = OfficeFonts::wrappedLabel(alert.message, 14, QFont::Normal, OfficePalette::ink);
+    layout->addSpacing(AppSpacing::md);
+    auto *message = OfficeFonts::wrappedLabel(alert.message, AppType::body, AppWeight::regular,
+                                              AppPalette::ink);
     message->setObjectName(QStringLiteral("alertDetailMessage"));
     layout->addWidget(message);
-    layout->addSpacing(12);
+    layout->addSpacing(AppSpacing::md);
 
     auto *lines = new QGridLayout;
-    lines->setHorizontalSpacing(8);
+    lines->setHorizontalSpacing(AppSpacing::sm);
     lines->setVerticalSpacing(6);
     lines->setColumnMinimumWidth(0, 130);
     lines->setColumnStretch(1, 1);
     int row = 0;
     for (const AlertPresentation::DetailLine &line : AlertPresentation::detailLines(alert, clock)) {
-        auto *label
-            = OfficeFonts::wrappedLabel(line.label, 13, QFont::Normal, OfficePalette::slate);
+        auto *label = OfficeFonts::wrappedLabel(line.label, AppType::label, AppWeight::regular,
+                                                AppPalette::slate);
         label->setObjectName(QStringLiteral("detailLineLabel"));
         label->setFixedWidth(130);
-        auto *value = OfficeFonts::wrappedLabel(line.value, 13, QFont::Normal, OfficePalette::ink);
+        auto *value = OfficeFonts::wrappedLabel(line.value, AppType::label, AppWeight::regular,
+                                                AppPalette::ink);
         value->setObjectName(QStringLiteral("detailLineValue"));
         lines->addWidget(label, row, 0, Qt::AlignTop);
         lines->addWidget(value, row, 1);

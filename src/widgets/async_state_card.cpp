@@ -14,9 +14,9 @@ QWidget *stateCardRow(const QString &icon, const QString &message, bool loading)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     if (loading) {
-        auto *spinner = new ProgressSpinner(22, 2, OfficePalette::brandBlue);
+        auto *spinner = new ProgressSpinner(22, 2, AppPalette::brandBlue);
         spinner->setObjectName(QStringLiteral("loadingSpinner"));
         layout->addWidget(spinner, 0, Qt::AlignVCenter);
     } else {
@@ -28,15 +28,15 @@ QWidget *stateCardRow(const QString &icon, const QString &message, bool loading)
         tile->setText(icon);
         tile->setStyleSheet(
             QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; }")
-                .arg(OfficePalette::css(OfficePalette::brandBlue),
-                     OfficePalette::css(OfficePalette::paleBlue)));
+                .arg(AppPalette::css(AppPalette::brandBlue),
+                     AppPalette::css(AppPalette::paleBlue)));
         layout->addWidget(tile, 0, Qt::AlignVCenter);
     }
     if (!message.isEmpty()) {
         auto *text = new QLabel(message);
         text->setObjectName(QStringLiteral("stateMessageLabel"));
         text->setWordWrap(true);
-        OfficeFonts::apply(text, 14, QFont::DemiBold, OfficePalette::slate);
+        OfficeFonts::apply(text, AppType::body, AppWeight::semiBold, AppPalette::slate);
         layout->addWidget(text, 1);
     } else {
         layout->addStretch(1);
@@ -89,14 +89,14 @@ void ProgressSpinner::timerEvent(QTimerEvent *event)
 
 StatusBadgeColors StatusBadgeColors::fromTone(const QColor &foreground)
 {
-    return {foreground, OfficePalette::statusBackground(foreground),
-            OfficePalette::statusBorder(foreground)};
+    return {foreground, AppPalette::statusBackground(foreground),
+            AppPalette::statusBorder(foreground)};
 }
 
 StatusBadgeColors StatusBadgeColors::grey(const QColor &onSurfaceVariant)
 {
-    return {onSurfaceVariant, OfficePalette::withOpacity(onSurfaceVariant, 0.1),
-            OfficePalette::withOpacity(onSurfaceVariant, 0.28)};
+    return {onSurfaceVariant, AppPalette::withOpacity(onSurfaceVariant, 0.1),
+            AppPalette::withOpacity(onSurfaceVariant, 0.28)};
 }
 
 StatusBadge::StatusBadge(const QString &label, const QString &icon, StatusBadgeColors colors,
@@ -114,7 +114,7 @@ StatusBadge::StatusBadge(const QString &label, const QString &icon, StatusBadgeC
         layout->addWidget(MaterialIcons::label(icon, 16, m_colors.foreground));
     auto *text = new QLabel(label);
     text->setObjectName(QStringLiteral("badgeLabel"));
-    OfficeFonts::apply(text, 12, QFont::Bold, m_colors.foreground);
+    OfficeFonts::apply(text, AppType::caption, AppWeight::bold, m_colors.foreground);
     layout->addWidget(text);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }

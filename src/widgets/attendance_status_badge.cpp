@@ -1,13 +1,14 @@
 #include "widgets/attendance_status_badge.h"
 
+#include "app/ui/app_theme.h"
 #include "rota/shift_formatters.h"
 
 namespace attendance_status_badge_detail {
 
 StatusBadgeColors toned(const QColor &foreground)
 {
-    return {foreground, OfficePalette::statusBackground(foreground),
-            OfficePalette::withOpacity(foreground, 0.5)};
+    return {foreground, AppPalette::statusBackground(foreground),
+            AppPalette::withOpacity(foreground, 0.5)};
 }
 
 } // namespace attendance_status_badge_detail
@@ -58,17 +59,17 @@ StatusBadgeColors AttendanceStatusBadge::colorsFor(AttendanceStatus status, bool
         return d::toned(grey);
     switch (status) {
     case AttendanceStatus::expected:
-        return {onSurfaceVariant, OfficePalette::withOpacity(onSurfaceVariant, 0.1),
-                OfficePalette::withOpacity(onSurfaceVariant, 0.5)};
+        return {onSurfaceVariant, AppPalette::withOpacity(onSurfaceVariant, 0.1),
+                AppPalette::withOpacity(onSurfaceVariant, 0.5)};
     case AttendanceStatus::arrived:
     case AttendanceStatus::onShift:
-        return d::toned(OfficePalette::brandBlue);
+        return d::toned(AppPalette::brandBlue);
     case AttendanceStatus::completed:
-        return d::toned(OfficePalette::green);
+        return d::toned(AppPalette::green);
     case AttendanceStatus::late:
-        return d::toned(OfficePalette::amber);
+        return d::toned(AppPalette::amber);
     case AttendanceStatus::missed:
-        return d::toned(OfficePalette::red);
+        return d::toned(AppPalette::red);
     case AttendanceStatus::manuallyAdjusted:
         break;
     }

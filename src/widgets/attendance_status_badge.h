@@ -16,7 +16,7 @@ class AttendanceStatusBadge final : public StatusBadge
 public:
     explicit AttendanceStatusBadge(AttendanceStatus status,
                                    const std::optional<Shift> &shift = std::nullopt,
-                                   const QColor &onSurfaceVariant = OfficePalette::slate,
+                                   const QColor &onSurfaceVariant = AppPalette::slate,
                                    QWidget *parent = nullptr);
     ~AttendanceStatusBadge() override;
 
@@ -24,7 +24,7 @@ public:
 
     static QString iconFor(AttendanceStatus status, bool standby);
     static StatusBadgeColors colorsFor(AttendanceStatus status, bool standby,
-                                       const QColor &onSurfaceVariant = OfficePalette::slate);
+                                       const QColor &onSurfaceVariant = AppPalette::slate);
 
 private:
     AttendanceStatus m_status;

@@ -6,13 +6,13 @@ namespace {
 
 StatusBadgeColors success()
 {
-    return StatusBadgeColors::fromTone(QColor::fromRgba(CheckColours::green));
+    return StatusBadgeColors::fromTone(QColor::fromRgba(AppPaletteArgb::green));
 }
 
 // A reported defect is a warning to act on, not a failure: amber, never red.
 StatusBadgeColors warning()
 {
-    return StatusBadgeColors::fromTone(QColor::fromRgba(CheckColours::amber));
+    return StatusBadgeColors::fromTone(QColor::fromRgba(AppPaletteArgb::amber));
 }
 
 CheckBadgeStyle styleOf(const QString &label, const char *icon, StatusBadgeColors colors)

@@ -20,7 +20,7 @@ namespace CheckBadgeStyles {
 // onSurfaceVariant is the theme's secondary-text colour, which the draft badge follows; pass
 // and defect keep their fixed green and amber.
 CheckBadgeStyle of(WalkaroundCheckStatus status,
-                   const QColor &onSurfaceVariant = OfficePalette::slate);
+                   const QColor &onSurfaceVariant = AppPalette::slate);
 CheckBadgeStyle of(ChecklistItemStatus status);
 } // namespace CheckBadgeStyles
 
@@ -32,7 +32,7 @@ class CheckStatusBadge final : public StatusBadge
 
 public:
     explicit CheckStatusBadge(WalkaroundCheckStatus status, QWidget *parent = nullptr,
-                              const QColor &onSurfaceVariant = OfficePalette::slate);
+                              const QColor &onSurfaceVariant = AppPalette::slate);
     ~CheckStatusBadge() override;
 
     WalkaroundCheckStatus status() const { return m_status; }

@@ -40,26 +40,25 @@ QString answerSegmentStyle(const QColor &colour, bool selected)
 {
     return QStringLiteral("QPushButton { min-height: 48px; border-radius: 12px; color: %1; "
                           "background: %2; border: %3px solid %4; font-weight: %5; }")
-        .arg(OfficePalette::css(colour),
-             OfficePalette::css(OfficePalette::statusBackground(colour, selected ? 0.18 : 0.04)))
+        .arg(AppPalette::css(colour),
+             AppPalette::css(AppPalette::statusBackground(colour, selected ? 0.18 : 0.04)))
         .arg(selected ? 2 : 1)
-        .arg(OfficePalette::css(selected ? colour : OfficePalette::statusBorder(colour, 0.3)),
+        .arg(AppPalette::css(selected ? colour : AppPalette::statusBorder(colour, 0.3)),
              selected ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
 
 QString itemCardStyle(const ChecklistItemView &view)
 {
-    QColor border = OfficePalette::borderBlue;
-    QColor fill = OfficePalette::white;
+    QColor border = AppPalette::borderBlue;
+    QColor fill = AppPalette::white;
     if (view.answered) {
-        const QColor tone
-            = isSatisfactory(view.item.status) ? OfficePalette::green : OfficePalette::red;
-        border = OfficePalette::statusBorder(tone);
-        fill = OfficePalette::statusBackground(tone, 0.05);
+        const QColor tone = isSatisfactory(view.item.status) ? AppPalette::green : AppPalette::red;
+        border = AppPalette::statusBorder(tone);
+        fill = AppPalette::statusBackground(tone, 0.05);
     }
     return QStringLiteral("#checklistItemCard { background: %1; border: 1px solid %2; "
                           "border-radius: 14px; }")
-        .arg(OfficePalette::css(fill), OfficePalette::css(border));
+        .arg(AppPalette::css(fill), AppPalette::css(border));
 }
 
 } // namespace checklist_views
@@ -73,12 +72,12 @@ ChecklistAnswerControl::ChecklistAnswerControl(std::function<void()> onOk,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    m_ok = new QPushButton(MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::green),
+    m_ok = new QPushButton(MaterialIcons::icon(QStringLiteral("check"), 18, AppPalette::green),
                            QStringLiteral("OK / N/A"));
     m_ok->setObjectName(QStringLiteral("answerOkButton"));
-    m_defect = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("warning_amber"), 18, OfficePalette::red),
-        QStringLiteral("Defect"));
+    m_defect
+        = new QPushButton(MaterialIcons::icon(QStringLiteral("warning_amber"), 18, AppPalette::red),
+                          QStringLiteral("Defect"));
     m_defect->setObjectName(QStringLiteral("answerDefectButton"));
     for (QPushButton *segment : {m_ok, m_defect}) {
         segment->setCheckable(true);
@@ -105,8 +104,8 @@ void ChecklistAnswerControl::setSelected(bool okSelected, bool defectSelected)
 {
     m_ok->setChecked(okSelected);
     m_defect->setChecked(defectSelected);
-    clv::restyle(m_ok, clv::answerSegmentStyle(OfficePalette::green, okSelected));
-    clv::restyle(m_defect, clv::answerSegmentStyle(OfficePalette::red, defectSelected));
+    clv::restyle(m_ok, clv::answerSegmentStyle(AppPalette::green, okSelected));
+    clv::restyle(m_defect, clv::answerSegmentStyle(AppPalette::red, defectSelected));
 }
 
 ChecklistItemCard::ChecklistItemCard(const ChecklistItemActions &actions, QWidget *parent)
@@ -119,11 +118,11 @@ ChecklistItemCard::ChecklistItemCard(const ChecklistItemActions &actions, QWidge
     layout->setSpacing(10);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(AppSpacing::sm);
     m_stateIcon = new QLabel;
     m_stateIcon->setObjectName(QStringLiteral("itemStateIcon"));
     titleRow->addWidget(m_stateIcon, 0, Qt::AlignTop);
-    m_title = OfficeFonts::wrappedLabel(QString(), 15, QFont::DemiBold, OfficePalette::ink);
+    m_title = OfficeFonts::wrappedLabel(QString(), 15, AppWeight::semiBold, AppPalette::ink);
     m_title->setObjectName(QStringLiteral("itemTitleLabel"));
     titleRow->addWidget(m_title, 1);
     // The info mark comes from the icon font: the text fonts have no glyph for it.
@@ -132,10 +131,11 @@ ChecklistItemCard::ChecklistItemCard(const ChecklistItemActions &actions, QWidge
                                     " Required"));
     m_required->setTextFormat(Qt::RichText);
     m_required->setObjectName(QStringLiteral("requiredLabel"));
-    OfficeFonts::apply(m_required, 12, QFont::DemiBold, OfficePalette::amber);
+    OfficeFonts::apply(m_required, AppType::caption, AppWeight::semiBold, AppPalette::amber);
     titleRow->addWidget(m_required, 0, Qt::AlignTop);
     layout->addLayout(titleRow);
-    m_description = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_description = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                              AppPalette::slate);
     m_description->setObjectName(QStringLiteral("itemDescriptionLabel"));
     layout->addWidget(m_description);
 
@@ -172,10 +172,9 @@ void ChecklistItemCard::showItem(const ChecklistItemView &view)
             = satisfactory ? QStringLiteral("check_circle") : QStringLiteral("error");
         m_stateIcon->setFont(MaterialIcons::font(20));
         m_stateIcon->setText(glyph);
-        clv::restyle(
-            m_stateIcon,
-            QStringLiteral("color: %1;")
-                .arg(OfficePalette::css(satisfactory ? OfficePalette::green : OfficePalette::red)));
+        clv::restyle(m_stateIcon,
+                     QStringLiteral("color: %1;")
+                         .arg(AppPalette::css(satisfactory ? AppPalette::green : AppPalette::red)));
         m_stateIcon->show();
     } else {
         m_stateIcon->hide();
@@ -299,7 +298,7 @@ ChecklistSectionCard::ChecklistSectionCard(QString title, ChecklistItemActions a
 {
     setObjectName(QStringLiteral("checklistSectionCard"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setContentsMargins(AppSpacing::md, AppSpacing::md, AppSpacing::md, AppSpacing::md);
     layout->setSpacing(10);
 
     m_header = new QPushButton;
@@ -307,8 +306,8 @@ ChecklistSectionCard::ChecklistSectionCard(QString title, ChecklistItemActions a
     m_header->setFlat(true);
     m_header->setAccessibleName(m_titleText);
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(12);
+    row->setContentsMargins(AppSpacing::xs, AppSpacing::xs, AppSpacing::xs, AppSpacing::xs);
+    row->setSpacing(AppSpacing::md);
     m_icon = new QLabel;
     m_icon->setObjectName(QStringLiteral("sectionIconLabel"));
     m_icon->setFont(MaterialIcons::font(22));
@@ -316,11 +315,13 @@ ChecklistSectionCard::ChecklistSectionCard(QString title, ChecklistItemActions a
     m_icon->setAlignment(Qt::AlignCenter);
     row->addWidget(m_icon);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_title = OfficeFonts::wrappedLabel(m_titleText, 16, QFont::Bold, OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    m_title = OfficeFonts::wrappedLabel(m_titleText, AppType::bodyLarge, AppWeight::bold,
+                                        AppPalette::ink);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
-    m_summary = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_summary = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                          AppPalette::slate);
     m_summary->setObjectName(QStringLiteral("sectionSummaryLabel"));
     m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_summary);
@@ -445,30 +446,29 @@ QString ChecklistSectionCard::summaryText() const
 void ChecklistSectionCard::showHeader(bool animated)
 {
     const bool complete = isComplete();
-    const QColor tone = complete ? OfficePalette::green : OfficePalette::slate;
+    const QColor tone = complete ? AppPalette::green : AppPalette::slate;
     m_icon->setText(complete
                         ? QStringLiteral("check_circle")
                         : ChecklistPresentation::iconLigature(checklistSectionIcon(m_titleText)));
-    clv::restyle(m_icon,
-                 QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
-                                "12px; }")
-                     .arg(OfficePalette::css(tone),
-                          OfficePalette::css(OfficePalette::statusBackground(tone))));
+    clv::restyle(
+        m_icon,
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
+                       "12px; }")
+            .arg(AppPalette::css(tone), AppPalette::css(AppPalette::statusBackground(tone))));
     m_summary->setText(summaryText());
     m_progress->setText(progressText());
-    clv::restyle(m_progress,
-                 QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
-                                "10px; padding: 2px 8px; }")
-                     .arg(OfficePalette::css(tone),
-                          OfficePalette::css(OfficePalette::statusBackground(tone))));
+    clv::restyle(
+        m_progress,
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
+                       "10px; padding: 2px 8px; }")
+            .arg(AppPalette::css(tone), AppPalette::css(AppPalette::statusBackground(tone))));
     m_chevron->setText(m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
     openBody(m_expanded, animated);
-    clv::restyle(
-        this,
-        QStringLiteral("#checklistSectionCard { background: %1; border: 1px solid %2; "
-                       "border-radius: 16px; }")
-            .arg(OfficePalette::css(OfficePalette::white),
-                 OfficePalette::css(complete ? OfficePalette::green : OfficePalette::borderBlue)));
+    clv::restyle(this,
+                 QStringLiteral("#checklistSectionCard { background: %1; border: 1px solid %2; "
+                                "border-radius: 16px; }")
+                     .arg(AppPalette::css(AppPalette::white),
+                          AppPalette::css(complete ? AppPalette::green : AppPalette::borderBlue)));
 }
 
 ChecklistBottomActionBar::ChecklistBottomActionBar(std::function<void()> onSubmit,
@@ -477,9 +477,10 @@ ChecklistBottomActionBar::ChecklistBottomActionBar(std::function<void()> onSubmi
 {
     setObjectName(QStringLiteral("checklistBottomActionBar"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 12);
-    layout->setSpacing(8);
-    m_hint = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    layout->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, AppSpacing::md);
+    layout->setSpacing(AppSpacing::sm);
+    m_hint = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                       AppPalette::slate);
     m_hint->setObjectName(QStringLiteral("submitHintLabel"));
     layout->addWidget(m_hint);
     auto *row = new QHBoxLayout;
@@ -491,8 +492,8 @@ ChecklistBottomActionBar::ChecklistBottomActionBar(std::function<void()> onSubmi
         QStringLiteral("QPushButton { min-height: 48px; color: %1; background: %2;"
                        " border: 1.5px solid %1; border-radius: 12px; }"
                        "QPushButton:hover { background: %3; }")
-            .arg(OfficePalette::css(OfficePalette::red), OfficePalette::css(OfficePalette::white),
-                 OfficePalette::css(QColor(0xFE, 0xF2, 0xF2))));
+            .arg(AppPalette::css(AppPalette::red), AppPalette::css(AppPalette::white),
+                 AppPalette::css(QColor(0xFE, 0xF2, 0xF2))));
     connect(m_cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
         if (onCancel)
             onCancel();
@@ -521,11 +522,11 @@ void ChecklistBottomActionBar::showState(bool submitting, bool gateOpen, const Q
     if (submitting) {
         m_submit->setText(QStringLiteral("Submitting\u2026"));
         m_submit->setIcon(
-            MaterialIcons::icon(QStringLiteral("hourglass_top"), 18, OfficePalette::white));
+            MaterialIcons::icon(QStringLiteral("hourglass_top"), 18, AppPalette::white));
         m_submit->setEnabled(false);
     } else {
         m_submit->setText(submitLabel);
-        m_submit->setIcon(MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::white));
+        m_submit->setIcon(MaterialIcons::icon(QStringLiteral("check"), 18, AppPalette::white));
         m_submit->setEnabled(gateOpen);
     }
     m_submit->setAccessibleName(m_submit->text());
@@ -537,21 +538,21 @@ ChecklistBanner::ChecklistBanner(const QString &iconLigature, const QColor &colo
     setObjectName(QStringLiteral("checklistBanner"));
     setStyleSheet(QStringLiteral("#checklistBanner { background: %1; border: 1px solid %2; "
                                  "border-radius: 14px; }")
-                      .arg(OfficePalette::css(OfficePalette::statusBackground(colour, 0.08)),
-                           OfficePalette::css(OfficePalette::statusBorder(colour, 0.35))));
+                      .arg(AppPalette::css(AppPalette::statusBackground(colour, 0.08)),
+                           AppPalette::css(AppPalette::statusBorder(colour, 0.35))));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(AppSpacing::md, 10, AppSpacing::md, 10);
+    row->setSpacing(AppSpacing::md);
     auto *icon = new QLabel(iconLigature);
     icon->setFont(MaterialIcons::font(20));
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; }")
-            .arg(OfficePalette::css(colour),
-                 OfficePalette::css(OfficePalette::statusBackground(colour, 0.18))));
+    icon->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; }")
+                            .arg(AppPalette::css(colour),
+                                 AppPalette::css(AppPalette::statusBackground(colour, 0.18))));
     row->addWidget(icon, 0, Qt::AlignTop);
-    m_text = OfficeFonts::wrappedLabel(QString(), 14, QFont::Medium, OfficePalette::ink);
+    m_text
+        = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::medium, AppPalette::ink);
     m_text->setObjectName(QStringLiteral("checklistBannerText"));
     row->addWidget(m_text, 1);
     hide();
@@ -569,42 +570,41 @@ GeneralDefectNotesCard::GeneralDefectNotesCard(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("generalDefectNotesCard"));
-    setStyleSheet(QStringLiteral("#generalDefectNotesCard { background: %1; border: 1px solid %2; "
-                                 "border-radius: 16px; }")
-                      .arg(OfficePalette::css(OfficePalette::white),
-                           OfficePalette::css(OfficePalette::borderBlue)));
+    setStyleSheet(
+        QStringLiteral("#generalDefectNotesCard { background: %1; border: 1px solid %2; "
+                       "border-radius: 16px; }")
+            .arg(AppPalette::css(AppPalette::white), AppPalette::css(AppPalette::borderBlue)));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, 14);
     layout->setSpacing(10);
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(AppSpacing::md);
     auto *icon = new QLabel(QStringLiteral("notes"));
     icon->setFont(MaterialIcons::font(22));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; }")
-            .arg(OfficePalette::css(OfficePalette::slate),
-                 OfficePalette::css(OfficePalette::statusBackground(OfficePalette::slate))));
+    icon->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; }")
+                            .arg(AppPalette::css(AppPalette::slate),
+                                 AppPalette::css(AppPalette::statusBackground(AppPalette::slate))));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("General defect notes"), 16,
-                                               QFont::Bold, OfficePalette::ink));
+    texts->setSpacing(AppSpacing::xxs);
+    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("General defect notes"),
+                                               AppType::bodyLarge, AppWeight::bold,
+                                               AppPalette::ink));
     texts->addWidget(OfficeFonts::wrappedLabel(
-        QStringLiteral("Optional \u2014 anything not covered by a checklist item."), 13,
-        QFont::Normal, OfficePalette::slate));
+        QStringLiteral("Optional \u2014 anything not covered by a checklist item."), AppType::label,
+        AppWeight::regular, AppPalette::slate));
     row->addLayout(texts, 1);
     auto *pill = new QLabel(QStringLiteral("Optional"));
-    pill->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; "
-                       "padding: 2px 8px; }")
-            .arg(OfficePalette::css(OfficePalette::slate),
-                 OfficePalette::css(OfficePalette::statusBackground(OfficePalette::slate))));
+    pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; "
+                                       "padding: 2px 8px; }")
+                            .arg(AppPalette::css(AppPalette::slate),
+                                 AppPalette::css(AppPalette::statusBackground(AppPalette::slate))));
     row->addWidget(pill, 0, Qt::AlignTop);
     layout->addLayout(row);
-    auto *label = OfficeFonts::wrappedLabel(QStringLiteral("Notes"), 13, QFont::Medium,
-                                            OfficePalette::slate);
+    auto *label = OfficeFonts::wrappedLabel(QStringLiteral("Notes"), AppType::label,
+                                            AppWeight::medium, AppPalette::slate);
     layout->addWidget(label);
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("generalDefectNotesEdit"));
@@ -626,14 +626,14 @@ ChecklistLoadingSkeleton::ChecklistLoadingSkeleton(QWidget *parent)
     setObjectName(QStringLiteral("checklistLoadingSkeleton"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     for (const int height : {96, 72, 180, 220}) {
         auto *placeholder = new QFrame;
         placeholder->setObjectName(QStringLiteral("skeletonCard"));
         placeholder->setFixedHeight(height);
         placeholder->setStyleSheet(
             QStringLiteral("#skeletonCard { background: %1; border-radius: 16px; }")
-                .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                .arg(AppPalette::css(AppPalette::borderBlue)));
         layout->addWidget(placeholder);
     }
     layout->addStretch(1);
@@ -646,24 +646,25 @@ ChecklistHeader::ChecklistHeader(QWidget *parent)
 {
     setObjectName(QStringLiteral("checklistHeader"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setContentsMargins(0, 0, 0, AppSpacing::xs);
     layout->setSpacing(10);
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(AppSpacing::md);
     auto *tile = new QLabel(QStringLiteral("local_shipping"));
     tile->setFont(MaterialIcons::font(26));
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; }")
-                            .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                 OfficePalette::css(OfficePalette::paleBlue)));
+    tile->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; }")
+            .arg(AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::paleBlue)));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    m_registration = OfficeFonts::wrappedLabel(QString(), 24, QFont::Bold, OfficePalette::ink);
+    m_registration = OfficeFonts::wrappedLabel(QString(), 24, AppWeight::bold, AppPalette::ink);
     m_registration->setObjectName(QStringLiteral("headerRegistrationLabel"));
     names->addWidget(m_registration);
-    m_nickname = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+    m_nickname = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::regular,
+                                           AppPalette::slate);
     m_nickname->setObjectName(QStringLiteral("headerNicknameLabel"));
     names->addWidget(m_nickname);
     row->addLayout(names, 1);
@@ -684,20 +685,19 @@ ChecklistHeader::ChecklistHeader(QWidget *parent)
                              Chip{&m_mileagePill, &m_mileage, "speed", "mileageChipLabel"}}) {
         auto *pill = new QFrame;
         pill->setObjectName(QStringLiteral("checklistMetaChip"));
-        pill->setStyleSheet(QStringLiteral("QFrame#checklistMetaChip { background: %1; border: 1px "
-                                           "solid %2; border-radius: 14px; }")
-                                .arg(OfficePalette::css(OfficePalette::white),
-                                     OfficePalette::css(OfficePalette::borderBlue)));
+        pill->setStyleSheet(
+            QStringLiteral("QFrame#checklistMetaChip { background: %1; border: 1px "
+                           "solid %2; border-radius: 14px; }")
+                .arg(AppPalette::css(AppPalette::white), AppPalette::css(AppPalette::borderBlue)));
         auto *row = new QHBoxLayout(pill);
-        row->setContentsMargins(10, 4, 10, 4);
+        row->setContentsMargins(10, AppSpacing::xs, 10, AppSpacing::xs);
         row->setSpacing(6);
-        QLabel *icon
-            = MaterialIcons::label(QString::fromLatin1(chip.icon), 16, OfficePalette::slate);
+        QLabel *icon = MaterialIcons::label(QString::fromLatin1(chip.icon), 16, AppPalette::slate);
         icon->setObjectName(QStringLiteral("metaChipIcon"));
         row->addWidget(icon, 0, Qt::AlignVCenter);
         auto *text = new QLabel;
         text->setObjectName(QString::fromLatin1(chip.name));
-        OfficeFonts::apply(text, 13, QFont::Medium, OfficePalette::ink);
+        OfficeFonts::apply(text, AppType::label, AppWeight::medium, AppPalette::ink);
         row->addWidget(text, 0, Qt::AlignVCenter);
         chips->addWidget(pill);
         *chip.pill = pill;

@@ -11,7 +11,7 @@ namespace defect_chips_detail {
 QColor defectChipStatusColor(DefectStatus status)
 {
     const std::optional<quint32> argb = DefectFormatters::statusColor(status);
-    return argb ? QColor::fromRgba(*argb) : OfficePalette::slate;
+    return argb ? QColor::fromRgba(*argb) : AppPalette::slate;
 }
 
 QString defectChipSheet(const char *widget, const QColor &color, double fill, double border,
@@ -19,9 +19,9 @@ QString defectChipSheet(const char *widget, const QColor &color, double fill, do
 {
     return QStringLiteral("%1 { color: %2; background: %3; border: 1px solid %4;"
                           " border-radius: %5px; padding: 2px 8px; }")
-        .arg(QLatin1String(widget), OfficePalette::css(color),
-             OfficePalette::css(OfficePalette::withOpacity(color, fill)),
-             OfficePalette::css(OfficePalette::withOpacity(color, border)))
+        .arg(QLatin1String(widget), AppPalette::css(color),
+             AppPalette::css(AppPalette::withOpacity(color, fill)),
+             AppPalette::css(AppPalette::withOpacity(color, border)))
         .arg(radius);
 }
 
@@ -58,13 +58,13 @@ DefectChipStyle DefectChipStyles::of(VehicleOperationalStatus status)
 {
     switch (status) {
     case VehicleOperationalStatus::available:
-        return {vehicleStatusLabel(status), QColor::fromRgba(CheckColours::green),
+        return {vehicleStatusLabel(status), QColor::fromRgba(AppPaletteArgb::green),
                 QStringLiteral("check_circle")};
     case VehicleOperationalStatus::restricted:
-        return {vehicleStatusLabel(status), QColor::fromRgba(CheckColours::amber),
+        return {vehicleStatusLabel(status), QColor::fromRgba(AppPaletteArgb::amber),
                 QStringLiteral("warning")};
     case VehicleOperationalStatus::outOfService:
-        return {vehicleStatusLabel(status), QColor::fromRgba(CheckColours::red),
+        return {vehicleStatusLabel(status), QColor::fromRgba(AppPaletteArgb::red),
                 QStringLiteral("do_not_disturb_on")};
     }
     return {};
@@ -77,7 +77,7 @@ DefectStatusChip::DefectStatusChip(DefectStatus status, QWidget *parent)
     const DefectChipStyle style = DefectChipStyles::of(status);
     setObjectName(QStringLiteral("defectStatusChip"));
     setText(style.label);
-    setFont(OfficeFonts::font(11, QFont::Bold));
+    setFont(OfficeFonts::font(11, AppWeight::bold));
     setStyleSheet(dcd::defectChipSheet("QLabel", style.color, 0.08, 0.4, 8));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Status: ") + style.label);
@@ -92,7 +92,7 @@ DefectSeverityBadge::DefectSeverityBadge(DefectSeverity severity, QWidget *paren
     const DefectChipStyle style = DefectChipStyles::of(severity);
     setObjectName(QStringLiteral("defectSeverityBadge"));
     setText(style.label);
-    setFont(OfficeFonts::font(11, QFont::Bold));
+    setFont(OfficeFonts::font(11, AppWeight::bold));
     const int radius = (fontMetrics().height() + 6) / 2;
     setStyleSheet(dcd::defectChipSheet("QLabel", style.color, 0.12, 0.5, radius));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -111,16 +111,16 @@ VehicleOperationalStatusChip::VehicleOperationalStatusChip(VehicleOperationalSta
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(dcd::defectChipSheet("VehicleOperationalStatusChip", style.color, 0.08, 0.4, 8));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 2, 8, 2);
-    row->setSpacing(4);
+    row->setContentsMargins(AppSpacing::sm, AppSpacing::xxs, AppSpacing::sm, AppSpacing::xxs);
+    row->setSpacing(AppSpacing::xs);
     QLabel *icon = MaterialIcons::label(style.icon, 14, style.color);
     icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     row->addWidget(icon);
     auto *text = new QLabel(style.label);
     text->setObjectName(QStringLiteral("vehicleStatusLabel"));
-    text->setFont(OfficeFonts::font(11, QFont::Bold));
+    text->setFont(OfficeFonts::font(11, AppWeight::bold));
     text->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                            .arg(OfficePalette::css(style.color)));
+                            .arg(AppPalette::css(style.color)));
     row->addWidget(text);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Vehicle status: ") + style.label);

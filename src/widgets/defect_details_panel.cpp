@@ -27,20 +27,20 @@ DefectDetailsPanel::DefectDetailsPanel(QString itemId, QString notes, QList<QByt
     layout->setSpacing(10);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto *icon = MaterialIcons::label(QStringLiteral("warning_amber"), 22, OfficePalette::red);
+    header->setSpacing(AppSpacing::md);
+    auto *icon = MaterialIcons::label(QStringLiteral("warning_amber"), 22, AppPalette::red);
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
-            .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::red))));
+    icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+                            .arg(AppPalette::css(AppPalette::statusBackground(AppPalette::red))));
     header->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Defect details"), 16, QFont::Bold,
-                                               OfficePalette::ink));
-    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Describe what needs attention"), 13,
-                                               QFont::Normal, OfficePalette::slate));
+    texts->setSpacing(AppSpacing::xxs);
+    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Defect details"), AppType::bodyLarge,
+                                               AppWeight::bold, AppPalette::ink));
+    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Describe what needs attention"),
+                                               AppType::label, AppWeight::regular,
+                                               AppPalette::slate));
     header->addLayout(texts, 1);
     layout->addLayout(header);
 
@@ -63,10 +63,11 @@ DefectDetailsPanel::DefectDetailsPanel(QString itemId, QString notes, QList<QByt
     });
     layout->addWidget(m_description);
 
-    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Photographs"), 14, QFont::Bold,
-                                                OfficePalette::ink));
+    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Photographs"), AppType::body,
+                                                AppWeight::bold, AppPalette::ink));
     layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Optional \u00b7 up to 3 photos"),
-                                                12, QFont::Normal, OfficePalette::slate));
+                                                AppType::caption, AppWeight::regular,
+                                                AppPalette::slate));
     auto *photoArea = new QWidget;
     m_photoFlow = new FlowLayout(photoArea, 10, 10);
     layout->addWidget(photoArea);

@@ -55,14 +55,14 @@ void AddPhotoTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kPhotoTileRadius, kPhotoTileRadius);
-    painter.fillPath(shape, isDown() ? OfficePalette::borderBlue : OfficePalette::paleBlue);
+    painter.fillPath(shape, isDown() ? AppPalette::borderBlue : AppPalette::paleBlue);
     painter.setPen(
-        QPen(hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue, 1.5, Qt::DashLine));
+        QPen(hasFocus() ? AppPalette::brandBlue : AppPalette::borderBlue, 1.5, Qt::DashLine));
     painter.drawPath(shape);
-    painter.setPen(OfficePalette::brandBlue);
+    painter.setPen(AppPalette::brandBlue);
     painter.setFont(MaterialIcons::font(26));
     painter.drawText(QRect(0, 14, width(), 30), Qt::AlignCenter, QStringLiteral("add_a_photo"));
-    painter.setFont(OfficeFonts::font(12, QFont::DemiBold));
+    painter.setFont(OfficeFonts::font(AppType::caption, AppWeight::semiBold));
     painter.drawText(QRect(0, 50, width(), 22), Qt::AlignCenter, text());
 }
 
@@ -78,11 +78,11 @@ PhotoThumbnail::PhotoThumbnail(const QByteArray &photo, std::function<void()> on
     m_remove->setAccessibleName(QStringLiteral("Remove photo"));
     m_remove->setToolTip(QStringLiteral("Remove photo"));
     m_remove->setFixedSize(kPhotoRemoveSide, kPhotoRemoveSide);
-    m_remove->setIcon(MaterialIcons::icon(QStringLiteral("close"), 14, OfficePalette::white));
+    m_remove->setIcon(MaterialIcons::icon(QStringLiteral("close"), 14, AppPalette::white));
     m_remove->setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: %1px; background: %2; }")
             .arg(kPhotoRemoveSide / 2)
-            .arg(OfficePalette::css(OfficePalette::withOpacity(OfficePalette::ink, 0.75))));
+            .arg(AppPalette::css(AppPalette::withOpacity(AppPalette::ink, 0.75))));
     m_remove->move(AddPhotoTile::side - kPhotoRemoveSide - 4, 4);
     connect(m_remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {
         if (onRemove)
@@ -100,7 +100,7 @@ void PhotoThumbnail::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), kPhotoTileRadius, kPhotoTileRadius);
     painter.setClipPath(shape);
     if (m_picture.isNull())
-        painter.fillPath(shape, OfficePalette::workspace);
+        painter.fillPath(shape, AppPalette::workspace);
     else
         painter.drawPixmap(0, 0, m_picture);
 }

@@ -20,38 +20,37 @@ DriverActionRow::DriverActionRow(const QString &icon, const QString &title, cons
     setAccessibleDescription(detail);
     if (look.background) {
         setStyleSheet(QStringLiteral("DriverActionRow { background: %1; border-radius: 14px; }")
-                          .arg(OfficePalette::css(*look.background)));
+                          .arg(AppPalette::css(*look.background)));
     }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(look.background ? 12 : 0, 10, look.background ? 12 : 0, 10);
-    row->setSpacing(12);
-    const QColor iconColor = look.tinted ? look.tile : OfficePalette::white;
-    const QColor tileColor = look.tinted ? OfficePalette::statusBackground(look.tile) : look.tile;
+    row->setSpacing(AppSpacing::md);
+    const QColor iconColor = look.tinted ? look.tile : AppPalette::white;
+    const QColor tileColor = look.tinted ? AppPalette::statusBackground(look.tile) : look.tile;
     QLabel *tile = MaterialIcons::label(icon, 22, iconColor);
     tile->setFixedSize(42, 42);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; color: %2;")
-                            .arg(OfficePalette::css(tileColor), OfficePalette::css(iconColor)));
+                            .arg(AppPalette::css(tileColor), AppPalette::css(iconColor)));
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *titleLabel = OfficeFonts::wrappedLabel(title, 15, QFont::Bold, OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    QLabel *titleLabel = OfficeFonts::wrappedLabel(title, 15, AppWeight::bold, AppPalette::ink);
     titleLabel->setObjectName(QStringLiteral("actionRowTitle"));
-    titleLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::ink)));
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::ink)));
     texts->addWidget(titleLabel);
     if (!detail.isEmpty()) {
-        QLabel *detailLabel
-            = OfficeFonts::wrappedLabel(detail, 13, QFont::Normal, OfficePalette::slate);
+        QLabel *detailLabel = OfficeFonts::wrappedLabel(detail, AppType::label, AppWeight::regular,
+                                                        AppPalette::slate);
         detailLabel->setObjectName(QStringLiteral("actionRowDetail"));
         detailLabel->setStyleSheet(
-            QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+            QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
         texts->addWidget(detailLabel);
     }
     row->addLayout(texts, 1);
     if (m_onTap) {
         QLabel *chevron
-            = MaterialIcons::label(QStringLiteral("chevron_right"), 22, OfficePalette::brandBlue);
+            = MaterialIcons::label(QStringLiteral("chevron_right"), 22, AppPalette::brandBlue);
         chevron->setObjectName(QStringLiteral("actionRowChevron"));
         row->addWidget(chevron, 0, Qt::AlignVCenter);
         setCursor(Qt::PointingHandCursor);

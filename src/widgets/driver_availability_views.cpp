@@ -37,33 +37,34 @@ DriverHolidayBalanceCard::DriverHolidayBalanceCard(const DriverHolidayAllowance 
     QWidget *body = child();
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto *tile = MaterialIcons::label(QStringLiteral("beach_access"), 22, OfficePalette::brandBlue);
+    row->setSpacing(AppSpacing::md);
+    auto *tile = MaterialIcons::label(QStringLiteral("beach_access"), 22, AppPalette::brandBlue);
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                            .arg(AppPalette::css(AppPalette::paleBlue)));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(4);
+    lines->setSpacing(AppSpacing::xs);
     row->addLayout(lines, 1);
     const bool has = Presentation::hasAllowance(allowance);
     m_headline
-        = balanceCardLine(lines, "balanceHeadlineLabel", 18, QFont::Bold, OfficePalette::ink);
+        = balanceCardLine(lines, "balanceHeadlineLabel", 18, AppWeight::bold, AppPalette::ink);
     m_headline->setText(has ? Presentation::holidayBalanceHeadline(allowance)
                             : QStringLiteral("No holiday allowance set"));
-    m_subtitle
-        = balanceCardLine(lines, "balanceSubtitleLabel", 13, QFont::Normal, OfficePalette::slate);
+    m_subtitle = balanceCardLine(lines, "balanceSubtitleLabel", AppType::label, AppWeight::regular,
+                                 AppPalette::slate);
     m_subtitle->setText(has ? Presentation::holidayBalanceSubtitle(allowance)
                             : QStringLiteral("Ask your office to set your annual allowance."));
-    m_year = balanceCardLine(lines, "holidayYearLabel", 13, QFont::DemiBold, OfficePalette::slate);
+    m_year = balanceCardLine(lines, "holidayYearLabel", AppType::label, AppWeight::semiBold,
+                             AppPalette::slate);
     m_year->setText(Presentation::holidayYearLabel(allowance));
     m_year->setVisible(has);
     const std::optional<QString> impact
         = requestDays ? Presentation::holidayRequestImpact(allowance, *requestDays) : std::nullopt;
     m_impactWarns = impact && Presentation::holidayRequestOverdraws(allowance, *requestDays);
-    m_impact = balanceCardLine(lines, "balanceImpactLabel", 13, QFont::DemiBold,
-                               m_impactWarns ? OfficePalette::amber : OfficePalette::slate);
+    m_impact = balanceCardLine(lines, "balanceImpactLabel", AppType::label, AppWeight::semiBold,
+                               m_impactWarns ? AppPalette::amber : AppPalette::slate);
     m_impact->setText(impact.value_or(QString()));
     m_impact->setVisible(impact.has_value());
 }
@@ -106,19 +107,19 @@ QColor DriverAvailabilityStatusBadge::colorFor(AvailabilityRequestStatus status)
     switch (status) {
     case Status::draft:
     case Status::recordedByOffice:
-        return OfficePalette::brandBlue;
+        return AppPalette::brandBlue;
     case Status::submitted:
-        return OfficePalette::amber;
+        return AppPalette::amber;
     case Status::approved:
     case Status::completed:
-        return OfficePalette::green;
+        return AppPalette::green;
     case Status::rejected:
-        return OfficePalette::red;
+        return AppPalette::red;
     case Status::cancelled:
     case Status::archived:
-        return OfficePalette::slate;
+        return AppPalette::slate;
     }
-    return OfficePalette::slate;
+    return AppPalette::slate;
 }
 
 QCoro::Task<std::optional<DriverHolidayAllowance>>

@@ -28,8 +28,8 @@ DriverHistoryCard::DriverHistoryCard(const WalkaroundCheck &check, const Company
         connect(this, &QAbstractButton::clicked, this, std::move(onTap));
     }
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(4);
+    layout->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, 14);
+    layout->setSpacing(AppSpacing::xs);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     if (onVehicleTap) {
@@ -40,12 +40,13 @@ DriverHistoryCard::DriverHistoryCard(const WalkaroundCheck &check, const Company
         link->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; "
                                            "color: %1; font-weight: 700; font-size: 16px; "
                                            "text-align: left; padding: 0; }")
-                                .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                                .arg(AppPalette::css(AppPalette::brandBlue)));
         connect(link, &QPushButton::clicked, this, std::move(onVehicleTap));
         top->addWidget(link, 1, Qt::AlignLeft);
         top->addStretch(1);
     } else {
-        QLabel *name = OfficeFonts::wrappedLabel(vehicle, 16, QFont::Bold, OfficePalette::ink);
+        QLabel *name = OfficeFonts::wrappedLabel(vehicle, AppType::bodyLarge, AppWeight::bold,
+                                                 AppPalette::ink);
         name->setObjectName(QStringLiteral("vehicleLabel"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         top->addWidget(name, 1);
@@ -55,7 +56,8 @@ DriverHistoryCard::DriverHistoryCard(const WalkaroundCheck &check, const Company
     top->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(top);
     const auto addLine = [&](const char *name, const QString &text) {
-        QLabel *label = OfficeFonts::wrappedLabel(text, 13, QFont::Normal, OfficePalette::slate);
+        QLabel *label = OfficeFonts::wrappedLabel(text, AppType::label, AppWeight::regular,
+                                                  AppPalette::slate);
         label->setObjectName(QString::fromLatin1(name));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(label);
@@ -102,8 +104,8 @@ void DriverHistoryCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-    painter.fillPath(path, OfficePalette::white);
-    painter.setPen(QPen(hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue,
-                        hasFocus() ? 2 : 1));
+    painter.fillPath(path, AppPalette::white);
+    painter.setPen(
+        QPen(hasFocus() ? AppPalette::brandBlue : AppPalette::borderBlue, hasFocus() ? 2 : 1));
     painter.drawPath(path);
 }

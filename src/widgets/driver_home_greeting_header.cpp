@@ -20,7 +20,7 @@ void styleGreetingCircleButton(QToolButton *button)
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: 20px; background: %1; }")
-            .arg(OfficePalette::css(OfficePalette::withOpacity(OfficePalette::white, 0.16))));
+            .arg(AppPalette::css(AppPalette::withOpacity(AppPalette::white, 0.16))));
 }
 
 } // namespace
@@ -31,9 +31,9 @@ DriverHomeGreetingHeader::DriverHomeGreetingHeader(std::function<void()> onRefre
 {
     setObjectName(QStringLiteral("driverHomeGreetingHeader"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 16, 16, 12);
+    row->setContentsMargins(20, AppSpacing::lg, AppSpacing::lg, AppSpacing::md);
     auto *column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(AppSpacing::xxs);
     m_greeting = new QLabel;
     m_greeting->setObjectName(QStringLiteral("greetingLabel"));
     DriverHomeVisual::applyGreeting(m_greeting);
@@ -44,7 +44,7 @@ DriverHomeGreetingHeader::DriverHomeGreetingHeader(std::function<void()> onRefre
     column->addWidget(m_name);
     row->addLayout(column, 1);
 
-    m_switch = new SessionAppSwitchButton(OfficePalette::white);
+    m_switch = new SessionAppSwitchButton(AppPalette::white);
     styleGreetingCircleButton(m_switch);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
     m_refresh = new QToolButton;
@@ -59,7 +59,7 @@ DriverHomeGreetingHeader::DriverHomeGreetingHeader(std::function<void()> onRefre
     // Centred on the button where the icon stands, shown instead of it while refreshing.
     auto *spinnerPlace = new QHBoxLayout(m_refresh);
     spinnerPlace->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new ProgressSpinner(18, 2, OfficePalette::white);
+    m_spinner = new ProgressSpinner(18, 2, AppPalette::white);
     m_spinner->setObjectName(QStringLiteral("refreshSpinner"));
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     spinnerPlace->addWidget(m_spinner, 0, Qt::AlignCenter);
@@ -75,9 +75,9 @@ void DriverHomeGreetingHeader::setValues(const QString &greeting, const QString 
     m_greeting->setText(greeting);
     const QString shown = name.trimmed().isEmpty() ? QStringLiteral("Driver") : name;
     m_name->setText(shown + QStringLiteral(" 👋"));
-    m_refresh->setIcon(
-        refreshing ? QIcon()
-                   : MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::white));
+    m_refresh->setIcon(refreshing
+                           ? QIcon()
+                           : MaterialIcons::icon(QStringLiteral("refresh"), 22, AppPalette::white));
     m_spinner->setVisible(refreshing);
     m_refresh->setProperty("spinning", refreshing);
     m_refresh->setEnabled(!refreshing && m_onRefresh != nullptr);

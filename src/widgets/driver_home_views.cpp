@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "app/ui/app_theme.h"
 #include "platform/ui/router_view.h"
 #include "widgets/async_state_card.h"
 
@@ -43,19 +44,19 @@ void applyShadow(QWidget *widget, const std::optional<BoxShadow> &shadow)
 
 void DriverHomeVisual::applyGreeting(QLabel *label)
 {
-    OfficeFonts::apply(label, 16, QFont::Medium,
-                       OfficePalette::withOpacity(OfficePalette::white, 0.92));
+    OfficeFonts::apply(label, AppType::bodyLarge, AppWeight::medium,
+                       AppPalette::withOpacity(AppPalette::white, 0.92));
 }
 
 void DriverHomeVisual::applyDriverName(QLabel *label)
 {
-    OfficeFonts::apply(label, 28, QFont::Bold, OfficePalette::white);
+    OfficeFonts::apply(label, AppType::headline, AppWeight::bold, AppPalette::white);
     label->setFont(spaced(label->font(), -0.5));
 }
 
 void DriverHomeVisual::applySectionTitle(QLabel *label)
 {
-    OfficeFonts::apply(label, 16, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(label, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     label->setFont(spaced(label->font(), -0.2));
 }
 
@@ -73,7 +74,7 @@ DriverDecoration DriverHomeVisual::cardDecoration(const QColor &color)
     return DriverDecoration{
         .fill = {color},
         .cornerRadius = 20,
-        .shadow = BoxShadow{OfficePalette::cardShadow, QPointF(0, 6), 18},
+        .shadow = BoxShadow{AppPalette::cardShadow, QPointF(0, 6), 18},
     };
 }
 
@@ -81,15 +82,15 @@ DriverDecoration DriverHomeVisual::actionButtonDecoration(bool enabled, bool fil
 {
     if (!filled) {
         return DriverDecoration{
-            .fill = {OfficePalette::white},
-            .border = enabled ? gradientEnd : OfficePalette::grey,
+            .fill = {AppPalette::white},
+            .border = enabled ? gradientEnd : AppPalette::grey,
             .borderWidth = 1.5,
             .cornerRadius = 16,
         };
     }
     if (!enabled) {
         return DriverDecoration{
-            .fill = {OfficePalette::withOpacity(OfficePalette::grey, 0.25)},
+            .fill = {AppPalette::withOpacity(AppPalette::grey, 0.25)},
             .cornerRadius = 16,
         };
     }
@@ -104,13 +105,13 @@ QColor driverDefectToneColour(VehicleDefectTone tone)
 {
     switch (tone) {
     case VehicleDefectTone::blocked:
-        return OfficePalette::red;
+        return AppPalette::red;
     case VehicleDefectTone::attention:
-        return OfficePalette::amber;
+        return AppPalette::amber;
     case VehicleDefectTone::clear:
         break;
     }
-    return OfficePalette::green;
+    return AppPalette::green;
 }
 
 QString driverDefectToneIcon(VehicleDefectTone tone)
@@ -131,11 +132,12 @@ QLabel *driverRegistrationPlate(const QString &registration)
     auto *plate = new QLabel(registration);
     plate->setTextFormat(Qt::PlainText);
     plate->setObjectName(QStringLiteral("registrationPlate"));
-    plate->setFont(OfficeFonts::font(13, QFont::Bold));
-    plate->setStyleSheet(
-        QStringLiteral("background: #FFD83D; color: %1; border: 1px solid %2; "
-                       "border-radius: 6px; padding: 2px 8px;")
-            .arg(OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::amber)));
+    plate->setFont(OfficeFonts::font(AppType::label, AppWeight::bold));
+    plate->setStyleSheet(QStringLiteral("background: %3; color: %1; border: 1px solid %2; "
+                                        "border-radius: 6px; padding: 2px 8px;")
+                             .arg(AppPalette::css(AppPalette::ink),
+                                  AppPalette::css(AppPalette::amber),
+                                  AppPalette::css(AppPalette::plateYellow)));
     return plate;
 }
 
@@ -143,8 +145,7 @@ QFrame *driverCardRule(Qt::Orientation orientation)
 {
     auto *line = new QFrame;
     line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }
 
@@ -157,8 +158,8 @@ void applyDriverEyebrow(QLabel *label)
 
 DriverSegmentedControlStyle driverSegmentedControlStyle(const QColor &onSurfaceVariant)
 {
-    return {onSurfaceVariant, OfficePalette::brandBlue,
-            OfficePalette::withOpacity(OfficePalette::brandBlue, 0.12)};
+    return {onSurfaceVariant, AppPalette::brandBlue,
+            AppPalette::withOpacity(AppPalette::brandBlue, 0.12)};
 }
 
 DriverHomeSurfaceCard::DriverHomeSurfaceCard(QWidget *child, QMargins padding, bool highlighted,
@@ -177,14 +178,14 @@ DriverHubLeadingAction::DriverHubLeadingAction(std::function<void()> action, QWi
     setObjectName(QStringLiteral("driverHubLeadingAction"));
     platform::ui::markBackControl(this);
     setFixedSize(44, 44);
-    setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::brandBlue));
+    setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, AppPalette::brandBlue));
     setIconSize(QSize(22, 22));
     setToolTip(QStringLiteral("Back"));
     setAccessibleName(QStringLiteral("Back"));
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: 12px; background: %1; }")
-            .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::brandBlue))));
+            .arg(AppPalette::css(AppPalette::statusBackground(AppPalette::brandBlue))));
     connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
@@ -254,7 +255,7 @@ void DriverActionBar::setLook(DriverDecoration decoration, QColor content)
 
 QSize DriverActionBar::sizeHint() const
 {
-    const QFont font = OfficeFonts::font(16, QFont::Bold);
+    const QFont font = OfficeFonts::font(AppType::bodyLarge, AppWeight::bold);
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
     return {2 * kBarPadding + kIconSize + kChevronSize + 2 * kBarSpacing + textWidth, barHeight};
 }
@@ -298,7 +299,7 @@ void DriverActionBar::paintEvent(QPaintEvent *event)
                             kChevronSize, kChevronSize);
     painter.setFont(MaterialIcons::font(kChevronSize));
     painter.drawText(chevronRect, Qt::AlignCenter, QStringLiteral("chevron_right"));
-    const QFont labelFont = OfficeFonts::font(16, QFont::Bold);
+    const QFont labelFont = OfficeFonts::font(AppType::bodyLarge, AppWeight::bold);
     painter.setFont(labelFont);
     const QRect textRect(iconRect.right() + 1 + kBarSpacing, 0,
                          chevronRect.left() - kBarSpacing - (iconRect.right() + 1 + kBarSpacing),
@@ -322,9 +323,8 @@ DriverPremiumCtaButton::DriverPremiumCtaButton(const QString &label, std::functi
     : DriverActionBar(
         icon.value_or(QStringLiteral("check_circle_outline")), busy ? busyLabel : label,
         DriverHomeVisual::actionButtonDecoration(premiumActive(enabled, busy, action)),
-        premiumActive(enabled, busy, action)
-            ? OfficePalette::white
-            : OfficePalette::withOpacity(OfficePalette::white, 0.7),
+        premiumActive(enabled, busy, action) ? AppPalette::white
+                                             : AppPalette::withOpacity(AppPalette::white, 0.7),
         parent)
     , m_label(label)
     , m_busyLabel(busyLabel)
@@ -363,7 +363,7 @@ void DriverPremiumCtaButton::applyLook()
 {
     const bool active = isEnabled();
     setLook(DriverHomeVisual::actionButtonDecoration(active),
-            active ? OfficePalette::white : OfficePalette::withOpacity(OfficePalette::white, 0.7));
+            active ? AppPalette::white : AppPalette::withOpacity(AppPalette::white, 0.7));
 }
 
 DriverPremiumCtaButton::~DriverPremiumCtaButton() = default;
@@ -410,7 +410,7 @@ DriverHomePrimaryActionButton::DriverHomePrimaryActionButton(const DriverHomePri
                                                              QWidget *parent)
     : DriverActionBar(iconFor(primary), primary.label.value_or(QString()),
                       DriverHomeVisual::actionButtonDecoration(enabled, filled),
-                      filled ? OfficePalette::white : DriverHomeVisual::gradientEnd, parent)
+                      filled ? AppPalette::white : DriverHomeVisual::gradientEnd, parent)
     , m_identityKey(primary.label.value_or(QString()) + QLatin1Char('-')
                     + (filled ? QStringLiteral("true") : QStringLiteral("false")))
     , m_filled(filled)
@@ -432,7 +432,7 @@ void DriverHomePrimaryActionButton::changeEvent(QEvent *event)
     DriverActionBar::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         setLook(DriverHomeVisual::actionButtonDecoration(isEnabled(), m_filled),
-                m_filled ? OfficePalette::white : DriverHomeVisual::gradientEnd);
+                m_filled ? AppPalette::white : DriverHomeVisual::gradientEnd);
 }
 
 void DriverHomePrimaryActionButton::setBusy(bool busy)
@@ -440,7 +440,7 @@ void DriverHomePrimaryActionButton::setBusy(bool busy)
     m_busy = busy;
     setEnabled(!busy);
     setLook(DriverHomeVisual::actionButtonDecoration(!busy, m_filled),
-            m_filled ? OfficePalette::white : DriverHomeVisual::gradientEnd);
+            m_filled ? AppPalette::white : DriverHomeVisual::gradientEnd);
     setSpinning(busy);
 }
 
@@ -451,7 +451,7 @@ DriverHomeSection::DriverHomeSection(QWidget *card, QWidget *parent)
     setObjectName(QStringLiteral("driverHomeSection"));
     auto *layout = new QVBoxLayout(this);
     // Room below for the card's shadow, and the gap to the next section.
-    layout->setContentsMargins(16, 0, 16, 16);
+    layout->setContentsMargins(AppSpacing::lg, 0, AppSpacing::lg, AppSpacing::lg);
     layout->setSpacing(0);
     if (m_card)
         layout->addWidget(m_card);

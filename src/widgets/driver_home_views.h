@@ -56,7 +56,7 @@ public:
     DriverHomeVisual() = delete;
 
     static inline const QColor gradientStart = QColor::fromRgba(0xFF1884C4);
-    static inline const QColor gradientEnd = QColor::fromRgba(0xFF0F6FA8);
+    static inline const QColor gradientEnd = AppPalette::actionBlue;
 
     // The greeting line of the home header, on the brand band.
     static void applyGreeting(QLabel *label);
@@ -65,7 +65,7 @@ public:
     // A label of that style, named where a name is given.
     static QLabel *sectionTitle(const QString &text, const char *name = nullptr);
 
-    static DriverDecoration cardDecoration(const QColor &color = OfficePalette::white);
+    static DriverDecoration cardDecoration(const QColor &color = AppPalette::white);
     static DriverDecoration actionButtonDecoration(bool enabled = true, bool filled = true);
 };
 
@@ -83,7 +83,7 @@ void applyDriverEyebrow(QLabel *label);
 
 // onSurfaceVariant: the theme's secondary-text colour.
 DriverSegmentedControlStyle driverSegmentedControlStyle(const QColor &onSurfaceVariant
-                                                        = OfficePalette::slate);
+                                                        = AppPalette::slate);
 
 // The driver card: white, or pale blue when highlighted, with the corner radius asked for.
 class DriverHomeSurfaceCard : public SurfaceCard

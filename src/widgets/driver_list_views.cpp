@@ -47,7 +47,7 @@ private:
 int driverFilterPillTextSize(const QString &label, int width)
 {
     for (const int size : kFilterPillTextSizes) {
-        QFont font = OfficeFonts::font(size, QFont::Bold);
+        QFont font = OfficeFonts::font(size, AppWeight::bold);
         if (QFontMetrics(font).horizontalAdvance(label) <= width - kFilterPillInset)
             return size;
     }
@@ -62,10 +62,10 @@ DriverFilterPillCard::DriverFilterPillCard(const QList<QStringList> &rows, int s
     , m_selected(selected)
 {
     setObjectName(QStringLiteral("filterPillCard"));
-    setStyleSheet(QStringLiteral("#filterPillCard { background: %1; border: 1px solid %2; "
-                                 "border-radius: 16px; }")
-                      .arg(OfficePalette::css(OfficePalette::white),
-                           OfficePalette::css(OfficePalette::borderBlue)));
+    setStyleSheet(
+        QStringLiteral("#filterPillCard { background: %1; border: 1px solid %2; "
+                       "border-radius: 16px; }")
+            .arg(AppPalette::css(AppPalette::white), AppPalette::css(AppPalette::borderBlue)));
     auto *rowsLayout = new QVBoxLayout(this);
     rowsLayout->setContentsMargins(6, 6, 6, 6);
     rowsLayout->setSpacing(6);
@@ -128,9 +128,8 @@ void DriverFilterPillCard::restyle()
             = QStringLiteral("QPushButton { min-height: 36px; border: none; border-radius: 12px; "
                              "padding: 0px 4px; font-weight: 700; font-size: %3px; "
                              "background: %1; color: %2; }")
-                  .arg(on ? OfficePalette::css(OfficePalette::brandBlue)
-                          : QStringLiteral("transparent"),
-                       OfficePalette::css(on ? OfficePalette::white : OfficePalette::slate))
+                  .arg(on ? AppPalette::css(AppPalette::brandBlue) : QStringLiteral("transparent"),
+                       AppPalette::css(on ? AppPalette::white : AppPalette::slate))
                   .arg(textSize);
         // A resize restyles: setting the same sheet again would repolish for nothing.
         if (m_pills[i]->styleSheet() != style)
@@ -144,10 +143,10 @@ DriverSegmentedControl::DriverSegmentedControl(const QStringList &labels, int se
     , m_selected(selected)
 {
     setObjectName(QStringLiteral("segmentedControl"));
-    setStyleSheet(QStringLiteral("#segmentedControl { background: %1; border: 1px solid %2; "
-                                 "border-radius: 18px; }")
-                      .arg(OfficePalette::css(OfficePalette::white),
-                           OfficePalette::css(OfficePalette::borderBlue)));
+    setStyleSheet(
+        QStringLiteral("#segmentedControl { background: %1; border: 1px solid %2; "
+                       "border-radius: 18px; }")
+            .arg(AppPalette::css(AppPalette::white), AppPalette::css(AppPalette::borderBlue)));
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(1, 1, 1, 1);
     line->setSpacing(0);
@@ -198,17 +197,17 @@ void DriverSegmentedControl::restyle()
         const int rightRadius = i == last ? 17 : 0;
         const QString divider = i == 0
             ? QStringLiteral("none")
-            : QStringLiteral("1px solid ") + OfficePalette::css(OfficePalette::borderBlue);
+            : QStringLiteral("1px solid ") + AppPalette::css(AppPalette::borderBlue);
         const QString style
             = QStringLiteral("QPushButton { min-height: 36px; border: none; border-left: %3; "
                              "border-top-left-radius: %4px; border-bottom-left-radius: %4px; "
                              "border-top-right-radius: %5px; border-bottom-right-radius: %5px; "
                              "padding: 0px 6px; font-weight: 700; font-size: 13px; "
                              "background: %1; color: %2; }")
-                  .arg(on ? OfficePalette::css(colours.selectedBackground)
+                  .arg(on ? AppPalette::css(colours.selectedBackground)
                           : QStringLiteral("transparent"),
-                       OfficePalette::css(on ? colours.selectedForeground
-                                             : colours.unselectedForeground),
+                       AppPalette::css(on ? colours.selectedForeground
+                                          : colours.unselectedForeground),
                        divider)
                   .arg(leftRadius)
                   .arg(rightRadius);
@@ -259,15 +258,16 @@ DriverListHeader::DriverListHeader(QWidget *parent)
 {
     setObjectName(QStringLiteral("listHeader"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->setSpacing(4);
-    m_headline = OfficeFonts::wrappedLabel(QString(), 22, QFont::Bold, OfficePalette::ink);
+    layout->setContentsMargins(AppSpacing::xs, 0, AppSpacing::xs, 0);
+    layout->setSpacing(AppSpacing::xs);
+    m_headline = OfficeFonts::wrappedLabel(QString(), 22, AppWeight::bold, AppPalette::ink);
     m_headline->setObjectName(QStringLiteral("headlineLabel"));
     QSizePolicy headlinePolicy = m_headline->sizePolicy();
     headlinePolicy.setRetainSizeWhenHidden(true);
     m_headline->setSizePolicy(headlinePolicy);
     m_headline->setMinimumHeight(m_headline->fontMetrics().lineSpacing());
-    m_subtitle = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+    m_subtitle = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::regular,
+                                           AppPalette::slate);
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     layout->addWidget(m_headline);
     layout->addWidget(m_subtitle);
@@ -349,7 +349,7 @@ QVBoxLayout *DriverListPage::showState(bool empty, const QString &emptyText)
     if (driverStateShown(column, isLoading(), m_options.loadingText, failure())) {
         if (failure() && !isLoading() && m_options.retry && m_options.refresh) {
             auto *retry = new QPushButton(
-                MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
+                MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::brandBlue),
                 QStringLiteral("Retry"));
             retry->setObjectName(QStringLiteral("retryButton"));
             retry->setFlat(true);

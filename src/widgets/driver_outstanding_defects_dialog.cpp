@@ -25,13 +25,13 @@ DriverOutstandingDefectsDialog::DriverOutstandingDefectsDialog(const Vehicle &ve
     setObjectName(QStringLiteral("outstandingDefectsDialog"));
     setWindowTitle(QStringLiteral("Outstanding defects"));
     auto *layout = new QVBoxLayout(this);
-    auto *title = OfficeFonts::wrappedLabel(QStringLiteral("Outstanding defects"), 18, QFont::Bold,
-                                            OfficePalette::ink);
+    auto *title = OfficeFonts::wrappedLabel(QStringLiteral("Outstanding defects"), 18,
+                                            AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(title);
     auto *summary = OfficeFonts::wrappedLabel(
-        outstandingDefectsSummary(vehicle.registration, int(defects.size())), 14, QFont::Normal,
-        OfficePalette::ink);
+        outstandingDefectsSummary(vehicle.registration, int(defects.size())), AppType::body,
+        AppWeight::regular, AppPalette::ink);
     summary->setObjectName(QStringLiteral("dialogText"));
     layout->addWidget(summary);
 
@@ -45,17 +45,17 @@ DriverOutstandingDefectsDialog::DriverOutstandingDefectsDialog(const Vehicle &ve
             listLayout->addWidget(divider);
         }
         auto *entry = new QVBoxLayout;
-        entry->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("• ")
-                                                       + DriverDefectPresentation::title(defect),
-                                                   14, QFont::DemiBold, OfficePalette::ink));
+        entry->addWidget(OfficeFonts::wrappedLabel(
+            QStringLiteral("• ") + DriverDefectPresentation::title(defect), AppType::body,
+            AppWeight::semiBold, AppPalette::ink));
         if (const std::optional<QString> description
             = DriverDefectPresentation::description(defect))
-            entry->addWidget(
-                OfficeFonts::wrappedLabel(*description, 13, QFont::Normal, OfficePalette::ink));
+            entry->addWidget(OfficeFonts::wrappedLabel(*description, AppType::label,
+                                                       AppWeight::regular, AppPalette::ink));
         entry->addWidget(OfficeFonts::wrappedLabel(
             QStringLiteral("Reported ") + CheckFormatters::historyDateTime(defect.reportedAt, clock)
                 + QStringLiteral(" · ") + DefectFormatters::statusLabel(defect.status),
-            12, QFont::Normal, OfficePalette::slate));
+            AppType::caption, AppWeight::regular, AppPalette::slate));
         listLayout->addLayout(entry);
     }
     auto *scroll = new QScrollArea;
@@ -66,7 +66,7 @@ DriverOutstandingDefectsDialog::DriverOutstandingDefectsDialog(const Vehicle &ve
     layout->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Acknowledging means you have been shown these defects. It does not "
                        "resolve them or confirm the vehicle is safe."),
-        12, QFont::Normal, OfficePalette::slate));
+        AppType::caption, AppWeight::regular, AppPalette::slate));
 
     // Three answers do not fit side by side across a phone: there each stands on a row of its
     // own, in the same order, as wide as the dialog. Every row is still a row of buttons, so the

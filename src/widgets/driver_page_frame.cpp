@@ -63,14 +63,14 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     auto *barHost = new QWidget;
     barHost->setObjectName(QStringLiteral("driverAppBar"));
     m_bar = new QHBoxLayout(barHost);
-    m_bar->setContentsMargins(8, 4, 8, 4);
+    m_bar->setContentsMargins(AppSpacing::sm, AppSpacing::xs, AppSpacing::sm, AppSpacing::xs);
     m_title = new QLabel(title);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
     // The app bar's title: large and left-aligned, as the page's name, not a caption.
-    OfficeFonts::apply(m_title, titlePixelSize, QFont::DemiBold, OfficePalette::ink);
-    m_title->setContentsMargins(8, 0, 0, 0);
+    OfficeFonts::apply(m_title, titlePixelSize, AppWeight::semiBold, AppPalette::ink);
+    m_title->setContentsMargins(AppSpacing::sm, 0, 0, 0);
     // The title, not the bar, holds the bar's height: a page that hides it to stand its own
     // header there keeps no empty band.
     m_title->setMinimumHeight(appBarHeight - 8);
@@ -89,14 +89,14 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto *canvas = new QWidget;
     auto *centring = new QHBoxLayout(canvas);
-    centring->setContentsMargins(16, 12, 16, 16);
+    centring->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::lg);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("pageColumn"));
     column->setMaximumWidth(maxContentWidth);
     m_column = column;
     m_content = new QVBoxLayout(column);
     m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(12);
+    m_content->setSpacing(AppSpacing::md);
     m_content->setAlignment(Qt::AlignTop);
     centring->addStretch(0);
     centring->addWidget(column, 1);
@@ -108,7 +108,7 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
 
     auto *footerHost = new QWidget;
     auto *footerCentring = new QHBoxLayout(footerHost);
-    footerCentring->setContentsMargins(16, 0, 16, 12);
+    footerCentring->setContentsMargins(AppSpacing::lg, 0, AppSpacing::lg, AppSpacing::md);
     auto *footerColumn = new QWidget;
     footerColumn->setMaximumWidth(maxContentWidth);
     m_footerColumn = footerColumn;
@@ -156,7 +156,7 @@ void DriverPageFrame::setBackArrow(std::function<void()> back)
     auto *arrow = new QToolButton;
     arrow->setObjectName(QStringLiteral("backButton"));
     arrow->setAccessibleName(QStringLiteral("Back"));
-    arrow->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::ink));
+    arrow->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, AppPalette::ink));
     arrow->setAutoRaise(true);
     arrow->setShortcut(Qt::Key_Escape);
     platform::ui::markBackControl(arrow);
@@ -246,7 +246,7 @@ QLabel *driverPageLabel(const QString &text, int size, QFont::Weight weight, con
                         const char *name)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
     if (name != nullptr)
         label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -254,7 +254,7 @@ QLabel *driverPageLabel(const QString &text, int size, QFont::Weight weight, con
 
 QLabel *driverEyebrowLabel(const QString &text)
 {
-    QLabel *label = driverPageLabel(text, 11, QFont::Bold, OfficePalette::brandBlue);
+    QLabel *label = driverPageLabel(text, 11, AppWeight::bold, AppPalette::brandBlue);
     applyDriverEyebrow(label);
     return label;
 }
@@ -294,7 +294,7 @@ DriverTabColumn driverTabColumn(QWidget *tab, const QString &title, const QStrin
                                                "{ background: transparent; }"));
     auto *holder = new QWidget;
     auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 24);
+    centre->setContentsMargins(0, 0, 0, AppSpacing::xl);
     auto *column = new QWidget;
     column->setMaximumWidth(DriverPageFrame::maxContentWidth);
     parts.column = OfficeLayouts::column(column, 0);
@@ -321,7 +321,7 @@ QToolButton *driverRefreshButton(std::function<void()> action, QObject *context)
 {
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 24, OfficePalette::brandBlue));
+    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 24, AppPalette::brandBlue));
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAccessibleName(QStringLiteral("Refresh"));
     refresh->setAutoRaise(true);

@@ -49,9 +49,9 @@ QLabel *readingIconTile(const QString &icon)
     tile->setAlignment(Qt::AlignCenter);
     tile->setFont(MaterialIcons::font(24));
     tile->setText(icon);
-    tile->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; }")
-                            .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                 OfficePalette::css(OfficePalette::paleBlue)));
+    tile->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; }")
+            .arg(AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::paleBlue)));
     return tile;
 }
 
@@ -63,7 +63,8 @@ QWidget *readingEmptyRow(const QString &icon, const QString &message, const QStr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kReadingCardSpacing);
     layout->addWidget(readingIconTile(icon), 0, Qt::AlignVCenter);
-    *label = OfficeFonts::wrappedLabel(message, 14, QFont::DemiBold, OfficePalette::slate);
+    *label
+        = OfficeFonts::wrappedLabel(message, AppType::body, AppWeight::semiBold, AppPalette::slate);
     (*label)->setObjectName(labelName);
     layout->addWidget(*label, 1);
     return row;
@@ -93,7 +94,7 @@ DriverReadingVehicleCard::~DriverReadingVehicleCard() = default;
 
 QSize DriverReadingVehicleCard::sizeHint() const
 {
-    const QFontMetrics bold(OfficeFonts::font(16, QFont::Bold));
+    const QFontMetrics bold(OfficeFonts::font(AppType::bodyLarge, AppWeight::bold));
     const QFontMetrics plain(OfficeFonts::font(13));
     const int text = bold.height() + int(m_lines.size()) * (plain.height() + kReadingLineGap);
     const int height = 2 * kReadingCardPadding + std::max(kReadingTileSize, text);
@@ -109,11 +110,11 @@ void DriverReadingVehicleCard::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    painter.fillPath(card, isDown() ? OfficePalette::paleBlue : OfficePalette::white);
-    painter.setPen(QPen(OfficePalette::borderBlue, 1));
+    painter.fillPath(card, isDown() ? AppPalette::paleBlue : AppPalette::white);
+    painter.setPen(QPen(AppPalette::borderBlue, 1));
     painter.drawPath(card);
     if (hasFocus()) {
-        painter.setPen(QPen(OfficePalette::brandBlue, 2));
+        painter.setPen(QPen(AppPalette::brandBlue, 2));
         painter.drawPath(card);
     }
 
@@ -122,32 +123,32 @@ void DriverReadingVehicleCard::paintEvent(QPaintEvent *event)
                      kReadingTileSize);
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, 14, 14);
-    painter.fillPath(tileShape, OfficePalette::paleBlue);
-    painter.setPen(OfficePalette::brandBlue);
+    painter.fillPath(tileShape, AppPalette::paleBlue);
+    painter.setPen(AppPalette::brandBlue);
     painter.setFont(MaterialIcons::font(24));
     painter.drawText(tile, Qt::AlignCenter, m_icon);
 
     const QRect chevron(width() - kReadingCardPadding - kReadingChevronSize,
                         middle - kReadingChevronSize / 2, kReadingChevronSize, kReadingChevronSize);
-    painter.setPen(OfficePalette::grey);
+    painter.setPen(AppPalette::grey);
     painter.setFont(MaterialIcons::font(kReadingChevronSize));
     painter.drawText(chevron, Qt::AlignCenter, QStringLiteral("chevron_right"));
 
     const int left = tile.right() + 1 + kReadingCardSpacing;
     const int textWidth = chevron.left() - kReadingCardSpacing - left;
-    const QFont boldFont = OfficeFonts::font(16, QFont::Bold);
+    const QFont boldFont = OfficeFonts::font(AppType::bodyLarge, AppWeight::bold);
     const QFont plainFont = OfficeFonts::font(13);
     const QFontMetrics bold(boldFont);
     const QFontMetrics plain(plainFont);
     const int blockHeight
         = bold.height() + int(m_lines.size()) * (plain.height() + kReadingLineGap);
     int y = middle - blockHeight / 2;
-    painter.setPen(OfficePalette::ink);
+    painter.setPen(AppPalette::ink);
     painter.setFont(boldFont);
     painter.drawText(QRect(left, y, textWidth, bold.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      bold.elidedText(m_registration, Qt::ElideRight, textWidth));
     y += bold.height();
-    painter.setPen(OfficePalette::slate);
+    painter.setPen(AppPalette::slate);
     painter.setFont(plainFont);
     for (const QString &line : m_lines) {
         y += kReadingLineGap;

@@ -27,8 +27,9 @@ QCoro::Task<std::optional<QTime>> DriverTimeEditPicker::pickTime(QString title, 
     dialog->setObjectName(QStringLiteral("timePickerDialog"));
     dialog->setWindowTitle(title);
     // Light whatever the system theme: white surface, dark text.
-    dialog->setStyleSheet(QStringLiteral("QDialog { background: white; } QTimeEdit, QLabel "
-                                         "{ color: #1F2937; background: white; }"));
+    dialog->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QDialog { background: white; } QTimeEdit, QLabel "
+                                       "{ color: {ink}; background: white; }")));
     auto *layout = new QVBoxLayout(dialog);
     auto *edit = new platform::ui::TimeField(initial, dialog);
     edit->setObjectName(QStringLiteral("timeEdit"));

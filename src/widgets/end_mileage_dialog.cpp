@@ -30,8 +30,8 @@ EndMileageDialog::EndMileageDialog(ShiftVehicleUsage usage, std::optional<Vehicl
     setWindowTitle(QStringLiteral("End mileage"));
     setMaximumWidth(420);
     auto *outer = new QVBoxLayout(this);
-    auto *title = OfficeFonts::wrappedLabel(QStringLiteral("End mileage"), 18, QFont::Bold,
-                                            OfficePalette::ink);
+    auto *title = OfficeFonts::wrappedLabel(QStringLiteral("End mileage"), 18, AppWeight::bold,
+                                            AppPalette::ink);
     title->setObjectName(QStringLiteral("dialogTitle"));
     outer->addWidget(title);
     auto *body = new QWidget;
@@ -41,15 +41,16 @@ EndMileageDialog::EndMileageDialog(ShiftVehicleUsage usage, std::optional<Vehicl
         QStringLiteral("Enter the odometer, fuel, and AdBlue readings for ")
             + m_usage.vehicleRegistrationSnapshot
             + QStringLiteral(" before you finish using this vehicle."),
-        14, QFont::Normal, OfficePalette::ink));
-    m_startLabel = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+        AppType::body, AppWeight::regular, AppPalette::ink));
+    m_startLabel = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                             AppPalette::slate);
     m_startLabel->setObjectName(QStringLiteral("startReadingLabel"));
     layout->addWidget(m_startLabel);
     auto *fieldLabel = new QLabel(QStringLiteral("Odometer reading"));
     layout->addWidget(fieldLabel);
     layout->addWidget(
-        OfficeFonts::wrappedLabel(QStringLiteral("Include tenths if shown on the speedo."), 12,
-                                  QFont::Normal, OfficePalette::slate));
+        OfficeFonts::wrappedLabel(QStringLiteral("Include tenths if shown on the speedo."),
+                                  AppType::caption, AppWeight::regular, AppPalette::slate));
     m_odometer = new QLineEdit;
     m_odometer->setObjectName(QStringLiteral("end-mileage-field"));
     m_odometer->setAccessibleName(QStringLiteral("Odometer reading"));
@@ -62,7 +63,8 @@ EndMileageDialog::EndMileageDialog(ShiftVehicleUsage usage, std::optional<Vehicl
             requestSave();
     });
     layout->addWidget(m_odometer);
-    m_errorLabel = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::red);
+    m_errorLabel
+        = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular, AppPalette::red);
     m_errorLabel->setObjectName(QStringLiteral("endMileageErrorLabel"));
     layout->addWidget(m_errorLabel);
     m_fuelSelector = new FuelLevelBarSelector;

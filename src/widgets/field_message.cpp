@@ -28,7 +28,7 @@ FieldMessage::~FieldMessage() = default;
 
 void FieldMessage::setTextSize(int pixelSize, QFont::Weight weight)
 {
-    OfficeFonts::apply(this, pixelSize, weight, OfficePalette::red);
+    OfficeFonts::apply(this, pixelSize, weight, AppPalette::red);
     keepLine();
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "app/ui/app_theme.h"
+
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,7 +29,7 @@ public:
     ~FieldMessage() override;
 
     // The sentence's font size; the line kept for it follows.
-    void setTextSize(int pixelSize, QFont::Weight weight = QFont::Normal);
+    void setTextSize(int pixelSize, QFont::Weight weight = AppWeight::regular);
 
     // Shows the sentence; an empty one clears the message.
     void setMessage(const QString &message);

@@ -46,17 +46,17 @@ protected:
         const double right = w - FluidLevelStops::trackInset;
         QPainterPath track;
         track.addRoundedRect(QRectF(left - 6, mid - 6, right - left + 12, 12), 6, 6);
-        painter.fillPath(track, OfficePalette::workspace);
-        painter.setPen(QPen(OfficePalette::borderBlue, 1));
+        painter.fillPath(track, AppPalette::workspace);
+        painter.setPen(QPen(AppPalette::borderBlue, 1));
         painter.drawPath(track);
         if (m_owner.m_selected && count > 0) {
             const int index = FluidLevelStops::clampedIndex(*m_owner.m_selected, count);
             const double x = FluidLevelStops::stopX(index, count, w);
             QPainterPath fill;
             fill.addRoundedRect(QRectF(left - 6, mid - 6, x - left + 12, 12), 6, 6);
-            painter.fillPath(fill, OfficePalette::withOpacity(m_owner.m_accent, 0.85));
+            painter.fillPath(fill, AppPalette::withOpacity(m_owner.m_accent, 0.85));
         }
-        painter.setPen(QPen(OfficePalette::slate, 1.5));
+        painter.setPen(QPen(AppPalette::slate, 1.5));
         for (int i = 0; i < count; ++i) {
             const double x = FluidLevelStops::stopX(i, count, w);
             painter.drawLine(QPointF(x, mid + 9), QPointF(x, mid + 14));
@@ -65,7 +65,7 @@ protected:
             const int index = FluidLevelStops::clampedIndex(*m_owner.m_selected, count);
             const double x = FluidLevelStops::stopX(index, count, w);
             painter.setPen(QPen(m_owner.m_accent, 3));
-            painter.setBrush(OfficePalette::white);
+            painter.setBrush(AppPalette::white);
             painter.drawEllipse(QPointF(x, mid), 11, 11);
         }
     }
@@ -193,16 +193,17 @@ void FluidLevelBarSelector::refresh()
 {
     const QString text = headerText();
     m_header->setText(text);
-    OfficeFonts::apply(m_header, 15, QFont::DemiBold,
-                       m_selected ? OfficePalette::ink : OfficePalette::slate);
+    OfficeFonts::apply(m_header, 15, AppWeight::semiBold,
+                       m_selected ? AppPalette::ink : AppPalette::slate);
     // Assistive technology hears a slider named by the header.
     setAccessibleName(text);
     m_bar->setAccessibleName(text);
     const int selected
         = m_selected ? FluidLevelStops::clampedIndex(*m_selected, int(m_stops.size())) : -1;
     for (int i = 0; i < m_stopLabels.size(); ++i) {
-        OfficeFonts::apply(m_stopLabels[i], 12, i == selected ? QFont::Bold : QFont::Normal,
-                           i == selected ? m_accent : OfficePalette::slate);
+        OfficeFonts::apply(m_stopLabels[i], 12,
+                           i == selected ? AppWeight::bold : AppWeight::regular,
+                           i == selected ? m_accent : AppPalette::slate);
     }
     // The emphasised label is wider.
     static_cast<FluidLevelStopLabels *>(m_labels)->place();
@@ -211,7 +212,7 @@ void FluidLevelBarSelector::refresh()
 
 FuelLevelBarSelector::FuelLevelBarSelector(QWidget *parent)
     : FluidLevelBarSelector(FluidLevelStops::fuelLabels(), QStringLiteral("local_gas_station"),
-                            OfficePalette::amber, QStringLiteral("Slide marker to set fuel level"),
+                            AppPalette::amber, QStringLiteral("Slide marker to set fuel level"),
                             parent)
 {
     setObjectName(QStringLiteral("fuelLevelSelector"));
@@ -235,7 +236,7 @@ std::optional<FuelLevelReading> FuelLevelBarSelector::level() const
 
 AdBlueLevelBarSelector::AdBlueLevelBarSelector(QWidget *parent)
     : FluidLevelBarSelector(FluidLevelStops::adBlueLabels(), QStringLiteral("water_drop"),
-                            OfficePalette::brandBlue,
+                            AppPalette::brandBlue,
                             QStringLiteral("Slide marker to set AdBlue level"), parent)
 {
     setObjectName(QStringLiteral("adBlueLevelSelector"));

@@ -1,5 +1,7 @@
 #include "widgets/maintenance_status_badge.h"
 
+#include "app/ui/app_theme.h"
+
 QString MaintenanceStatusBadge::labelOf(VehicleMaintenanceStatus status)
 {
     switch (status) {
@@ -21,17 +23,17 @@ QColor MaintenanceStatusBadge::colorOf(VehicleMaintenanceStatus status)
 {
     switch (status) {
     case VehicleMaintenanceStatus::current:
-        return QColor(0xFF16A34A);
+        return AppPalette::green;
     case VehicleMaintenanceStatus::dueSoon:
-        return QColor(0xFFF59E0B);
+        return AppPalette::amber;
     case VehicleMaintenanceStatus::overdue:
-        return QColor(0xFFDC2626);
+        return AppPalette::red;
     case VehicleMaintenanceStatus::completed:
-        return QColor(0xFF1E88C7);
+        return AppPalette::brandBlue;
     case VehicleMaintenanceStatus::archived:
         break;
     }
-    return QColor(0xFF6B7280);
+    return AppPalette::slate;
 }
 
 MaintenanceStatusBadge::MaintenanceStatusBadge(VehicleMaintenanceStatus status, QWidget *parent)

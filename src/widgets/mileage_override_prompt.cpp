@@ -18,16 +18,16 @@ MileageOverridePrompt::MileageOverridePrompt(const std::optional<QString> &warni
     setObjectName(QStringLiteral("mileageOverrideDialog"));
     setWindowTitle(title);
     auto *layout = new QVBoxLayout(this);
-    auto *heading = OfficeFonts::wrappedLabel(title, 18, QFont::Bold, OfficePalette::ink);
+    auto *heading = OfficeFonts::wrappedLabel(title, 18, AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(heading);
-    auto *message = OfficeFonts::wrappedLabel(warning.value_or(fallbackWarning), 14, QFont::Normal,
-                                              OfficePalette::ink);
+    auto *message = OfficeFonts::wrappedLabel(warning.value_or(fallbackWarning), AppType::body,
+                                              AppWeight::regular, AppPalette::ink);
     message->setObjectName(QStringLiteral("overrideWarningLabel"));
     layout->addWidget(message);
     if (previousLine) {
-        auto *previous
-            = OfficeFonts::wrappedLabel(*previousLine, 14, QFont::Normal, OfficePalette::slate);
+        auto *previous = OfficeFonts::wrappedLabel(*previousLine, AppType::body, AppWeight::regular,
+                                                   AppPalette::slate);
         previous->setObjectName(QStringLiteral("overridePreviousLabel"));
         layout->addWidget(previous);
     }

@@ -55,11 +55,9 @@ QPlainTextEdit *linesField(const QString &objectName, int fewestLines, int mostL
                        "border-radius: 12px; padding: 6px 8px; selection-background-color: %4; }"
                        "QPlainTextEdit:focus { border: 2px solid %4; }"
                        "QPlainTextEdit:disabled { color: %5; }")
-            .arg(OfficePalette::css(OfficePalette::paleBlue),
-                 OfficePalette::css(OfficePalette::ink),
-                 OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::brandBlue),
-                 OfficePalette::css(OfficePalette::grey)));
+            .arg(AppPalette::css(AppPalette::paleBlue), AppPalette::css(AppPalette::ink),
+                 AppPalette::css(AppPalette::borderBlue), AppPalette::css(AppPalette::brandBlue),
+                 AppPalette::css(AppPalette::grey)));
     const int line = field->fontMetrics().lineSpacing();
     const int frame = 2 * (field->frameWidth() + 6);
     field->setMinimumHeight(fewestLines * line + frame);
@@ -79,7 +77,7 @@ QToolButton *actionsButton(const QString &objectName, const QString &toolTip,
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
-    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, AppPalette::slate));
     button->setToolTip(toolTip);
     button->setAccessibleName(accessibleName);
     button->setAutoRaise(true);

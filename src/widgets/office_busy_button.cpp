@@ -12,8 +12,7 @@ constexpr int kIconSize = 18;
 
 QColor iconColorFor(OfficeBusyButton::Variant variant)
 {
-    return variant == OfficeBusyButton::Variant::filled ? OfficePalette::white
-                                                        : OfficePalette::brandBlue;
+    return variant == OfficeBusyButton::Variant::filled ? AppPalette::white : AppPalette::brandBlue;
 }
 
 const char *variantName(OfficeBusyButton::Variant variant)
@@ -43,10 +42,9 @@ OfficeBusyButton::OfficeBusyButton(const QString &label, const QString &icon, Va
         setProperty("variant", QLatin1String(d::variantName(variant)));
     // The app's style sheet greys out disabled filled and text buttons, not outlined ones.
     if (variant == Variant::outlined) {
-        setStyleSheet(
-            QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; }")
-                .arg(OfficePalette::css(OfficePalette::grey),
-                     OfficePalette::css(OfficePalette::withOpacity(OfficePalette::grey, 0.3))));
+        setStyleSheet(QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; }")
+                          .arg(AppPalette::css(AppPalette::grey),
+                               AppPalette::css(AppPalette::withOpacity(AppPalette::grey, 0.3))));
     }
     setIconSize(QSize(d::kIconSize, d::kIconSize));
     setAccessibleName(label);
@@ -83,7 +81,7 @@ void OfficeBusyButton::refresh()
         setIcon(QIcon(blank));
     } else {
         setIcon(MaterialIcons::icon(m_iconName, d::kIconSize,
-                                    isEnabled() ? m_iconColor : OfficePalette::grey));
+                                    isEnabled() ? m_iconColor : AppPalette::grey));
     }
     m_spinner->setVisible(m_busy);
     placeSpinner();

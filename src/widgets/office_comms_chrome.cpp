@@ -20,28 +20,9 @@ QWidget *officeCommsDivider()
     line->setObjectName(QStringLiteral("commsDivider"));
     line->setFixedHeight(1);
     line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }
-
-OfficeCommsPageHeader::OfficeCommsPageHeader(Options options, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("commsPageHeader"));
-    const bool compactForm = options.compact || options.narrow;
-    OfficePremiumPageHeader::Options header;
-    header.title = options.title;
-    header.subtitle = options.subtitle;
-    header.actions = options.actions;
-    header.gapBeforeActions = compactForm;
-    // The wide form always reads dark on the workspace; the compact one follows the shell.
-    header.onBrand = compactForm && OfficeShellScope::useOnBrandChrome(parent);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new OfficePremiumPageHeader(std::move(header), this));
-}
-
-OfficeCommsPageHeader::~OfficeCommsPageHeader() = default;
 
 OfficeCommsSection::OfficeCommsSection(const QString &title, QWidget *child, QMargins padding,
                                        QWidget *parent)
@@ -57,8 +38,8 @@ OfficeCommsSection::OfficeCommsSection(const QString &title, QWidget *child, QMa
     auto *titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("commsSectionTitleLabel"));
     titleLabel->setWordWrap(true);
-    titleLabel->setContentsMargins(16, 12, 16, 12);
-    officeCommsStyleText(titleLabel, 15, QFont::Bold, OfficePalette::ink);
+    titleLabel->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+    officeCommsStyleText(titleLabel, 15, AppWeight::bold, AppPalette::ink);
     column->addWidget(titleLabel);
     column->addWidget(officeCommsDivider());
     if (child) {
@@ -89,16 +70,16 @@ OfficeCommsFactRow::OfficeCommsFactRow(const QString &label, const QString &valu
     auto *row = new QHBoxLayout;
     const int vertical = compact ? 12 : 10;
     row->setContentsMargins(16, vertical, 16, vertical);
-    row->setSpacing(8);
+    row->setSpacing(AppSpacing::sm);
     auto *labelText = new QLabel(label);
     labelText->setObjectName(QStringLiteral("commsFactLabel"));
     labelText->setFixedWidth(labelWidth);
     labelText->setWordWrap(true);
-    officeCommsStyleText(labelText, 12, QFont::DemiBold, OfficePalette::slate);
+    officeCommsStyleText(labelText, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     auto *valueText = new QLabel(value);
     valueText->setObjectName(QStringLiteral("commsFactValueLabel"));
     valueText->setWordWrap(true);
-    officeCommsStyleText(valueText, 14, QFont::Normal, OfficePalette::ink);
+    officeCommsStyleText(valueText, AppType::body, AppWeight::regular, AppPalette::ink);
     row->addWidget(labelText, 0, Qt::AlignTop);
     row->addWidget(valueText, 1, Qt::AlignTop);
     column->addLayout(row);
@@ -122,14 +103,14 @@ OfficeCommsKpiTile::OfficeCommsKpiTile(const QString &label, int count, bool sel
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(4);
+    layout->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, 14);
+    layout->setSpacing(AppSpacing::xs);
     auto *countText = new QLabel(QString::number(count));
     countText->setObjectName(QStringLiteral("commsKpiCountLabel"));
-    officeCommsStyleText(countText, 26, QFont::Bold, OfficePalette::ink);
+    officeCommsStyleText(countText, 26, AppWeight::bold, AppPalette::ink);
     m_labelText->setObjectName(QStringLiteral("commsKpiLabel"));
-    officeCommsStyleText(m_labelText, 13, QFont::DemiBold,
-                         selected ? OfficePalette::brandBlue : OfficePalette::slate);
+    officeCommsStyleText(m_labelText, AppType::label, AppWeight::semiBold,
+                         selected ? AppPalette::brandBlue : AppPalette::slate);
     // The tile's width is given to it; the label is cut to fit rather than widening it.
     m_labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     countText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -146,7 +127,7 @@ OfficeCommsKpiTile::~OfficeCommsKpiTile() = default;
 QSize OfficeCommsKpiTile::sizeHint() const
 {
     const QFontMetrics label(m_labelText->font());
-    const QFontMetrics count(OfficeFonts::font(26, QFont::Bold));
+    const QFontMetrics count(OfficeFonts::font(26, AppWeight::bold));
     return {120, 14 + count.height() + 4 + 2 * label.height() + 14};
 }
 
@@ -182,10 +163,9 @@ void OfficeCommsKpiTile::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 16, 16);
-    painter.fillPath(path,
-                     m_selected ? OfficePalette::statusBackground(OfficePalette::brandBlue)
-                                : OfficePalette::white);
-    QPen pen(m_selected ? OfficePalette::brandBlue : OfficePalette::borderBlue);
+    painter.fillPath(
+        path, m_selected ? AppPalette::statusBackground(AppPalette::brandBlue) : AppPalette::white);
+    QPen pen(m_selected ? AppPalette::brandBlue : AppPalette::borderBlue);
     pen.setWidthF(hasFocus() ? 2 : 1);
     painter.setPen(pen);
     painter.drawPath(path);
@@ -237,5 +217,5 @@ OfficeCommsElidedLabel::~OfficeCommsElidedLabel() = default;
 void officeCommsStyleText(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &color)
 {
     OfficeFonts::apply(label, pixelSize, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
 }

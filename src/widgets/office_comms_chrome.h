@@ -14,27 +14,6 @@
 // The chrome of the communications pages (announcements, notification settings): a page header,
 // titled sections, label and value rows, counter tiles and the announcement status pill.
 
-// The office page header; compact (and on the brand band under a compact shell) when either
-// flag is set.
-class OfficeCommsPageHeader final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(OfficeCommsPageHeader)
-
-public:
-    struct Options
-    {
-        QString title;
-        QString subtitle;
-        QList<QWidget *> actions;
-        bool compact = false;
-        bool narrow = false;
-    };
-
-    explicit OfficeCommsPageHeader(Options options, QWidget *parent = nullptr);
-    ~OfficeCommsPageHeader() override;
-};
-
 // A rounded office card with a bold title over a thin rule, then the child inset by the padding.
 class OfficeCommsSection final : public QWidget
 {

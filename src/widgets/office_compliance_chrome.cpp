@@ -50,11 +50,10 @@ QLabel *officeComplianceText(const QString &text, bool bold, int maxLines, const
     // An empty cell stays blank here, not the table's dash.
     QLabel *label
         = text.trimmed().isEmpty() ? new QLabel(text) : new OfficeTableTextCell(text, maxLines);
-    QFont font = OfficeFonts::font(13, bold ? QFont::Bold : QFont::Normal);
+    QFont font = OfficeFonts::font(13, bold ? AppWeight::bold : AppWeight::regular);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg(OfficePalette::css(color.isValid() ? color : OfficePalette::ink)));
+    label->setStyleSheet(QStringLiteral("color: %1;")
+                             .arg(AppPalette::css(color.isValid() ? color : AppPalette::ink)));
     return label;
 }
 
@@ -64,13 +63,13 @@ OfficeDocumentsChip::OfficeDocumentsChip(const QString &label, const QColor &col
 {
     setObjectName(QStringLiteral("officeDocumentsChip"));
     setTextFormat(Qt::PlainText);
-    setFont(OfficeFonts::font(11, QFont::Bold));
+    setFont(OfficeFonts::font(11, AppWeight::bold));
     const int radius = (fontMetrics().height() + 4 + 2) / 2;
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
                                  " border-radius: %4px; padding: 2px 8px; }")
-                      .arg(OfficePalette::css(color),
-                           OfficePalette::css(OfficePalette::statusBackground(color)),
-                           OfficePalette::css(OfficePalette::statusBorder(color)))
+                      .arg(AppPalette::css(color),
+                           AppPalette::css(AppPalette::statusBackground(color)),
+                           AppPalette::css(AppPalette::statusBorder(color)))
                       .arg(radius));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }

@@ -125,12 +125,11 @@ void OfficeDefectPhotoThumbnail::paintEvent(QPaintEvent *)
         painter.restore();
     } else if (m_load == DefectPhotoLoad::failed) {
         odpv::drawDefectPhotoGlyph(painter, square, QStringLiteral("broken_image"), 32,
-                                   OfficePalette::grey);
+                                   AppPalette::grey);
     } else if (m_load == DefectPhotoLoad::none) {
-        odpv::drawDefectPhotoGlyph(painter, square, QStringLiteral("image"), 36,
-                                   OfficePalette::grey);
+        odpv::drawDefectPhotoGlyph(painter, square, QStringLiteral("image"), 36, AppPalette::grey);
     }
-    painter.setPen(QPen(OfficePalette::borderBlue, 1));
+    painter.setPen(QPen(AppPalette::borderBlue, 1));
     painter.drawPath(rounded);
     if (m_load != DefectPhotoLoad::none) {
         const QRect badge(m_size - 30, m_size - 30, 24, 24);
@@ -138,10 +137,10 @@ void OfficeDefectPhotoThumbnail::paintEvent(QPaintEvent *)
         badgePath.addRoundedRect(badge, 6, 6);
         painter.fillPath(badgePath, QColor::fromRgbF(0, 0, 0, 0.55));
         odpv::drawDefectPhotoGlyph(painter, badge, QStringLiteral("open_in_full"), 16,
-                                   OfficePalette::white);
+                                   AppPalette::white);
     }
     painter.setFont(OfficeFonts::font(12));
-    painter.setPen(OfficePalette::ink);
+    painter.setPen(AppPalette::ink);
     const QRect nameArea(0, m_size + 6, m_size, height() - m_size - 6);
     painter.drawText(
         nameArea, Qt::AlignLeft | Qt::AlignTop,
@@ -250,14 +249,14 @@ OfficeDefectPhotoViewerDialog::OfficeDefectPhotoViewerDialog(DefectAttachment at
     header->setObjectName(QStringLiteral("photoViewerHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#photoViewerHeader { background: %1; }")
-                              .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                              .arg(AppPalette::css(AppPalette::paleBlue)));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 8, 8);
+    headerRow->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::sm, AppSpacing::sm);
     auto *title = new QLabel;
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("photoViewerTitle"));
-    title->setFont(OfficeFonts::font(16, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::ink)));
+    title->setFont(OfficeFonts::font(AppType::bodyLarge, AppWeight::semiBold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::ink)));
     title->setText(m_attachment.fileName);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headerRow->addWidget(title, 1);
@@ -268,8 +267,7 @@ OfficeDefectPhotoViewerDialog::OfficeDefectPhotoViewerDialog(DefectAttachment at
     m_headerDownload->setObjectName(QStringLiteral("photoDownloadButton"));
     m_headerDownload->setToolTip(QStringLiteral("Download"));
     m_headerDownload->setAccessibleName(QStringLiteral("Download"));
-    m_headerDownload->setIcon(
-        MaterialIcons::icon(QStringLiteral("download"), 22, OfficePalette::ink));
+    m_headerDownload->setIcon(MaterialIcons::icon(QStringLiteral("download"), 22, AppPalette::ink));
     m_headerDownload->setStyleSheet(toolSheet);
     connect(m_headerDownload, &QToolButton::clicked, this,
             &OfficeDefectPhotoViewerDialog::startDownload);
@@ -278,7 +276,7 @@ OfficeDefectPhotoViewerDialog::OfficeDefectPhotoViewerDialog(DefectAttachment at
     close->setObjectName(QStringLiteral("photoCloseButton"));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
-    close->setIcon(MaterialIcons::icon(QStringLiteral("close"), 22, OfficePalette::ink));
+    close->setIcon(MaterialIcons::icon(QStringLiteral("close"), 22, AppPalette::ink));
     close->setStyleSheet(toolSheet);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(close);
@@ -288,7 +286,7 @@ OfficeDefectPhotoViewerDialog::OfficeDefectPhotoViewerDialog(DefectAttachment at
         auto *line = new QFrame;
         line->setFixedHeight(1);
         line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                                .arg(AppPalette::css(AppPalette::borderBlue)));
         return line;
     };
     column->addWidget(rule());
@@ -298,7 +296,7 @@ OfficeDefectPhotoViewerDialog::OfficeDefectPhotoViewerDialog(DefectAttachment at
     stack->setContentsMargins(0, 0, 0, 0);
     m_view = new DefectPhotoZoomView;
     stack->addWidget(m_view, 0, 0);
-    m_loadingSpinner = new ProgressSpinner(32, 3, OfficePalette::white);
+    m_loadingSpinner = new ProgressSpinner(32, 3, AppPalette::white);
     stack->addWidget(m_loadingSpinner, 0, 0, Qt::AlignCenter);
     m_failure = new QLabel(QStringLiteral("Could not load this photo."));
     m_failure->setObjectName(QStringLiteral("photoLoadFailedLabel"));
@@ -310,7 +308,7 @@ OfficeDefectPhotoViewerDialog::OfficeDefectPhotoViewerDialog(DefectAttachment at
     column->addWidget(rule());
 
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(16, 10, 16, 10);
+    footer->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
     footer->addStretch(1);
     m_footerDownload = new QPushButton(QStringLiteral("Download image"));
     m_footerDownload->setObjectName(QStringLiteral("photoDownloadImageButton"));

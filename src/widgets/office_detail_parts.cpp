@@ -11,7 +11,7 @@ QLabel *OfficeDetailParts::text(const QString &text, int size, QFont::Weight wei
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     // Palette colours do not survive the app's style sheet.
     label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
+        QStringLiteral("color: %1; background: transparent;").arg(AppPalette::css(color)));
     return label;
 }
 
@@ -20,6 +20,6 @@ QFrame *OfficeDetailParts::rule()
     auto *line = new QFrame;
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                            .arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }

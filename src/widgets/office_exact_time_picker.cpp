@@ -34,14 +34,14 @@ OfficeExactTimeDialog::OfficeExactTimeDialog(QTime initial, const QString &title
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("exactTimeTitleLabel"));
-    OfficeFonts::apply(heading, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, 18, AppWeight::bold, AppPalette::ink);
     layout->addWidget(heading);
 
     auto *row = new QHBoxLayout;
     m_hour = exactTimeList("exactTimeHourCombo", QStringLiteral("Hour"), 24, time.hour());
     m_minute = exactTimeList("exactTimeMinuteCombo", QStringLiteral("Minute"), 60, time.minute());
     auto *colon = new QLabel(QStringLiteral(":"));
-    OfficeFonts::apply(colon, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(colon, 18, AppWeight::bold, AppPalette::ink);
     row->addWidget(m_hour, 1);
     row->addWidget(colon);
     row->addWidget(m_minute, 1);

@@ -66,10 +66,10 @@ TapRow *entryRow(const OfficeHubEntry &entry, const RowSizes &sizes, std::functi
     box->setFixedSize(sizes.box, sizes.box);
     box->setAlignment(Qt::AlignCenter);
     box->setFont(MaterialIcons::font(sizes.iconSize));
-    box->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
-                           .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                OfficePalette::css(OfficePalette::paleBlue))
-                           .arg(sizes.radius));
+    box->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
+            .arg(AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::paleBlue))
+            .arg(sizes.radius));
     layout->addWidget(box, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(sizes.subtitleGap);
@@ -78,18 +78,18 @@ TapRow *entryRow(const OfficeHubEntry &entry, const RowSizes &sizes, std::functi
     // room, so every tile of a row keeps the same height.
     auto *title = new ElidedLabel(entry.title, 1);
     title->setObjectName(QStringLiteral("hubTitleLabel"));
-    OfficeFonts::apply(title, sizes.titleSize, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, sizes.titleSize, AppWeight::bold, AppPalette::ink);
     texts->addWidget(title);
     if (entry.subtitle && !entry.subtitle->isEmpty()) {
         auto *subtitle = new ElidedLabel(*entry.subtitle, std::max(1, sizes.subtitleLines));
         subtitle->setObjectName(QStringLiteral("hubSubtitleLabel"));
-        OfficeFonts::apply(subtitle, sizes.subtitleSize, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(subtitle, sizes.subtitleSize, AppWeight::regular, AppPalette::slate);
         texts->addWidget(subtitle);
     }
     texts->addStretch(1);
     layout->addLayout(texts, 1);
-    QLabel *chevron = MaterialIcons::label(QStringLiteral("chevron_right"), sizes.chevron,
-                                           OfficePalette::slate);
+    QLabel *chevron
+        = MaterialIcons::label(QStringLiteral("chevron_right"), sizes.chevron, AppPalette::slate);
     chevron->setObjectName(QStringLiteral("hubChevron"));
     layout->addWidget(chevron, 0, Qt::AlignVCenter);
     return row;
@@ -113,11 +113,11 @@ OfficeHubPremiumLinkSection::OfficeHubPremiumLinkSection(const QString &title,
     auto *titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("sectionTitleLabel"));
     if (wide) {
-        QFont font = OfficeFonts::font(16, QFont::Bold);
+        QFont font = OfficeFonts::font(AppType::bodyLarge, AppWeight::bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
         titleLabel->setFont(font);
         QPalette palette = titleLabel->palette();
-        palette.setColor(QPalette::WindowText, onBrand ? OfficePalette::white : OfficePalette::ink);
+        palette.setColor(QPalette::WindowText, onBrand ? AppPalette::white : AppPalette::ink);
         titleLabel->setPalette(palette);
     } else {
         OfficeDashboardVisual::applySectionTitle(titleLabel, onBrand);
@@ -150,7 +150,7 @@ OfficeHubPremiumLinkCard::OfficeHubPremiumLinkCard(const QList<OfficeHubEntry> &
             divider->setFixedHeight(1);
             divider->setStyleSheet(
                 QStringLiteral("background: %1; margin-left: 72px; margin-right: 16px;")
-                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                    .arg(AppPalette::css(AppPalette::borderBlue)));
             rowsLayout->addWidget(divider);
         }
         rowsLayout->addWidget(new OfficeHubPremiumLinkTile(entries.at(i)));

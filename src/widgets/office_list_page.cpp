@@ -49,12 +49,12 @@ QWidget *OfficeListPage::rowContent(const QString &name, const QString &title,
     content->setAccessibleName(title);
     auto *across = new QHBoxLayout(content);
     across->setContentsMargins(0, 0, 0, 0);
-    across->setSpacing(8);
+    across->setSpacing(AppSpacing::sm);
     auto *column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(AppSpacing::xs);
     auto *heading = new QLabel(title);
     heading->setObjectName(name + QStringLiteral("Title"));
-    OfficeFonts::apply(heading, 14, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, AppType::body, AppWeight::bold, AppPalette::ink);
     heading->setWordWrap(true);
     column->addWidget(heading);
     for (const QString &text : lines) {
@@ -62,7 +62,7 @@ QWidget *OfficeListPage::rowContent(const QString &name, const QString &title,
             continue;
         auto *line = new QLabel(text);
         line->setObjectName(name + QStringLiteral("Line"));
-        OfficeFonts::apply(line, 12, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(line, AppType::caption, AppWeight::regular, AppPalette::slate);
         line->setWordWrap(true);
         column->addWidget(line);
     }
@@ -278,7 +278,7 @@ void OfficeListPage::buildFrame()
     column->setObjectName(QStringLiteral("listFrame"));
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     QWidget *frame = column;
     if (m_form != Form::wide && m_options.scrollsRows) {
         // Rows grow with the list: the header scrolls away with them rather than keeping half
@@ -363,7 +363,7 @@ OfficeTintedTapRow *OfficeListPage::tapRow(int index)
         row->setFocusPolicy(Qt::NoFocus);
     }
     auto *rowLayout = new QVBoxLayout(row);
-    rowLayout->setContentsMargins(16, 12, 16, 12);
+    rowLayout->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
     if (m_options.row) {
         if (QWidget *content = m_options.row(index)) {
             rowLayout->addWidget(content);
@@ -386,7 +386,7 @@ QWidget *OfficeListPage::buildRows()
 {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 4, 0, 4);
+    column->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
     column->setSpacing(0);
     for (int index = 0; index < m_count; ++index) {
         OfficeTintedTapRow *row = tapRow(index);
@@ -404,7 +404,7 @@ QWidget *OfficeListPage::buildGrid()
     grid->setObjectName(QStringLiteral("listGrid"));
     auto *cells = new QGridLayout(grid);
     cells->setContentsMargins(0, 0, 0, 0);
-    cells->setSpacing(12);
+    cells->setSpacing(AppSpacing::md);
     const int columns = m_options.tabletColumns;
     for (int column = 0; column < columns; ++column)
         cells->setColumnStretch(column, 1);

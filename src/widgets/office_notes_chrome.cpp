@@ -57,7 +57,7 @@ QPushButton *officeNotesFilledButton(const QString &label, const QString &icon,
     auto *button = new QPushButton(label);
     button->setObjectName(objectName);
     button->setAccessibleName(label);
-    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::white));
+    button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::white));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -69,7 +69,7 @@ QPushButton *officeNotesTextButton(const QString &label, const QString &icon,
     button->setObjectName(objectName);
     button->setAccessibleName(label);
     button->setProperty("variant", QStringLiteral("text"));
-    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue));
+    button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::brandBlue));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -79,14 +79,14 @@ QWidget *officeNotesIconTitle(const QString &icon, const QColor &iconColour, con
     auto *cell = new QWidget;
     auto *row = new QHBoxLayout(cell);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(AppSpacing::sm);
     QLabel *glyph = MaterialIcons::label(icon, 18, iconColour);
     glyph->setObjectName(QStringLiteral("rowIconLabel"));
     glyph->setProperty("icon", icon);
     row->addWidget(glyph);
     auto *text = new OfficeTableTextCell(title);
     text->setObjectName(QStringLiteral("rowTitleLabel"));
-    OfficeFonts::apply(text, 14, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(text, AppType::body, AppWeight::semiBold, AppPalette::ink);
     row->addWidget(text, 1);
     return cell;
 }
@@ -108,13 +108,13 @@ OfficeNotesKpiTile::OfficeNotesKpiTile(const QString &label, int count, QWidget 
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(4);
+    column->setContentsMargins(14, AppSpacing::md, 14, AppSpacing::md);
+    column->setSpacing(AppSpacing::xs);
     auto *number = new QLabel(QString::number(count));
     number->setObjectName(QStringLiteral("kpiCountLabel"));
-    number->setFont(OfficeFonts::font(26, QFont::Bold));
+    number->setFont(OfficeFonts::font(26, AppWeight::bold));
     number->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                              .arg(OfficePalette::css(OfficePalette::ink)));
+                              .arg(AppPalette::css(AppPalette::ink)));
     number->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(number);
     // Broken only between words: a word longer than the tile, like "Commendations" in a
@@ -123,7 +123,7 @@ OfficeNotesKpiTile::OfficeNotesKpiTile(const QString &label, int count, QWidget 
     caption->setObjectName(QStringLiteral("kpiLabel"));
     caption->setFont(OfficeFonts::font(12));
     caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                               .arg(OfficePalette::css(OfficePalette::slate)));
+                               .arg(AppPalette::css(AppPalette::slate)));
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(caption);
     column->addStretch(1);
@@ -138,8 +138,8 @@ void OfficeNotesKpiTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = isDown() ? OfficePalette::paleBlue : OfficePalette::white;
-    painter.setPen(QPen(hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue, 1));
+    const QColor fill = isDown() ? AppPalette::paleBlue : AppPalette::white;
+    painter.setPen(QPen(hasFocus() ? AppPalette::brandBlue : AppPalette::borderBlue, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
@@ -152,12 +152,12 @@ OfficeNotesStatusChip::OfficeNotesStatusChip(DriverNoteStatus status, QWidget *p
 {
     setObjectName(QStringLiteral("noteStatusChip"));
     const QColor colour = QColor::fromRgba(OfficeNotesPresentation::statusColour(status));
-    setFont(OfficeFonts::font(12, QFont::Bold));
+    setFont(OfficeFonts::font(AppType::caption, AppWeight::bold));
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
                                  " border-radius: 11px; padding: 2px 10px; }")
-                      .arg(OfficePalette::css(colour),
-                           OfficePalette::css(OfficePalette::statusBackground(colour)),
-                           OfficePalette::css(OfficePalette::statusBorder(colour))));
+                      .arg(AppPalette::css(colour),
+                           AppPalette::css(AppPalette::statusBackground(colour)),
+                           AppPalette::css(AppPalette::statusBorder(colour))));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -168,11 +168,11 @@ OfficeNotesBuiltinChip::OfficeNotesBuiltinChip(const QString &label, QWidget *pa
 {
     setObjectName(QStringLiteral("notesBuiltinChip"));
     setTextFormat(Qt::PlainText);
-    setFont(OfficeFonts::font(11, QFont::Bold));
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: white; border: 1px solid %2;"
-                                 " border-radius: 9px; padding: 1px 8px; }")
-                      .arg(OfficePalette::css(OfficePalette::slate),
-                           OfficePalette::css(OfficePalette::borderBlue)));
+    setFont(OfficeFonts::font(11, AppWeight::bold));
+    setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: white; border: 1px solid %2;"
+                       " border-radius: 9px; padding: 1px 8px; }")
+            .arg(AppPalette::css(AppPalette::slate), AppPalette::css(AppPalette::borderBlue)));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/router_view.h"
 
 #include "widgets/flow_layout.h"
+#include "widgets/office_overlay_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -27,14 +28,13 @@ OfficeHubPremiumHeadline::OfficeHubPremiumHeadline(const QString &title, const Q
     auto *titleLabel = new QLabel(title);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setObjectName(QStringLiteral("headlineTitleLabel"));
-    QFont titleFont = OfficeFonts::font(onBrand && wide ? 36 : 28, QFont::Bold);
+    QFont titleFont = OfficeFonts::font(onBrand && wide ? 36 : AppType::headline, AppWeight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, onBrand && wide ? -0.6 : -0.4);
     titleLabel->setFont(titleFont);
     // A phone's title wraps rather than run past the window (an announcement's, say).
     titleLabel->setWordWrap(!wide);
     QPalette titlePalette = titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText,
-                          onBrand ? OfficePalette::white : OfficePalette::ink);
+    titlePalette.setColor(QPalette::WindowText, onBrand ? AppPalette::white : AppPalette::ink);
     titleLabel->setPalette(titlePalette);
 
     QLabel *subtitleLabel = nullptr;
@@ -42,9 +42,9 @@ OfficeHubPremiumHeadline::OfficeHubPremiumHeadline(const QString &title, const Q
         subtitleLabel = new QLabel(subtitle);
         subtitleLabel->setObjectName(QStringLiteral("headlineSubtitleLabel"));
         subtitleLabel->setWordWrap(true);
-        OfficeFonts::apply(subtitleLabel, wide ? 18 : 16, onBrand ? QFont::Medium : QFont::Normal,
-                           onBrand ? OfficePalette::withOpacity(OfficePalette::white, 0.9)
-                                   : OfficePalette::slate);
+        OfficeFonts::apply(
+            subtitleLabel, wide ? 18 : 16, onBrand ? AppWeight::medium : AppWeight::regular,
+            onBrand ? AppPalette::withOpacity(AppPalette::white, 0.9) : AppPalette::slate);
     }
 
     const int above = onBrand ? (wide ? 8 : 4) : 0;
@@ -109,7 +109,7 @@ OfficeHubPremiumHeadline::~OfficeHubPremiumHeadline() = default;
 QPushButton *officeBackButton(QWidget *parent)
 {
     auto *back = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue),
+        MaterialIcons::icon(QStringLiteral("arrow_back"), 18, AppPalette::brandBlue),
         QStringLiteral("Back"), parent);
     back->setObjectName(QStringLiteral("backButton"));
     back->setAccessibleName(QStringLiteral("Back"));
@@ -147,7 +147,7 @@ void officeHeaderTintAction(QAbstractButton *button, const QColor &color)
     }
     // Its own sheet may be bare declarations or rules: the colour is added in the same form.
     const QString sheet = button->styleSheet();
-    const QString colour = OfficePalette::css(color);
+    const QString colour = AppPalette::css(color);
     if (sheet.contains(QLatin1Char('{')))
         button->setStyleSheet(sheet
                               + QStringLiteral(" QAbstractButton { color: %1; }").arg(colour));
@@ -157,27 +157,62 @@ void officeHeaderTintAction(QAbstractButton *button, const QColor &color)
 }
 } // namespace
 
-OfficePremiumPageHeader::OfficePremiumPageHeader(Options options, QWidget *parent)
+namespace {
+QPushButton *officeEditorLeadingButton(OfficeOverlayPage *page)
+{
+    const bool close = page != nullptr && page->showsClose();
+    auto *leading = new QPushButton(close ? QStringLiteral("Close") : QStringLiteral("Back"));
+    leading->setObjectName(QStringLiteral("editorLeadingButton"));
+    leading->setIcon(MaterialIcons::icon(
+        close ? QStringLiteral("close") : QStringLiteral("arrow_back"), 18, AppPalette::brandBlue));
+    leading->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 10px; min-height: 32px; padding: 0 %4px;"
+                       " font-weight: 600; }")
+            .arg(AppPalette::css(AppPalette::white), AppPalette::css(AppPalette::brandBlue),
+                 AppPalette::css(AppPalette::borderBlue))
+            .arg(AppSpacing::md));
+    if (page != nullptr)
+        QObject::connect(leading, &QPushButton::clicked, page, &OfficeOverlayPage::requestDismiss);
+    return leading;
+}
+} // namespace
+
+OfficePageHeader::OfficePageHeader(Options options, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("officePageHeader"));
+    switch (options.variant) {
+    case Variant::page:
+        break;
+    case Variant::wideOnWorkspace:
+        options.gapBeforeActions = options.compact;
+        options.onBrand = options.compact && OfficeShellScope::useOnBrandChrome(parent);
+        break;
+    case Variant::editor:
+        m_editorLeading = officeEditorLeadingButton(options.editorPage);
+        options.actions.prepend(m_editorLeading);
+        options.gapBeforeActions = options.compact;
+        options.onBrand = false;
+        break;
+    }
     m_onBrand = options.onBrand.value_or(OfficeShellScope::useOnBrandChrome(parent));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (options.leading) {
         layout->addWidget(options.leading, 0, Qt::AlignLeft);
-        layout->addSpacing(4);
+        layout->addSpacing(AppSpacing::xs);
     }
     layout->addWidget(
         new OfficeHubPremiumHeadline(options.title, options.subtitle, m_onBrand, this));
     if (!options.actions.isEmpty()) {
         if (options.gapBeforeActions)
-            layout->addSpacing(8);
+            layout->addSpacing(AppSpacing::sm);
         auto *actions = new QWidget;
         actions->setObjectName(QStringLiteral("headerActionsRow"));
         auto *flow = new FlowLayout(actions, 8, 8, Qt::AlignRight);
-        const QColor iconColor = m_onBrand ? OfficePalette::white : OfficePalette::ink;
+        const QColor iconColor = m_onBrand ? AppPalette::white : AppPalette::ink;
         for (QWidget *action : std::as_const(options.actions)) {
             if (auto *button = qobject_cast<QAbstractButton *>(action)) {
                 button->setIconSize(QSize(26, 26));
@@ -193,4 +228,4 @@ OfficePremiumPageHeader::OfficePremiumPageHeader(Options options, QWidget *paren
     }
 }
 
-OfficePremiumPageHeader::~OfficePremiumPageHeader() = default;
+OfficePageHeader::~OfficePageHeader() = default;

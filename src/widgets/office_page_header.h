@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class OfficeOverlayPage;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -41,14 +42,27 @@ private:
     bool m_inRow = true;
 };
 
-// A page header: an optional leading control, the headline and a right-aligned row of actions.
-// The on-brand flag, when not given, follows the shell (white on the band in compact layouts).
-class OfficePremiumPageHeader final : public QWidget
+// The one header of office pages: an optional leading control, the headline and a right-aligned
+// row of actions, in the look its variant gives. The on-brand flag, when not given, follows the
+// variant (the shell's ground for a page: white on the band in compact layouts).
+class OfficePageHeader final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(OfficePremiumPageHeader)
+    Q_DISABLE_COPY_MOVE(OfficePageHeader)
 
 public:
+    enum class Variant {
+        // Dark on the workspace, or white on the band where the shell lays its pages on it.
+        page,
+        // Dark on the workspace in the wide form; the compact form follows the shell's ground
+        // and gives the actions a row of their own (the communications pages).
+        wideOnWorkspace,
+        // An editor page's: always on the workspace, its own leading button first among the
+        // actions ("Close" for a full-screen dialog page, "Back" otherwise), which ends the
+        // page with nothing; the compact form gives the actions a row of their own.
+        editor,
+    };
+
     struct Options
     {
         QString title;
@@ -57,13 +71,21 @@ public:
         QWidget *leading = nullptr;
         bool gapBeforeActions = false;
         std::optional<bool> onBrand;
+        Variant variant = Variant::page;
+        // The compact form of the wide-on-workspace and editor variants.
+        bool compact = false;
+        // The page the editor variant's leading button ends.
+        OfficeOverlayPage *editorPage = nullptr;
     };
 
-    explicit OfficePremiumPageHeader(Options options, QWidget *parent = nullptr);
-    ~OfficePremiumPageHeader() override;
+    explicit OfficePageHeader(Options options, QWidget *parent = nullptr);
+    ~OfficePageHeader() override;
 
     bool isOnBrand() const { return m_onBrand; }
+    // The editor variant's leading button; null for the other variants.
+    QPushButton *editorLeadingButton() const { return m_editorLeading; }
 
 private:
     bool m_onBrand = false;
+    QPushButton *m_editorLeading = nullptr;
 };

@@ -28,7 +28,7 @@ QWidget *recordPageColumn(const QList<QWidget *> &parts)
     auto *half = new QWidget;
     auto *layout = new QVBoxLayout(half);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     for (QWidget *part : parts)
         layout->addWidget(part);
     layout->addStretch(1);
@@ -240,12 +240,14 @@ QWidget *OfficeRecordPage::line(const QString &icon, const QColor &iconColour, c
     if (!icon.isEmpty())
         across->addWidget(MaterialIcons::label(icon, 18, iconColour), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *top = OfficeFonts::wrappedLabel(first, 14, QFont::DemiBold, OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    QLabel *top
+        = OfficeFonts::wrappedLabel(first, AppType::body, AppWeight::semiBold, AppPalette::ink);
     top->setObjectName(QStringLiteral("lineTitleLabel"));
     texts->addWidget(top);
     if (!second.isEmpty()) {
-        QLabel *bottom = OfficeFonts::wrappedLabel(second, 12, QFont::Normal, OfficePalette::slate);
+        QLabel *bottom = OfficeFonts::wrappedLabel(second, AppType::caption, AppWeight::regular,
+                                                   AppPalette::slate);
         bottom->setObjectName(QStringLiteral("lineDetailLabel"));
         texts->addWidget(bottom);
     }
@@ -255,7 +257,7 @@ QWidget *OfficeRecordPage::line(const QString &icon, const QColor &iconColour, c
         auto *rule = new QFrame;
         rule->setFixedHeight(1);
         rule->setStyleSheet(
-            QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+            QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
         column->addWidget(rule);
     }
     return row;
@@ -263,9 +265,10 @@ QWidget *OfficeRecordPage::line(const QString &icon, const QColor &iconColour, c
 
 QWidget *OfficeRecordPage::emptyLine(const QString &text, const QString &objectName)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::Normal, OfficePalette::slate);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::body, AppWeight::regular, AppPalette::slate);
     label->setObjectName(objectName);
-    label->setContentsMargins(14, 12, 14, 12);
+    label->setContentsMargins(14, AppSpacing::md, 14, AppSpacing::md);
     return label;
 }
 
@@ -291,7 +294,7 @@ QCoro::Task<std::optional<QString>> officeAskName(QWidget *parent, const QString
     dialog->setWindowTitle(title);
     dialog->setMinimumWidth(380);
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(OfficeFonts::wrappedLabel(title, 18, QFont::Bold, OfficePalette::ink));
+    layout->addWidget(OfficeFonts::wrappedLabel(title, 18, AppWeight::bold, AppPalette::ink));
     auto *label = new QLabel(QStringLiteral("Name"));
     auto *field = new QLineEdit;
     field->setObjectName(names.field);

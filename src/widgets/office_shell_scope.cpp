@@ -39,7 +39,7 @@ void OfficeShellScope::layOnBrandBand(QWidget *host)
     // it, their cards white over it.
     host->setAutoFillBackground(true);
     QPalette band = host->palette();
-    band.setColor(QPalette::Window, OfficePalette::lightBrandBlue);
+    band.setColor(QPalette::Window, AppPalette::lightBrandBlue);
     host->setPalette(band);
     // Under the application's style sheet the palette alone does not reach the background.
     host->setAttribute(Qt::WA_StyledBackground);

@@ -6,34 +6,6 @@
 #include <QPixmap>
 #include <QPushButton>
 
-QColor OfficePalette::withOpacity(const QColor &color, double opacity)
-{
-    QColor result = color;
-    result.setAlphaF(static_cast<float>(opacity));
-    return result;
-}
-
-QColor OfficePalette::statusBackground(const QColor &color, double opacity)
-{
-    return withOpacity(color, opacity);
-}
-
-QColor OfficePalette::statusBorder(const QColor &color, double opacity)
-{
-    return withOpacity(color, opacity);
-}
-
-QString OfficePalette::css(const QColor &color)
-{
-    if (color.alpha() == 255)
-        return color.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
 QColor statusToneColor(StatusTone tone)
 {
     switch (tone) {
@@ -191,9 +163,10 @@ void OfficeChips::applyChoiceStyle(QPushButton *chip)
     // One weight in both states: a chip is sized with the font of its unchosen state, so a bolder
     // chosen label was cut at both ends ("Dverview").
     chip->setCheckable(true);
-    chip->setStyleSheet(QStringLiteral(
+    chip->setStyleSheet(AppTheme::sheet(QStringLiteral(
         "QPushButton { min-height: 34px; padding: 0 14px; border-radius: 17px; "
-        "border: 1px solid #CBD5E1; background: white; color: #1F2937; font-weight: 600; }"
-        "QPushButton:checked { background: #E0F2FE; border-color: #1E88C7; color: #1E88C7; }"
-        "QPushButton:hover { border-color: #1E88C7; }"));
+        "border: 1px solid #CBD5E1; background: white; color: {ink}; font-weight: 600; }"
+        "QPushButton:checked { background: #E0F2FE; border-color: {brandBlue}; color: {brandBlue}; "
+        "}"
+        "QPushButton:hover { border-color: {brandBlue}; }")));
 }

@@ -20,7 +20,7 @@ QFrame *divider()
     line->setObjectName(QStringLiteral("rowDivider"));
     line->setFixedHeight(1);
     line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }
 
@@ -29,7 +29,7 @@ QWidget *stacked(const QList<QWidget *> &views)
     auto *half = new QWidget;
     auto *layout = new QVBoxLayout(half);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     for (QWidget *view : views)
         layout->addWidget(view);
     layout->addStretch(1);
@@ -41,13 +41,13 @@ QWidget *officeSubpageHeader(const QString &title, const QString &subtitle,
                              const QList<QWidget *> &actions, bool compact, bool desktop,
                              QWidget *parent)
 {
-    OfficePremiumPageHeader::Options options;
+    OfficePageHeader::Options options;
     options.title = title;
     options.subtitle = subtitle;
     options.actions = actions;
     options.gapBeforeActions = compact || desktop;
     options.onBrand = OfficeShellScope::useOnBrandChrome(parent);
-    return new OfficePremiumPageHeader(std::move(options), parent);
+    return new OfficePageHeader(std::move(options), parent);
 }
 
 OfficeSubpageSection::OfficeSubpageSection(Options options, QWidget *parent)
@@ -63,25 +63,25 @@ OfficeSubpageSection::OfficeSubpageSection(Options options, QWidget *parent)
     head->setObjectName(QStringLiteral("sectionHead"));
     auto *headRow = new QHBoxLayout(head);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(AppSpacing::xs);
     auto *title = new QLabel(options.title);
     title->setObjectName(QStringLiteral("sectionTitleLabel"));
     title->setWordWrap(true);
     texts->addWidget(title);
     if (options.family == OfficeSubpageFamily::compliance) {
-        headRow->setContentsMargins(16, 14, 16, 14);
+        headRow->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, 14);
         head->setAttribute(Qt::WA_StyledBackground);
         head->setStyleSheet(QStringLiteral("#sectionHead { background: %1; }")
-                                .arg(OfficePalette::css(OfficePalette::paleBlue)));
-        OfficeFonts::apply(title, 18, QFont::Bold, OfficePalette::ink);
+                                .arg(AppPalette::css(AppPalette::paleBlue)));
+        OfficeFonts::apply(title, 18, AppWeight::bold, AppPalette::ink);
     } else {
         headRow->setContentsMargins(14, 10, 14, 10);
-        OfficeFonts::apply(title, 14, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(title, AppType::body, AppWeight::bold, AppPalette::ink);
         if (options.family == OfficeSubpageFamily::settings && !options.subtitle.isEmpty()) {
             auto *subtitle = new QLabel(options.subtitle);
             subtitle->setObjectName(QStringLiteral("sectionSubtitleLabel"));
             subtitle->setWordWrap(true);
-            OfficeFonts::apply(subtitle, 12, QFont::Normal, OfficePalette::slate);
+            OfficeFonts::apply(subtitle, AppType::caption, AppWeight::regular, AppPalette::slate);
             texts->addWidget(subtitle);
         }
     }
@@ -128,18 +128,18 @@ OfficeFactRow::OfficeFactRow(Options options, QWidget *parent)
     label->setObjectName(QStringLiteral("factLabel"));
     label->setFixedWidth(labelWidth(options.family));
     label->setWordWrap(true);
-    OfficeFonts::apply(label, 12, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     auto *value = new QLabel(options.value);
     value->setObjectName(QStringLiteral("factValueLabel"));
     value->setWordWrap(true);
     const QColor valueColor = options.family == OfficeSubpageFamily::settings
-        ? options.valueColor.value_or(OfficePalette::ink)
-        : OfficePalette::ink;
-    OfficeFonts::apply(value, 14, QFont::Normal, valueColor);
+        ? options.valueColor.value_or(AppPalette::ink)
+        : AppPalette::ink;
+    OfficeFonts::apply(value, AppType::body, AppWeight::regular, valueColor);
     row->addWidget(label, 0, Qt::AlignTop);
     row->addWidget(value, 1);
     if (options.family == OfficeSubpageFamily::availability && options.trailing) {
-        row->addSpacing(8);
+        row->addSpacing(AppSpacing::sm);
         row->addWidget(options.trailing, 0, Qt::AlignVCenter);
     }
     column->addLayout(row);
@@ -162,16 +162,17 @@ OfficeSwitchRow::OfficeSwitchRow(Options options, QWidget *parent)
     const int vertical = compliance ? 8 : (options.roomy ? 6 : 4);
     row->setContentsMargins(14, vertical, 8, vertical);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     auto *title = new QLabel(options.title);
     title->setObjectName(QStringLiteral("switchTitleLabel"));
     title->setWordWrap(true);
-    OfficeFonts::apply(title, 14, compliance ? QFont::DemiBold : QFont::Normal, OfficePalette::ink);
+    OfficeFonts::apply(title, 14, compliance ? AppWeight::semiBold : AppWeight::regular,
+                       AppPalette::ink);
     texts->addWidget(title);
     if (compliance && !options.subtitle.isEmpty()) {
         auto *subtitle = new QLabel(options.subtitle);
         subtitle->setWordWrap(true);
-        OfficeFonts::apply(subtitle, 12, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(subtitle, AppType::caption, AppWeight::regular, AppPalette::slate);
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);

@@ -14,9 +14,9 @@ void OfficeTableSwitch::paint(QPainter *painter, const QRect &cell, bool on)
 {
     const QRect track = rect(cell);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(on ? OfficePalette::brandBlue : OfficePalette::grey);
+    painter->setBrush(on ? AppPalette::brandBlue : AppPalette::grey);
     painter->drawRoundedRect(track, 12, 12);
-    painter->setBrush(OfficePalette::white);
+    painter->setBrush(AppPalette::white);
     const int knob = track.height() - 6;
     const int x = on ? track.right() - knob - 3 : track.left() + 3;
     painter->drawEllipse(QRect(x, track.top() + 3, knob, knob));

@@ -93,7 +93,7 @@ void OfficeTintedTapRow::paintEvent(QPaintEvent *)
     if (tint.isValid())
         painter.fillRect(rect(), tint);
     if (isDown())
-        painter.fillRect(rect(), OfficePalette::withOpacity(OfficePalette::brandBlue, 0.06));
+        painter.fillRect(rect(), AppPalette::withOpacity(AppPalette::brandBlue, 0.06));
     if (m_bottomRule)
-        painter.fillRect(QRect(0, height() - 1, width(), 1), OfficePalette::borderBlue);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), AppPalette::borderBlue);
 }

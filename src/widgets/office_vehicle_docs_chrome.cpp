@@ -42,8 +42,9 @@ OfficeVehicleDocsBuiltinChip::OfficeVehicleDocsBuiltinChip(QWidget *parent)
     : QLabel(QStringLiteral("Built-in"), parent)
 {
     setObjectName(QStringLiteral("vehicleDocBuiltinChip"));
-    setStyleSheet(QStringLiteral("QLabel { color: #6B7280; border: 1px solid #D1D5DB;"
-                                 " border-radius: 10px; padding: 1px 8px; }"));
+    setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QLabel { color: {slate}; border: 1px solid #D1D5DB;"
+                                       " border-radius: 10px; padding: 1px 8px; }")));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -55,8 +56,8 @@ OfficeVehicleDocsRow::OfficeVehicleDocsRow(const QList<QPair<int, QWidget *>> &c
     , m_interactive(interactive)
 {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
+    layout->setSpacing(AppSpacing::md);
     for (const auto &[weight, cell] : cells) {
         // Equal basis so that only the weights share out the width; an unweighted cell (a
         // chevron) keeps its own.
@@ -80,7 +81,7 @@ OfficeVehicleDocsRow *OfficeVehicleDocsRow::header(const QList<QPair<int, QStrin
     for (const auto &[weight, label] : columns)
         cells.append({weight,
                       officeVehicleDocsText(label, QStringLiteral("bodySmall"),
-                                            QStringLiteral("#6B7280"), true)});
+                                            AppTheme::sheet(QStringLiteral("{slate}")), true)});
     auto *row = new OfficeVehicleDocsRow(cells, false);
     row->setObjectName(QStringLiteral("vehicleDocsTableHeader"));
     return row;
@@ -132,7 +133,7 @@ QWidget *officeVehicleDocsCard(const QList<QWidget *> &rows, const QString &obje
         if (i > 0) {
             auto *rule = new QFrame;
             rule->setFrameShape(QFrame::HLine);
-            rule->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+            rule->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {rule};")));
             layout->addWidget(rule);
         }
         layout->addWidget(rows.at(i));
@@ -149,13 +150,13 @@ QWidget *officeVehicleDocsEmptyState(const QString &icon, const QString &title, 
     // The line takes the card's whole width and centres its text there: a layout held to its
     // content's width would wrap it at its narrow hint and clip the second line.
     auto *layout = new QVBoxLayout(body);
-    layout->addWidget(AppTheme::iconLabel(icon, 36, QColor(0xFF9CA3AF)), 0, Qt::AlignHCenter);
+    layout->addWidget(AppTheme::iconLabel(icon, 36, AppPalette::grey), 0, Qt::AlignHCenter);
     auto *titleLabel = officeVehicleDocsText(title, QStringLiteral("title"), {}, true);
     titleLabel->setObjectName(QStringLiteral("vehicleDocsEmptyTitle"));
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
     if (!line.isEmpty()) {
-        auto *lineLabel
-            = officeVehicleDocsText(line, QStringLiteral("body"), QStringLiteral("#6B7280"));
+        auto *lineLabel = officeVehicleDocsText(line, QStringLiteral("body"),
+                                                AppTheme::sheet(QStringLiteral("{slate}")));
         lineLabel->setWordWrap(true);
         lineLabel->setAlignment(Qt::AlignHCenter);
         layout->addWidget(lineLabel);

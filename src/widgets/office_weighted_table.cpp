@@ -131,7 +131,7 @@ OfficeTableTextCell::OfficeTableTextCell(const QString &text, int maxLines, QWid
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    OfficeFonts::apply(this, 14, QFont::Normal, OfficePalette::ink);
+    OfficeFonts::apply(this, AppType::body, AppWeight::regular, AppPalette::ink);
     recut();
 }
 
@@ -183,13 +183,13 @@ OfficeWeightedTableHeader::OfficeWeightedTableHeader(QList<OfficeTableColumn> co
 {
     setObjectName(QStringLiteral("tableHeader"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#tableHeader { background: %1; border-bottom: 1px solid %2; }")
-                      .arg(OfficePalette::css(OfficePalette::workspace),
-                           OfficePalette::css(OfficePalette::borderBlue)));
+    setStyleSheet(
+        QStringLiteral("#tableHeader { background: %1; border-bottom: 1px solid %2; }")
+            .arg(AppPalette::css(AppPalette::workspace), AppPalette::css(AppPalette::borderBlue)));
     setFixedHeight(kWeightedTableHeaderHeight);
     for (const OfficeTableColumn &column : std::as_const(m_columns)) {
         auto *heading = new QLabel(column.title, this);
-        OfficeFonts::apply(heading, 12, QFont::DemiBold, OfficePalette::slate);
+        OfficeFonts::apply(heading, AppType::caption, AppWeight::semiBold, AppPalette::slate);
         heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_headings.append(heading);
     }
@@ -264,11 +264,11 @@ void OfficeWeightedTableRow::paintEvent(QPaintEvent *)
     if (m_options.tint.isValid())
         painter.fillRect(rect(), m_options.tint);
     if (m_options.clickable && isDown())
-        painter.fillRect(rect(), OfficePalette::withOpacity(OfficePalette::brandBlue, 0.06));
+        painter.fillRect(rect(), AppPalette::withOpacity(AppPalette::brandBlue, 0.06));
     if (m_options.clickable && hasFocus())
-        painter.fillRect(QRect(0, 0, 3, height()), OfficePalette::brandBlue);
+        painter.fillRect(QRect(0, 0, 3, height()), AppPalette::brandBlue);
     if (m_options.divider)
-        painter.fillRect(QRect(0, height() - 1, width(), 1), OfficePalette::borderBlue);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), AppPalette::borderBlue);
 }
 
 void OfficeWeightedTableRow::resizeEvent(QResizeEvent *event)

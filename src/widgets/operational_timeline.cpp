@@ -20,10 +20,10 @@ public:
         setObjectName(QStringLiteral("timelineTile"));
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(16);
-        QColor iconColor = OfficePalette::slate;
+        layout->setSpacing(AppSpacing::lg);
+        QColor iconColor = AppPalette::slate;
         if (item.severity == QStringLiteral("critical"))
-            iconColor = OfficePalette::red;
+            iconColor = AppPalette::red;
         else if (item.severity == QStringLiteral("warning"))
             iconColor = AppTheme::tertiary();
         auto *icon = MaterialIcons::label(OperationalTimeline::kindIcon(item.kind), 24, iconColor);
@@ -31,21 +31,21 @@ public:
         icon->setProperty("iconColor", iconColor);
         layout->addWidget(icon, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(AppSpacing::xxs);
         auto *title = new QLabel(item.title);
         title->setObjectName(QStringLiteral("timelineTitleLabel"));
         title->setWordWrap(true);
-        OfficeFonts::apply(title, 15, QFont::DemiBold, OfficePalette::ink);
+        OfficeFonts::apply(title, 15, AppWeight::semiBold, AppPalette::ink);
         auto *subtitle = new QLabel(OperationalTimelinePresentation::subtitle(item));
         subtitle->setObjectName(QStringLiteral("timelineSubtitleLabel"));
         subtitle->setWordWrap(true);
-        OfficeFonts::apply(subtitle, 13, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(subtitle, AppType::label, AppWeight::regular, AppPalette::slate);
         texts->addWidget(title);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
         if (m_onTap) {
             auto *chevron
-                = MaterialIcons::label(QStringLiteral("chevron_right"), 24, OfficePalette::slate);
+                = MaterialIcons::label(QStringLiteral("chevron_right"), 24, AppPalette::slate);
             chevron->setObjectName(QStringLiteral("timelineChevronLabel"));
             layout->addWidget(chevron, 0, Qt::AlignVCenter);
             setCursor(Qt::PointingHandCursor);
@@ -77,12 +77,12 @@ OperationalTimeline::OperationalTimeline(QList<TimelineItem> items, Actions acti
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(12);
+        rowLayout->setSpacing(AppSpacing::md);
         rowLayout->addWidget(
-            MaterialIcons::label(QStringLiteral("timeline"), 24, OfficePalette::slate));
+            MaterialIcons::label(QStringLiteral("timeline"), 24, AppPalette::slate));
         auto *text = new QLabel(emptyText);
         text->setObjectName(QStringLiteral("timelineEmptyLabel"));
-        OfficeFonts::apply(text, 14, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(text, AppType::body, AppWeight::regular, AppPalette::slate);
         rowLayout->addWidget(text, 1);
         layout->addWidget(new OfficeDashboardSurfaceCard(row));
         return;
@@ -91,8 +91,8 @@ OperationalTimeline::OperationalTimeline(QList<TimelineItem> items, Actions acti
     for (const TimelineDay &day : OperationalTimelinePresentation::days(std::move(items))) {
         auto *heading = new QLabel(OperationalTimelinePresentation::dayHeading(day.date));
         heading->setObjectName(QStringLiteral("timelineDayLabel"));
-        OfficeFonts::apply(heading, 13, QFont::Bold, OfficePalette::ink);
-        heading->setContentsMargins(4, 0, 0, 8);
+        OfficeFonts::apply(heading, AppType::label, AppWeight::bold, AppPalette::ink);
+        heading->setContentsMargins(AppSpacing::xs, 0, 0, AppSpacing::sm);
         layout->addWidget(heading);
         for (const TimelineItem &item : day.items) {
             std::function<void()> onTap;
@@ -100,9 +100,9 @@ OperationalTimeline::OperationalTimeline(QList<TimelineItem> items, Actions acti
                 onTap = [this, tap = *tap] { runTap(tap); };
             layout->addWidget(new OfficeDashboardSurfaceCard(
                 new TimelineTile(item, std::move(onTap)), QMargins(16, 10, 12, 10)));
-            layout->addSpacing(8);
+            layout->addSpacing(AppSpacing::sm);
         }
-        layout->addSpacing(8);
+        layout->addSpacing(AppSpacing::sm);
     }
 }
 

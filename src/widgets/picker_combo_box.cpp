@@ -42,7 +42,7 @@ void PickerComboBox::paintEvent(QPaintEvent *event)
     // A chevron where the desktop's arrow was: the field opens a list.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(isEnabled() ? OfficePalette::slate : OfficePalette::grey, 2, Qt::SolidLine,
+    painter.setPen(QPen(isEnabled() ? AppPalette::slate : AppPalette::grey, 2, Qt::SolidLine,
                         Qt::RoundCap, Qt::RoundJoin));
     const QPointF centre(width() - 22.0, height() / 2.0);
     const QPointF chevron[]
@@ -95,7 +95,6 @@ void PickerComboBox::applyForm()
                                  "font-size: 16px; }"
                                  "QComboBox::drop-down { border: none; width: 36px; }"
                                  "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
-                      .arg(OfficePalette::css(OfficePalette::paleBlue),
-                           OfficePalette::css(OfficePalette::ink),
-                           OfficePalette::css(OfficePalette::borderBlue)));
+                      .arg(AppPalette::css(AppPalette::paleBlue), AppPalette::css(AppPalette::ink),
+                           AppPalette::css(AppPalette::borderBlue)));
 }

@@ -29,17 +29,17 @@ PushPermissionBanner::PushPermissionBanner(PushNotificationCoordinator &coordina
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(AppSpacing::sm);
     auto *title = new QLabel(QStringLiteral("Device notifications"));
     title->setObjectName(QStringLiteral("pushPermissionTitle"));
-    OfficeFonts::apply(title, 15, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(title, 15, AppWeight::semiBold, AppPalette::ink);
     m_body = new QLabel;
     m_body->setWordWrap(true);
-    OfficeFonts::apply(m_body, 14, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(m_body, AppType::body, AppWeight::regular, AppPalette::slate);
     m_enable = new QPushButton(QStringLiteral("Enable notifications"));
     m_enable->setObjectName(QStringLiteral("enablePushButton"));
     // While the request runs the button keeps its size and shows a spinner instead of its label.
-    m_spinner = new ProgressSpinner(18, 2, OfficePalette::brandBlue, m_enable);
+    m_spinner = new ProgressSpinner(18, 2, AppPalette::brandBlue, m_enable);
     m_spinner->setObjectName(QStringLiteral("enablePushSpinner"));
     m_spinner->hide();
     m_enable->installEventFilter(this);

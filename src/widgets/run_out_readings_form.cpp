@@ -21,21 +21,22 @@ RunOutReadingsForm::RunOutReadingsForm(const QString &title, Ids ids, const QStr
 {
     setObjectName(QStringLiteral("runOutReadingsForm"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(OfficeFonts::wrappedLabel(title, 16, QFont::Bold, OfficePalette::ink));
+    layout->addWidget(
+        OfficeFonts::wrappedLabel(title, AppType::bodyLarge, AppWeight::bold, AppPalette::ink));
     auto *fieldLabel = new QLabel(QStringLiteral("Odometer reading"));
     layout->addWidget(fieldLabel);
     layout->addWidget(
-        OfficeFonts::wrappedLabel(QStringLiteral("Include tenths if shown on the speedo."), 12,
-                                  QFont::Normal, OfficePalette::slate));
+        OfficeFonts::wrappedLabel(QStringLiteral("Include tenths if shown on the speedo."),
+                                  AppType::caption, AppWeight::regular, AppPalette::slate));
     m_odometer = new QLineEdit;
     m_odometer->setObjectName(ids.mileage);
     m_odometer->setAccessibleName(QStringLiteral("Odometer reading"));
     m_odometer->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_odometer));
     m_odometer->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QAction *speedometer = m_odometer->addAction(
-        MaterialIcons::icon(QStringLiteral("speed"), 20, OfficePalette::slate),
-        QLineEdit::LeadingPosition);
+    QAction *speedometer
+        = m_odometer->addAction(MaterialIcons::icon(QStringLiteral("speed"), 20, AppPalette::slate),
+                                QLineEdit::LeadingPosition);
     speedometer->setObjectName(QStringLiteral("speedometerIcon"));
     fieldLabel->setBuddy(m_odometer);
     connect(m_odometer, &QLineEdit::textEdited, this, &RunOutReadingsForm::refresh);
@@ -63,9 +64,10 @@ RunOutReadingsForm::RunOutReadingsForm(const QString &title, Ids ids, const QStr
     m_noGauge = OfficeFonts::wrappedLabel(
         QStringLiteral("This vehicle uses AdBlue but has no dashboard level gauge. No AdBlue "
                        "reading is required."),
-        13, QFont::Normal, OfficePalette::slate);
+        AppType::label, AppWeight::regular, AppPalette::slate);
     layout->addWidget(m_noGauge);
-    m_message = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::grey);
+    m_message = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                          AppPalette::grey);
     m_message->setObjectName(QStringLiteral("runOutBlockingLabel"));
     // Its line stays while no reading is missing, so the button does not jump up under a
     // finger as the last reading is entered.

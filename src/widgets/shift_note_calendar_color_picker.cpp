@@ -50,7 +50,7 @@ protected:
         }
         if (hasFocus()) {
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(OfficePalette::brandBlue, 1, Qt::DotLine));
+            painter.setPen(QPen(AppPalette::brandBlue, 1, Qt::DotLine));
             painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         }
     }
@@ -148,11 +148,11 @@ showShiftNoteCalendarColorDialog(QWidget *parent, QString name, std::optional<qu
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(name);
     title->setObjectName(QStringLiteral("calendarColorTitleLabel"));
-    OfficeFonts::apply(title, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, 18, AppWeight::bold, AppPalette::ink);
     layout->addWidget(title);
     QLabel *hint = OfficeFonts::wrappedLabel(
-        QStringLiteral("Jobs with this type use the colour on the calendar."), 13, QFont::Normal,
-        OfficePalette::slate);
+        QStringLiteral("Jobs with this type use the colour on the calendar."), AppType::label,
+        AppWeight::regular, AppPalette::slate);
     hint->setFixedWidth(280);
     layout->addWidget(hint);
     QDialog *raw = dialog.data();

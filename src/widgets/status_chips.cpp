@@ -1,5 +1,7 @@
 #include "widgets/status_chips.h"
 
+#include "app/ui/app_theme.h"
+
 StatusChipStyle StatusChipStyles::of(ComplianceRecordStatus status)
 {
     switch (status) {
@@ -102,14 +104,14 @@ OfficeStatusChip::OfficeStatusChip(StatusChipStyle style, QWidget *parent)
     setObjectName(QStringLiteral("statusChipLabel"));
     setTextFormat(Qt::PlainText);
     const QColor tone = statusToneColor(m_style.tone);
-    setFont(OfficeFonts::font(11, QFont::Bold));
+    setFont(OfficeFonts::font(11, AppWeight::bold));
     // Fully rounded: the radius is half the height of one line plus the vertical padding.
     const int radius = (fontMetrics().height() + 4 + 2) / 2;
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
                                  " border-radius: %4px; padding: 2px 8px; }")
-                      .arg(OfficePalette::css(tone),
-                           OfficePalette::css(OfficePalette::statusBackground(tone)),
-                           OfficePalette::css(OfficePalette::statusBorder(tone)))
+                      .arg(AppPalette::css(tone),
+                           AppPalette::css(AppPalette::statusBackground(tone)),
+                           AppPalette::css(AppPalette::statusBorder(tone)))
                       .arg(radius));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -125,11 +127,11 @@ OfficeAvailabilityBuiltinChip::OfficeAvailabilityBuiltinChip(const QString &labe
 {
     setObjectName(QStringLiteral("builtinChipLabel"));
     setTextFormat(Qt::PlainText);
-    setFont(OfficeFonts::font(11, QFont::DemiBold));
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: white; border: 1px solid %2;"
-                                 " border-radius: 8px; padding: 2px 8px; }")
-                      .arg(OfficePalette::css(OfficePalette::slate),
-                           OfficePalette::css(OfficePalette::borderBlue)));
+    setFont(OfficeFonts::font(11, AppWeight::semiBold));
+    setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: white; border: 1px solid %2;"
+                       " border-radius: 8px; padding: 2px 8px; }")
+            .arg(AppPalette::css(AppPalette::slate), AppPalette::css(AppPalette::borderBlue)));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 

@@ -15,7 +15,7 @@ SurfaceCard::SurfaceCard(QWidget *child, QMargins padding, double cornerRadius, 
     setAttribute(Qt::WA_StyledBackground, false);
     m_layout->setContentsMargins(padding);
     m_layout->setSpacing(0);
-    CardShadow::attach(this, {OfficePalette::cardShadow, QPoint(0, 6), 18, cornerRadius});
+    CardShadow::attach(this, {AppPalette::cardShadow, QPoint(0, 6), 18, cornerRadius});
     setChild(child);
 }
 
@@ -31,7 +31,7 @@ void SurfaceCard::setHighlighted(bool highlighted)
 
 QColor SurfaceCard::fillColor() const
 {
-    return m_highlighted ? OfficePalette::paleBlue : OfficePalette::white;
+    return m_highlighted ? AppPalette::paleBlue : AppPalette::white;
 }
 
 void SurfaceCard::setChild(QWidget *child)

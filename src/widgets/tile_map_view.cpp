@@ -70,7 +70,7 @@ PlimsorraMapTilesAttribution::PlimsorraMapTilesAttribution(QWidget *parent)
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("mapAttributionLabel"));
     label->setTextFormat(Qt::PlainText);
-    OfficeFonts::apply(label, 11, QFont::Normal, OfficePalette::white);
+    OfficeFonts::apply(label, 11, AppWeight::regular, AppPalette::white);
     layout->addWidget(label);
     setAccessibleName(text);
 }
@@ -355,7 +355,7 @@ const QImage &TileMapView::markerSprite(int number, bool selected, qreal scale)
     const auto found = m_markerSprites.constFind(key);
     if (found != m_markerSprites.cend())
         return *found;
-    const QColor primary = OfficePalette::brandBlue;
+    const QColor primary = AppPalette::brandBlue;
     // The circle, its 2-pixel border and a pixel to spare on every side.
     const int extent = int(std::ceil(2 * tmv::kMarkerRadius + 4));
     QImage sprite(QSize(extent, extent) * scale, QImage::Format_ARGB32_Premultiplied);
@@ -365,10 +365,10 @@ const QImage &TileMapView::markerSprite(int number, bool selected, qreal scale)
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QPointF centre(extent / 2.0, extent / 2.0);
     painter.setPen(QPen(primary, 2));
-    painter.setBrush(selected ? primary : OfficePalette::white);
+    painter.setBrush(selected ? primary : AppPalette::white);
     painter.drawEllipse(centre, tmv::kMarkerRadius, tmv::kMarkerRadius);
-    painter.setFont(OfficeFonts::font(11, QFont::Bold));
-    painter.setPen(selected ? OfficePalette::white : primary);
+    painter.setFont(OfficeFonts::font(11, AppWeight::bold));
+    painter.setPen(selected ? AppPalette::white : primary);
     const QRectF box(centre.x() - tmv::kMarkerRadius, centre.y() - tmv::kMarkerRadius,
                      2 * tmv::kMarkerRadius, 2 * tmv::kMarkerRadius);
     painter.drawText(box, Qt::AlignCenter, QString::number(number));
@@ -379,13 +379,13 @@ const QImage &TileMapView::markerSprite(int number, bool selected, qreal scale)
 void TileMapView::paintOverlays(QPainter &painter, qreal scale)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QColor primary = OfficePalette::brandBlue;
+    const QColor primary = AppPalette::brandBlue;
     if (m_ring.size() >= 3) {
         QPen pen(primary, 2);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
-        painter.setBrush(OfficePalette::withOpacity(primary, 0.15));
+        painter.setBrush(AppPalette::withOpacity(primary, 0.15));
         painter.drawPolygon(tmv::mapPolygon(*this, m_ring));
     }
     const QPolygonF shape = tmv::mapPolygon(*this, m_vertices);
@@ -395,13 +395,13 @@ void TileMapView::paintOverlays(QPainter &painter, qreal scale)
         painter.drawPolyline(shape);
     }
     if (shape.size() >= 3) {
-        painter.setPen(QPen(OfficePalette::withOpacity(primary, 0.6), 2));
+        painter.setPen(QPen(AppPalette::withOpacity(primary, 0.6), 2));
         painter.drawLine(shape.last(), shape.first());
         QPen border(primary, 2);
         border.setJoinStyle(Qt::RoundJoin);
         border.setCapStyle(Qt::RoundCap);
         painter.setPen(border);
-        painter.setBrush(OfficePalette::withOpacity(primary, 0.18));
+        painter.setBrush(AppPalette::withOpacity(primary, 0.18));
         painter.drawPolygon(shape);
     }
     // The markers are pictures laid at whole pixels: a drag redraws two hundred of them.
@@ -425,10 +425,10 @@ void TileMapView::paintOverlays(QPainter &painter, qreal scale)
         path.lineTo(head + QPointF(-9, 4));
         path.arcTo(QRectF(head.x() - 10, head.y() - 10, 20, 20), 205, -230);
         path.closeSubpath();
-        painter.setPen(QPen(OfficePalette::white, 1.5));
+        painter.setPen(QPen(AppPalette::white, 1.5));
         painter.setBrush(primary);
         painter.drawPath(path);
-        painter.setBrush(OfficePalette::white);
+        painter.setBrush(AppPalette::white);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(head, 4, 4);
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -446,10 +446,10 @@ void TileMapView::paintScale(QPainter &painter)
         = height() - m_attribution->sizeHint().height() - 2 * PlimsorraMapTilesAttribution::kInset;
     const QString label = bar.metres >= 1000 ? QStringLiteral("%1 km").arg(bar.metres / 1000)
                                              : QStringLiteral("%1 m").arg(bar.metres);
-    painter.setFont(OfficeFonts::font(11, QFont::DemiBold));
+    painter.setFont(OfficeFonts::font(11, AppWeight::semiBold));
     const QRectF box(left - 4, bottom - 20, bar.pixels + 8, 24);
-    painter.fillRect(box, OfficePalette::withOpacity(OfficePalette::white, 0.7));
-    painter.setPen(QPen(OfficePalette::ink, 2));
+    painter.fillRect(box, AppPalette::withOpacity(AppPalette::white, 0.7));
+    painter.setPen(QPen(AppPalette::ink, 2));
     painter.drawLine(QPointF(left, bottom), QPointF(left + bar.pixels, bottom));
     painter.drawLine(QPointF(left, bottom), QPointF(left, bottom - 5));
     painter.drawLine(QPointF(left + bar.pixels, bottom), QPointF(left + bar.pixels, bottom - 5));

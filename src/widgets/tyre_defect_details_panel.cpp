@@ -20,11 +20,11 @@ namespace {
 
 QString tyreDefectChipStyle(bool complete)
 {
-    const QColor border = complete ? OfficePalette::green : OfficePalette::borderBlue;
+    const QColor border = complete ? AppPalette::green : AppPalette::borderBlue;
     return QStringLiteral("QLabel { color: %1; background: %2; border: 1.5px solid %3; "
                           "border-radius: 12px; padding: 4px 10px; }")
-        .arg(OfficePalette::css(complete ? OfficePalette::green : OfficePalette::ink),
-             OfficePalette::css(OfficePalette::white), OfficePalette::css(border));
+        .arg(AppPalette::css(complete ? AppPalette::green : AppPalette::ink),
+             AppPalette::css(AppPalette::white), AppPalette::css(border));
 }
 
 QWidget *tyreDefectPanelHeader(const QString &instruction)
@@ -32,22 +32,21 @@ QWidget *tyreDefectPanelHeader(const QString &instruction)
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto *tile = MaterialIcons::label(QStringLiteral("warning_amber"), 22, OfficePalette::amber);
+    row->setSpacing(AppSpacing::md);
+    auto *tile = MaterialIcons::label(QStringLiteral("warning_amber"), 22, AppPalette::amber);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
-            .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::amber))));
+    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+                            .arg(AppPalette::css(AppPalette::statusBackground(AppPalette::amber))));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = OfficeFonts::wrappedLabel(QStringLiteral("Defect details"), 16, QFont::Bold,
-                                            OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    auto *title = OfficeFonts::wrappedLabel(QStringLiteral("Defect details"), AppType::bodyLarge,
+                                            AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("defectDetailsTitleLabel"));
     texts->addWidget(title);
-    auto *subtitle
-        = OfficeFonts::wrappedLabel(instruction, 13, QFont::Normal, OfficePalette::slate);
+    auto *subtitle = OfficeFonts::wrappedLabel(instruction, AppType::label, AppWeight::regular,
+                                               AppPalette::slate);
     subtitle->setObjectName(QStringLiteral("defectDetailsInstructionLabel"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -63,10 +62,10 @@ TyreDefectEntryCard::TyreDefectEntryCard(const PositionedDefectLabels &labels,
     , m_actions(actions)
 {
     setObjectName(QStringLiteral("tyreDefectEntryCard"));
-    setStyleSheet(QStringLiteral("#tyreDefectEntryCard { background: %1; border: 1px solid %2; "
-                                 "border-radius: 14px; }")
-                      .arg(OfficePalette::css(OfficePalette::white),
-                           OfficePalette::css(OfficePalette::borderBlue)));
+    setStyleSheet(
+        QStringLiteral("#tyreDefectEntryCard { background: %1; border: 1px solid %2; "
+                       "border-radius: 14px; }")
+            .arg(AppPalette::css(AppPalette::white), AppPalette::css(AppPalette::borderBlue)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
@@ -74,14 +73,14 @@ TyreDefectEntryCard::TyreDefectEntryCard(const PositionedDefectLabels &labels,
     auto *top = new QHBoxLayout;
     m_chip = new QLabel;
     m_chip->setObjectName(QStringLiteral("entryChipLabel"));
-    OfficeFonts::apply(m_chip, 13, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(m_chip, AppType::label, AppWeight::semiBold, AppPalette::ink);
     top->addWidget(m_chip, 0, Qt::AlignLeft);
     top->addStretch(1);
     m_remove = new QToolButton;
     m_remove->setObjectName(QStringLiteral("removeEntryButton"));
     m_remove->setToolTip(m_labels.removeLabel);
     m_remove->setAccessibleName(m_labels.removeLabel);
-    m_remove->setIcon(MaterialIcons::icon(QStringLiteral("close"), 20, OfficePalette::slate));
+    m_remove->setIcon(MaterialIcons::icon(QStringLiteral("close"), 20, AppPalette::slate));
     m_remove->setAutoRaise(true);
     connect(m_remove, &QToolButton::clicked, this, [this] {
         if (m_actions.removeEntry)
@@ -128,12 +127,12 @@ TyreDefectEntryCard::TyreDefectEntryCard(const PositionedDefectLabels &labels,
     });
     layout->addWidget(m_description);
 
-    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Photographs"), 14, QFont::Bold,
-                                                OfficePalette::ink));
+    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Photographs"), AppType::body,
+                                                AppWeight::bold, AppPalette::ink));
     auto *note = OfficeFonts::wrappedLabel(QStringLiteral("Optional · up to %1 %2")
                                                .arg(TyreDefectDetailsPanel::maxPhotos)
                                                .arg(m_labels.photoUnit),
-                                           12, QFont::Normal, OfficePalette::slate);
+                                           AppType::caption, AppWeight::regular, AppPalette::slate);
     note->setObjectName(QStringLiteral("photoNoteLabel"));
     layout->addWidget(note);
     m_photos = new QWidget;
@@ -218,21 +217,20 @@ TyreDefectDetailsPanel::TyreDefectDetailsPanel(QString itemId, PositionedDefectL
     setObjectName(QStringLiteral("tyreDefectDetailsPanel"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     layout->addWidget(tyreDefectPanelHeader(m_labels.instruction));
     m_cardsLayout = new QVBoxLayout;
     m_cardsLayout->setSpacing(10);
     layout->addLayout(m_cardsLayout);
-    m_add
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::brandBlue),
-                          m_labels.addLabel);
+    m_add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::brandBlue),
+                            m_labels.addLabel);
     m_add->setObjectName(QStringLiteral("addEntryButton"));
     m_add->setStyleSheet(QStringLiteral("QPushButton { border: 1.5px solid %1; border-radius: "
                                         "12px; padding: 10px; color: %1; background: %2; }"
                                         "QPushButton:disabled { border-color: %3; color: %3; }")
-                             .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                  OfficePalette::css(OfficePalette::white),
-                                  OfficePalette::css(OfficePalette::grey)));
+                             .arg(AppPalette::css(AppPalette::brandBlue),
+                                  AppPalette::css(AppPalette::white),
+                                  AppPalette::css(AppPalette::grey)));
     m_add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_actions.addEntry)

@@ -37,7 +37,7 @@ TyreTreadDepthRow::TyreTreadDepthRow(TyreTreadReading reading, const QString &la
     setProperty("position", m_reading.position);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *title = OfficeFonts::wrappedLabel(label, 14, QFont::Bold, OfficePalette::ink);
+    auto *title = OfficeFonts::wrappedLabel(label, AppType::body, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("treadRowLabel"));
     layout->addWidget(title);
     auto *line = new QHBoxLayout;
@@ -59,7 +59,8 @@ TyreTreadDepthRow::TyreTreadDepthRow(TyreTreadReading reading, const QString &la
         line->addWidget(chip);
     }
     layout->addLayout(line);
-    m_error = OfficeFonts::wrappedLabel(QString(), 12, QFont::Normal, OfficePalette::red);
+    m_error = OfficeFonts::wrappedLabel(QString(), AppType::caption, AppWeight::regular,
+                                        AppPalette::red);
     m_error->setObjectName(QStringLiteral("treadErrorLabel"));
     layout->addWidget(m_error);
     refresh();
@@ -79,12 +80,12 @@ QString TyreTreadDepthRow::errorText() const
 QColor TyreTreadDepthRow::valueColor() const
 {
     if (!m_reading.millimetres)
-        return OfficePalette::ink;
+        return AppPalette::ink;
     if (*m_reading.millimetres < TyreTreadDepth::legalMinimumMm)
-        return QColor::fromRgba(CheckColours::red);
+        return QColor::fromRgba(AppPaletteArgb::red);
     if (*m_reading.millimetres < TyreTreadDepth::advisoryLimitMm)
-        return QColor::fromRgba(CheckColours::amber);
-    return OfficePalette::ink;
+        return QColor::fromRgba(AppPaletteArgb::amber);
+    return AppPalette::ink;
 }
 
 void TyreTreadDepthRow::onEdited(const QString &text)
@@ -138,7 +139,7 @@ void TyreTreadDepthRow::refresh()
     // The theme's style sheet gives every field its text colour, so a palette would never show:
     // the field's own sheet wins over it.
     m_field->setStyleSheet(
-        QStringLiteral("QLineEdit { color: %1; }").arg(OfficePalette::css(valueColor())));
+        QStringLiteral("QLineEdit { color: %1; }").arg(AppPalette::css(valueColor())));
     const QString error = errorText();
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
@@ -151,9 +152,10 @@ TyreTreadDepthCard::TyreTreadDepthCard(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     header->addWidget(
-        MaterialIcons::label(QStringLiteral("tire_repair"), 22, OfficePalette::brandBlue));
-    header->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Tyre tread depth"), 16, QFont::Bold,
-                                                OfficePalette::ink),
+        MaterialIcons::label(QStringLiteral("tire_repair"), 22, AppPalette::brandBlue));
+    header->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Tyre tread depth"),
+                                                AppType::bodyLarge, AppWeight::bold,
+                                                AppPalette::ink),
                       1);
     auto *badge = new QLabel(QStringLiteral("Required"));
     badge->setObjectName(QStringLiteral("requiredBadgeLabel"));
@@ -162,7 +164,7 @@ TyreTreadDepthCard::TyreTreadDepthCard(QWidget *parent)
     layout->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Record the lowest tread depth (mm) from each tyre. PSV legal minimum is ")
             + TyreTreadDepth::formatMm(TyreTreadDepth::legalMinimumMm) + QLatin1Char('.'),
-        13, QFont::Normal, OfficePalette::slate));
+        AppType::label, AppWeight::regular, AppPalette::slate));
     m_rowsLayout = new QVBoxLayout;
     layout->addLayout(m_rowsLayout);
 }

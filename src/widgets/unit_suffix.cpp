@@ -69,7 +69,7 @@ void set(QLineEdit *field, const QString &unit)
         label->setTextFormat(Qt::PlainText);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                 .arg(OfficePalette::css(OfficePalette::slate)));
+                                 .arg(AppPalette::css(AppPalette::slate)));
         placer = new UnitSuffixPlacer(field, label);
         placer->setObjectName(QStringLiteral("unitSuffixPlacer"));
     } else {

@@ -51,7 +51,7 @@ TEST(CheckFormatters, TextsOfDurationsMileagesAndFluids)
         EXPECT_EQ(c.actual, c.expected);
     }
     EXPECT_FALSE(CheckFormatters::historyMileage(0, OdometerUnit::km).has_value());
-    EXPECT_EQ(DefectFormatters::statusColor(DefectStatus::open), CheckColours::red);
+    EXPECT_EQ(DefectFormatters::statusColor(DefectStatus::open), AppPaletteArgb::red);
     EXPECT_FALSE(DefectFormatters::statusColor(DefectStatus::closed).has_value());
 }
 

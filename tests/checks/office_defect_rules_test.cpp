@@ -31,8 +31,8 @@ QStringList labelsOf(const QList<DefectStatus> &statuses)
 
 TEST(OfficeDefectRules, TintsCriticalOpenAndOutOfServiceRedAndMajorAmberWhateverItsStatus)
 {
-    const std::optional<DefectTint> red = DefectTint{CheckColours::red, 0.06};
-    const std::optional<DefectTint> amber = DefectTint{CheckColours::amber, 0.08};
+    const std::optional<DefectTint> red = DefectTint{AppPaletteArgb::red, 0.06};
+    const std::optional<DefectTint> amber = DefectTint{AppPaletteArgb::amber, 0.08};
     struct Case
     {
         const char *name;

@@ -121,7 +121,7 @@ TEST(OperationalTimeline, ASeverityTagTintsTheKindIconInTheThemesColourForIt)
               (QList<QColor>{OfficePalette::red, AppTheme::tertiary(), OfficePalette::slate}));
 }
 
-TEST(OfficePremiumPageHeader, OnTheBrandBandItsActionsAreWhiteAndOffItTheyKeepTheirColours)
+TEST(OfficePageHeader, OnTheBrandBandItsActionsAreWhiteAndOffItTheyKeepTheirColours)
 {
     for (const bool compact : {true, false}) {
         SCOPED_TRACE(compact ? "compact" : "desktop chrome");
@@ -133,10 +133,10 @@ TEST(OfficePremiumPageHeader, OnTheBrandBandItsActionsAreWhiteAndOffItTheyKeepTh
         auto *settings = new QPushButton(QStringLiteral("Settings"));
         settings->setProperty("variant", QStringLiteral("text"));
         auto *schedule = new QPushButton(QStringLiteral("Schedule"));
-        OfficePremiumPageHeader::Options options;
+        OfficePageHeader::Options options;
         options.title = QStringLiteral("Maintenance");
         options.actions = {refresh, settings, schedule};
-        auto *header = new OfficePremiumPageHeader(std::move(options), &host);
+        auto *header = new OfficePageHeader(std::move(options), &host);
 
         EXPECT_EQ(OfficeShellScope::useOnBrandChrome(header), compact);
         const QImage icon = refresh->icon().pixmap(26, 26).toImage();

@@ -198,6 +198,45 @@ TEST(AppColors, StatusFillAndBorderAreTheColourAtTheirDefaultStrengths)
     EXPECT_NEAR(AppColors::statusBorder(brand, 0.25).alphaF(), 0.25, step);
 }
 
+TEST(AppTheme, AStyleSheetNamesPaletteColoursThatAreWrittenAsTheColoursTheyName)
+{
+    const struct
+    {
+        const char *name;
+        QString rules;
+        QString written;
+    } cases[] = {
+        {"one name", QStringLiteral("color: {slate};"), QStringLiteral("color: #6b7280;")},
+        {"names inside rules",
+         QStringLiteral("QLabel { background: {plateYellow}; border: 1px solid {amber}; }"),
+         QStringLiteral("QLabel { background: #fde68a; border: 1px solid #f59e0b; }")},
+        {"a name that is no colour stays", QStringLiteral("color: {nothing}; width: {ink}"),
+         QStringLiteral("color: {nothing}; width: #1f2937")},
+        {"arguments are left for arg", QStringLiteral("color: %1; border-color: {borderBlue};"),
+         QStringLiteral("color: %1; border-color: #d6eaf2;")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppTheme::sheet(c.rules), c.written);
+    }
+}
+
+TEST(AppTheme, ThePaletteIsTheColoursTheRulesNameByTheirValues)
+{
+    const struct
+    {
+        QColor colour;
+        quint32 argb;
+    } cases[] = {
+        {AppPalette::brandBlue, AppPaletteArgb::brandBlue},
+        {AppPalette::red, AppPaletteArgb::red},
+        {AppPalette::plateYellow, AppPaletteArgb::plateYellow},
+        {AppPalette::cardShadow, AppPaletteArgb::cardShadow},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.colour.rgba(), c.argb) << std::hex << c.argb;
+}
+
 } // namespace
 
 namespace root_app_test_wheel {

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStyle>
 #include <array>
 
@@ -11,9 +13,37 @@
 #include "widgets/filled_button_icons.h"
 #include "widgets/office_style.h"
 
+QColor AppPalette::withOpacity(const QColor &color, double opacity)
+{
+    QColor result = color;
+    result.setAlphaF(static_cast<float>(opacity));
+    return result;
+}
+
+QColor AppPalette::statusBackground(const QColor &color, double opacity)
+{
+    return withOpacity(color, opacity);
+}
+
+QColor AppPalette::statusBorder(const QColor &color, double opacity)
+{
+    return withOpacity(color, opacity);
+}
+
+QString AppPalette::css(const QColor &color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
 namespace AppTheme {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 namespace {
 
@@ -67,9 +97,10 @@ QString lightStyleSheet()
     const QString rules[] = {
         // Filled buttons by default; text and outlined buttons by variant.
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
-                       "8px; min-height: 48px; min-width: 48px; padding: 0 20px; "
+                       "%3px; min-height: 48px; min-width: 48px; padding: 0 20px; "
                        "font-weight: 600; }")
-            .arg(css(P::brandBlue), css(P::white)),
+            .arg(css(P::brandBlue), css(P::white))
+            .arg(AppRadius::sm),
         QStringLiteral("QPushButton:hover { background: %1; }").arg(css(P::actionBlue)),
         QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
             .arg(cssAt(P::grey, 0.2), css(P::grey)),
@@ -90,34 +121,44 @@ QString lightStyleSheet()
             .arg(cssAt(P::brandBlue, 0.08)),
         // Filled inputs.
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 16px; min-height: 46px; padding: 0 14px; "
+                       "border-radius: %5px; min-height: 46px; padding: 0 14px; "
                        "selection-background-color: %4; }")
-            .arg(css(P::paleBlue), css(P::ink), css(P::borderBlue), css(P::brandBlue)),
+            .arg(css(P::paleBlue), css(P::ink), css(P::borderBlue), css(P::brandBlue))
+            .arg(AppRadius::lg),
         QStringLiteral("QLineEdit:focus { border: 2px solid %1; padding: 0 13px; }")
             .arg(css(P::brandBlue)),
         QStringLiteral("QLineEdit[error=\"true\"] { border: 1px solid %1; }").arg(css(P::red)),
         QStringLiteral("QLineEdit:disabled { color: %1; }").arg(css(P::grey)),
-        // Text styles.
+        // Text styles. The display and headline sizes of the sign-in and start-up pages sit
+        // off the type scale, as those pages were drawn.
         QStringLiteral("QLabel[textStyle=\"display\"] { font-size: 36px; font-weight: 700; }"),
         QStringLiteral("QLabel[textStyle=\"headline\"] { color: %1; font-size: 24px; }")
             .arg(css(P::ink)),
-        QStringLiteral("QLabel[textStyle=\"title\"] { color: %1; font-size: 20px; "
+        QStringLiteral("QLabel[textStyle=\"title\"] { color: %1; font-size: %2px; "
                        "font-weight: 600; }")
-            .arg(css(P::ink)),
-        QStringLiteral("QLabel[textStyle=\"bodyLarge\"] { color: %1; font-size: 16px; }")
-            .arg(css(P::ink)),
-        QStringLiteral("QLabel[textStyle=\"body\"] { color: %1; font-size: 14px; }")
-            .arg(css(P::ink)),
-        QStringLiteral("QLabel[textStyle=\"bodySmall\"] { font-size: 12px; }"),
-        QStringLiteral("QLabel[textStyle=\"secondary\"] { color: %1; font-size: 14px; }")
-            .arg(css(P::slate)),
-        QStringLiteral("QLabel[textStyle=\"error\"] { color: %1; font-size: 14px; }")
-            .arg(css(P::red)),
-        QStringLiteral("QLabel[textStyle=\"info\"] { color: %1; font-size: 14px; }")
-            .arg(css(P::brandBlue)),
+            .arg(css(P::ink))
+            .arg(AppType::title),
+        QStringLiteral("QLabel[textStyle=\"bodyLarge\"] { color: %1; font-size: %2px; }")
+            .arg(css(P::ink))
+            .arg(AppType::bodyLarge),
+        QStringLiteral("QLabel[textStyle=\"body\"] { color: %1; font-size: %2px; }")
+            .arg(css(P::ink))
+            .arg(AppType::body),
+        QStringLiteral("QLabel[textStyle=\"bodySmall\"] { font-size: %1px; }")
+            .arg(AppType::caption),
+        QStringLiteral("QLabel[textStyle=\"secondary\"] { color: %1; font-size: %2px; }")
+            .arg(css(P::slate))
+            .arg(AppType::body),
+        QStringLiteral("QLabel[textStyle=\"error\"] { color: %1; font-size: %2px; }")
+            .arg(css(P::red))
+            .arg(AppType::body),
+        QStringLiteral("QLabel[textStyle=\"info\"] { color: %1; font-size: %2px; }")
+            .arg(css(P::brandBlue))
+            .arg(AppType::body),
         // Surfaces.
-        QStringLiteral("QFrame[surface=\"card\"] { background: %1; border-radius: 20px; }")
-            .arg(css(P::white)),
+        QStringLiteral("QFrame[surface=\"card\"] { background: %1; border-radius: %2px; }")
+            .arg(css(P::white))
+            .arg(AppRadius::xl),
         QStringLiteral("QDialog { background: %1; }").arg(css(P::white)),
         // The brand band the compact office frame lays its pages on; the pages' scrolling
         // areas let it show through rather than filling themselves with the workspace.
@@ -125,7 +166,9 @@ QString lightStyleSheet()
             .arg(css(P::lightBrandBlue)),
         QStringLiteral("QWidget[officeGround=\"brand\"] QScrollArea > "
                        "QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"),
-        QStringLiteral("QFrame#snackBar { background: %1; border-radius: 8px; }").arg(css(P::ink)),
+        QStringLiteral("QFrame#snackBar { background: %1; border-radius: %2px; }")
+            .arg(css(P::ink))
+            .arg(AppRadius::sm),
         QStringLiteral("QFrame#snackBar QLabel { color: %1; background: transparent; }")
             .arg(css(P::white)),
         QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px; }")
@@ -209,6 +252,41 @@ QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &color)
     return label;
 }
 
+QString sheet(const QString &rules)
+{
+    static const QHash<QString, QColor> colours = {
+        {QStringLiteral("brandBlue"), P::brandBlue},
+        {QStringLiteral("lightBrandBlue"), P::lightBrandBlue},
+        {QStringLiteral("paleBlue"), P::paleBlue},
+        {QStringLiteral("borderBlue"), P::borderBlue},
+        {QStringLiteral("ink"), P::ink},
+        {QStringLiteral("slate"), P::slate},
+        {QStringLiteral("grey"), P::grey},
+        {QStringLiteral("red"), P::red},
+        {QStringLiteral("amber"), P::amber},
+        {QStringLiteral("green"), P::green},
+        {QStringLiteral("white"), P::white},
+        {QStringLiteral("workspace"), P::workspace},
+        {QStringLiteral("actionBlue"), P::actionBlue},
+        {QStringLiteral("plateYellow"), P::plateYellow},
+        {QStringLiteral("rule"), P::rule},
+    };
+    static const QRegularExpression name(QStringLiteral("\\{(\\w+)\\}"));
+    QString result;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = name.globalMatch(rules); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const auto colour = colours.constFind(match.captured(1));
+        if (colour == colours.constEnd())
+            continue;
+        result += QStringView(rules).mid(from, match.capturedStart() - from);
+        result += css(*colour);
+        from = match.capturedEnd();
+    }
+    result += QStringView(rules).mid(from);
+    return result;
+}
+
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
 {
     if (widget->property(name) == value)
@@ -235,12 +313,12 @@ namespace AppColors {
 
 QColor statusBorder(const QColor &color, double opacity)
 {
-    return OfficePalette::statusBorder(color, opacity);
+    return AppPalette::statusBorder(color, opacity);
 }
 
 QColor statusBackground(const QColor &color, double opacity)
 {
-    return OfficePalette::statusBackground(color, opacity);
+    return AppPalette::statusBackground(color, opacity);
 }
 
 } // namespace AppColors

@@ -12,14 +12,14 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 namespace AuthFormParts {
 
 QLabel *fieldLabel(const QString &text)
 {
     auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 13, QFont::Medium, P::slate);
+    OfficeFonts::apply(label, AppType::label, AppWeight::medium, P::slate);
     return label;
 }
 
@@ -48,7 +48,7 @@ QLabel *errorLabel(const QString &objectName)
     // it away from where the next tap lands.
     auto *label = new FieldMessage(objectName);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setTextSize(14, QFont::Medium);
+    label->setTextSize(AppType::body, AppWeight::medium);
     return label;
 }
 
@@ -66,15 +66,15 @@ void addField(QVBoxLayout *form, const QString &caption, QWidget *field)
 
 void addHeading(QVBoxLayout *form, QLabel *title, const QString &lead)
 {
-    OfficeFonts::apply(title, 26, QFont::Bold, P::ink);
+    OfficeFonts::apply(title, 26, AppWeight::bold, P::ink);
     form->addWidget(title);
-    form->addWidget(OfficeFonts::wrappedLabel(lead, 14, QFont::Normal, P::slate));
+    form->addWidget(OfficeFonts::wrappedLabel(lead, AppType::body, AppWeight::regular, P::slate));
 }
 
 void addFoot(QVBoxLayout *form, QLabel *error, QPushButton *action)
 {
     form->addWidget(error);
-    form->addSpacing(4);
+    form->addSpacing(AppSpacing::xs);
     form->addWidget(action);
 }
 

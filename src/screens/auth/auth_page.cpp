@@ -13,7 +13,7 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 namespace {
 
@@ -49,12 +49,13 @@ QWidget *brandPanel(bool compact)
                                  : QStringLiteral("authBrandPanel"));
     auto *layout = new QVBoxLayout(panel);
     auto *name = OfficeFonts::wrappedLabel(QStringLiteral("PlimSorra"), compact ? 32 : 44,
-                                           QFont::Bold, P::brandBlue);
-    auto *line = OfficeFonts::wrappedLabel(QStringLiteral("Vehicle operations made simpler."),
-                                           compact ? 15 : 20, QFont::DemiBold, P::ink);
+                                           AppWeight::bold, P::brandBlue);
+    auto *line
+        = OfficeFonts::wrappedLabel(QStringLiteral("Vehicle operations made simpler."),
+                                    compact ? 15 : AppType::title, AppWeight::semiBold, P::ink);
     if (compact) {
-        layout->setContentsMargins(0, 8, 0, 8);
-        layout->setSpacing(4);
+        layout->setContentsMargins(0, AppSpacing::sm, 0, AppSpacing::sm);
+        layout->setSpacing(AppSpacing::xs);
         name->setAlignment(Qt::AlignHCenter);
         line->setAlignment(Qt::AlignHCenter);
         layout->addWidget(name);
@@ -62,14 +63,14 @@ QWidget *brandPanel(bool compact)
         return panel;
     }
     layout->setContentsMargins(40, 40, 40, 40);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     layout->addStretch();
     layout->addWidget(name);
     layout->addWidget(line);
     layout->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Checks, rotas, fleet and compliance in one place for "
                        "your operation."),
-        16, QFont::Normal, P::slate));
+        AppType::bodyLarge, AppWeight::regular, P::slate));
     layout->addStretch();
     return panel;
 }
@@ -95,7 +96,7 @@ AuthFormSurface::AuthFormSurface(QWidget *parent)
                                  "border-radius: 20px; }")
                       .arg(P::css(P::white), P::css(P::borderBlue)));
     m_body->setContentsMargins(28, 28, 28, 28);
-    m_body->setSpacing(12);
+    m_body->setSpacing(AppSpacing::md);
 }
 
 AuthFormSurface::~AuthFormSurface() = default;
@@ -156,7 +157,7 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
         column->addWidget(back, 0, Qt::AlignLeft);
     column->addWidget(content);
     if (trailing != nullptr) {
-        column->addSpacing(8);
+        column->addSpacing(AppSpacing::sm);
         column->addWidget(trailing);
     }
 
@@ -168,8 +169,8 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
     m_desktopFrame->setObjectName(QStringLiteral("authDesktopFrame"));
     m_desktopFrame->setMaximumWidth(desktopFrameMaxWidth);
     auto *frame = new QHBoxLayout(m_desktopFrame);
-    frame->setContentsMargins(32, 32, 32, 32);
-    frame->setSpacing(32);
+    frame->setContentsMargins(AppSpacing::xxl, AppSpacing::xxl, AppSpacing::xxl, AppSpacing::xxl);
+    frame->setSpacing(AppSpacing::xxl);
     frame->addWidget(brandPanel(false), 5);
     auto *formScroll = scrollArea(Qt::ScrollBarAlwaysOff);
     auto *formArea = new QWidget;
@@ -195,7 +196,8 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
     compactColumn->setObjectName(QStringLiteral("authCompactColumn"));
     m_compactColumn = compactColumn;
     auto *compactLayout = new QVBoxLayout(compactColumn);
-    compactLayout->setContentsMargins(16, 16, 16, 16);
+    compactLayout->setContentsMargins(AppSpacing::lg, AppSpacing::lg, AppSpacing::lg,
+                                      AppSpacing::lg);
     compactLayout->addWidget(brandPanel(true));
     compactLayout->addLayout(m_compactColumnSlot);
     compactLayout->addStretch();

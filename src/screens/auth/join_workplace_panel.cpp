@@ -18,7 +18,7 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 namespace {
 
@@ -66,7 +66,7 @@ JoinWorkplacePanel::JoinWorkplacePanel(Actions actions, QWidget *parent)
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Join a workplace"));
     title->setObjectName(QStringLiteral("joinTitleLabel"));
-    OfficeFonts::apply(title, 24, QFont::Bold, P::ink);
+    OfficeFonts::apply(title, 24, AppWeight::bold, P::ink);
     auto *back = new QPushButton(QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("joinBackButton"));
     back->setProperty("variant", QStringLiteral("text"));
@@ -76,7 +76,7 @@ JoinWorkplacePanel::JoinWorkplacePanel(Actions actions, QWidget *parent)
 
     m_line->setObjectName(QStringLiteral("joinStepLabel"));
     m_line->setWordWrap(true);
-    OfficeFonts::apply(m_line, 14, QFont::Normal, P::slate);
+    OfficeFonts::apply(m_line, AppType::body, AppWeight::regular, P::slate);
     form->addWidget(m_line);
 
     m_code->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
@@ -85,15 +85,15 @@ JoinWorkplacePanel::JoinWorkplacePanel(Actions actions, QWidget *parent)
 
     m_companyRow->setObjectName(QStringLiteral("invitedWorkplaceRow"));
     auto *companyLayout = new QHBoxLayout(m_companyRow);
-    companyLayout->setContentsMargins(0, 4, 0, 4);
+    companyLayout->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
     companyLayout->setSpacing(10);
     companyLayout->addWidget(MaterialIcons::label(QStringLiteral("business"), 22, P::brandBlue));
     auto *companyTexts = new QVBoxLayout;
     companyTexts->setSpacing(0);
     m_companyName->setObjectName(QStringLiteral("invitedWorkplaceLabel"));
-    OfficeFonts::apply(m_companyName, 15, QFont::DemiBold, P::ink);
+    OfficeFonts::apply(m_companyName, 15, AppWeight::semiBold, P::ink);
     auto *caption = new QLabel(QStringLiteral("Invited workplace"));
-    OfficeFonts::apply(caption, 12, QFont::Normal, P::slate);
+    OfficeFonts::apply(caption, AppType::caption, AppWeight::regular, P::slate);
     companyTexts->addWidget(m_companyName);
     companyTexts->addWidget(caption);
     companyLayout->addLayout(companyTexts, 1);

@@ -38,7 +38,7 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 namespace {
 
@@ -82,7 +82,7 @@ QWidget *notice(const QString &objectName, const QString &icon, const QColor &co
     auto *box = new QWidget;
     box->setObjectName(objectName);
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 12, 10);
+    row->setContentsMargins(AppSpacing::md, 10, AppSpacing::md, 10);
     row->setSpacing(10);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 12px; }")
@@ -112,7 +112,7 @@ QWidget *legalLinks()
     QPushButton *privacy = link(QStringLiteral("Privacy Policy"), QStringLiteral("privacyButton"));
     QPushButton *support = link(QStringLiteral("Support"), QStringLiteral("supportButton"));
     auto *dot = new QLabel(QStringLiteral("·"));
-    OfficeFonts::apply(dot, 14, QFont::Normal, P::slate);
+    OfficeFonts::apply(dot, AppType::body, AppWeight::regular, P::slate);
     row->addStretch();
     row->addWidget(privacy);
     row->addWidget(dot);
@@ -169,14 +169,14 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
 
     auto *title = new QLabel(QStringLiteral("Sign in"));
     title->setObjectName(QStringLiteral("loginTitleLabel"));
-    OfficeFonts::apply(title, 26, QFont::Bold, P::ink);
+    OfficeFonts::apply(title, 26, AppWeight::bold, P::ink);
     auto *subtitle = new QLabel(QStringLiteral("Enter your office email and password to open "
                                                "PlimSorra."));
     subtitle->setWordWrap(true);
-    OfficeFonts::apply(subtitle, 14, QFont::Normal, P::slate);
+    OfficeFonts::apply(subtitle, AppType::body, AppWeight::regular, P::slate);
     form->addWidget(title);
     form->addWidget(subtitle);
-    form->addSpacing(4);
+    form->addSpacing(AppSpacing::xs);
 
     m_confirmationLabel->setObjectName(QStringLiteral("loginCheckEmailLabel"));
     m_confirmationLabel->setTextFormat(Qt::PlainText);
@@ -187,10 +187,10 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
 
     m_savedPanel->setObjectName(QStringLiteral("savedAccountsPanel"));
     auto *savedLayout = new QVBoxLayout(m_savedPanel);
-    savedLayout->setContentsMargins(0, 0, 0, 4);
-    savedLayout->setSpacing(8);
+    savedLayout->setContentsMargins(0, 0, 0, AppSpacing::xs);
+    savedLayout->setSpacing(AppSpacing::sm);
     auto *savedTitle = new QLabel(QStringLiteral("Saved accounts"));
-    OfficeFonts::apply(savedTitle, 13, QFont::DemiBold, P::slate);
+    OfficeFonts::apply(savedTitle, AppType::label, AppWeight::semiBold, P::slate);
     savedLayout->addWidget(savedTitle);
     m_savedRows->setSpacing(6);
     savedLayout->addLayout(m_savedRows);
@@ -216,15 +216,15 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
 
     m_rememberPanel->setObjectName(QStringLiteral("rememberPanel"));
     auto *rememberLayout = new QVBoxLayout(m_rememberPanel);
-    rememberLayout->setContentsMargins(0, 4, 0, 0);
-    rememberLayout->setSpacing(2);
+    rememberLayout->setContentsMargins(0, AppSpacing::xs, 0, 0);
+    rememberLayout->setSpacing(AppSpacing::xxs);
     m_remember->setObjectName(QStringLiteral("rememberOfficeLoginCheck"));
     m_remember->setChecked(true);
     auto *rememberLine = new QLabel(QStringLiteral("Save this login for quicker sign-in next "
                                                    "time."));
     rememberLine->setWordWrap(true);
     rememberLine->setContentsMargins(26, 0, 0, 0);
-    OfficeFonts::apply(rememberLine, 12, QFont::Normal, P::slate);
+    OfficeFonts::apply(rememberLine, AppType::caption, AppWeight::regular, P::slate);
     rememberLayout->addWidget(m_remember);
     rememberLayout->addWidget(rememberLine);
     form->addWidget(m_rememberPanel);
@@ -238,7 +238,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     m_signIn->setObjectName(QStringLiteral("login_primary_button"));
     m_signIn->setIconSize(QSize(20, 20));
     m_signInSpinner->hide();
-    form->addSpacing(4);
+    form->addSpacing(AppSpacing::xs);
     form->addWidget(m_signIn);
 
     auto *trailing = new QWidget;

@@ -8,7 +8,7 @@
 #include "screens/auth/auth_page.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 OfficeSignupStep::OfficeSignupStep(QWidget *parent)
     : QWidget(parent)
@@ -36,7 +36,7 @@ OfficeSignupStep::OfficeSignupStep(QWidget *parent)
         form, title, QStringLiteral("Set up a new PlimSorra workplace for your operation."));
     m_confirmation->setObjectName(QStringLiteral("signupCheckEmailLabel"));
     m_confirmation->setWordWrap(true);
-    OfficeFonts::apply(m_confirmation, 14, QFont::Normal, P::brandBlue);
+    OfficeFonts::apply(m_confirmation, AppType::body, AppWeight::regular, P::brandBlue);
     form->addWidget(m_confirmation);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase
                                  | Qt::ImhNoPredictiveText);

@@ -20,7 +20,7 @@
 #include "screens/auth/sign_in_hooks.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 SharedDriverPasswordScreen::SharedDriverPasswordScreen(
     platform::Router &router, QString driverId, std::optional<SharedDeviceDriverOption> option,
@@ -44,7 +44,7 @@ SharedDriverPasswordScreen::SharedDriverPasswordScreen(
     m_title->setObjectName(QStringLiteral("sharedDriverTitleLabel"));
     m_title->setWordWrap(true);
     AuthFormParts::addHeading(form, m_title, QStringLiteral("Enter your password to continue."));
-    form->addSpacing(4);
+    form->addSpacing(AppSpacing::xs);
     AuthFormParts::addField(form, QStringLiteral("Password"), m_password);
     m_signIn->setObjectName(QStringLiteral("sharedDriverSignInButton"));
     AuthFormParts::addFoot(form, m_error, m_signIn);

@@ -21,7 +21,7 @@
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 namespace {
 
@@ -44,15 +44,17 @@ WorkplaceTile::WorkplaceTile(CompanyMembership membership, QWidget *parent)
     auto *content = new QWidget;
     auto *row = OfficeLayouts::row(content, 12);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(AppSpacing::xs);
     m_title->setObjectName(QStringLiteral("workplaceTitleLabel"));
-    OfficeFonts::apply(m_title, 16, QFont::DemiBold, selectable ? P::ink : refusedTileText);
+    OfficeFonts::apply(m_title, AppType::bodyLarge, AppWeight::semiBold,
+                       selectable ? P::ink : refusedTileText);
     m_title->setText(m_presentation.title);
     m_title->setToolTip(platform::ui::plainToolTip(m_presentation.title));
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *subtitle = OfficeFonts::wrappedLabel(m_presentation.subtitle(), 13, QFont::Normal,
-                                               selectable ? P::slate : refusedTileText);
+    auto *subtitle
+        = OfficeFonts::wrappedLabel(m_presentation.subtitle(), AppType::label, AppWeight::regular,
+                                    selectable ? P::slate : refusedTileText);
     subtitle->setObjectName(QStringLiteral("workplaceSubtitleLabel"));
     texts->addWidget(m_title);
     texts->addWidget(subtitle);
@@ -132,8 +134,8 @@ WorkplaceSelectorScreen::WorkplaceSelectorScreen(platform::Router &router,
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("workplaceCanvas"));
     auto *column = new QVBoxLayout(canvas);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(AppSpacing::xl, AppSpacing::xl, AppSpacing::xl, AppSpacing::xl);
+    column->setSpacing(AppSpacing::lg);
 
     if (buildTargetPlatform() == TargetPlatform::desktop) {
         auto *back = new AuthBackButton(QStringLiteral("Back to sign in"));
@@ -146,17 +148,17 @@ WorkplaceSelectorScreen::WorkplaceSelectorScreen(platform::Router &router,
 
     m_title = new QLabel(QStringLiteral("Choose workplace"));
     m_title->setObjectName(QStringLiteral("workplaceHeaderTitle"));
-    OfficeFonts::apply(m_title, 26, QFont::Bold, P::ink);
+    OfficeFonts::apply(m_title, 26, AppWeight::bold, P::ink);
     column->addWidget(m_title);
     column->addWidget(
         OfficeFonts::wrappedLabel(QStringLiteral("Select the company workplace to use in this "
                                                  "session."),
-                                  14, QFont::Normal, P::slate));
+                                  AppType::body, AppWeight::regular, P::slate));
 
     if (memberships.isEmpty()) {
         auto *empty = OfficeFonts::wrappedLabel(QStringLiteral("No active workplaces are "
                                                                "available for this account."),
-                                                14, QFont::Medium, P::red);
+                                                AppType::body, AppWeight::medium, P::red);
         empty->setObjectName(QStringLiteral("workplaceEmptyLabel"));
         column->addWidget(empty);
     } else {
@@ -197,7 +199,7 @@ void WorkplaceSelectorScreen::resizeEvent(QResizeEvent *event)
 void WorkplaceSelectorScreen::layTiles(int width)
 {
     const bool compact = width < compactBelowWidth;
-    OfficeFonts::apply(m_title, compact ? 20 : 26, QFont::Bold, P::ink);
+    OfficeFonts::apply(m_title, compact ? 20 : 26, AppWeight::bold, P::ink);
     if (m_grid == nullptr)
         return;
     const int columns = compact || m_tiles.size() < 2 ? 1 : 2;

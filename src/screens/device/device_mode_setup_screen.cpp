@@ -17,7 +17,7 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 namespace {
 
@@ -40,7 +40,7 @@ DeviceModeOption::DeviceModeOption(DeviceUsageMode mode, const QString &icon, co
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 16, 14);
+    row->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, 14);
     row->setSpacing(14);
     setMinimumHeight(76);
     m_icon->setFixedSize(44, 44);
@@ -48,11 +48,13 @@ DeviceModeOption::DeviceModeOption(DeviceUsageMode mode, const QString &icon, co
     m_icon->setFont(AppTheme::iconFont(24));
     m_icon->setText(icon);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLabel = OfficeFonts::wrappedLabel(title, 16, QFont::DemiBold, P::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    auto *titleLabel
+        = OfficeFonts::wrappedLabel(title, AppType::bodyLarge, AppWeight::semiBold, P::ink);
     titleLabel->setObjectName(QStringLiteral("optionTitleLabel"));
     texts->addWidget(titleLabel);
-    texts->addWidget(OfficeFonts::wrappedLabel(description, 13, QFont::Normal, P::slate));
+    texts->addWidget(
+        OfficeFonts::wrappedLabel(description, AppType::label, AppWeight::regular, P::slate));
     m_radio->setFont(AppTheme::iconFont(24));
     m_radio->setFixedSize(24, 24);
     for (QLabel *label : findChildren<QLabel *>())
@@ -143,7 +145,8 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("deviceSetupCanvas"));
     auto *canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(24, 24, 24, 24);
+    canvasLayout->setContentsMargins(AppSpacing::xl, AppSpacing::xl, AppSpacing::xl,
+                                     AppSpacing::xl);
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("deviceSetupCard"));
@@ -173,21 +176,21 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
                                .arg(P::css(P::white), P::css(P::withOpacity(P::white, 0.18))));
     m_brandLayout->addWidget(busTile, 0, Qt::AlignLeft);
     m_brandLayout->addWidget(
-        OfficeFonts::wrappedLabel(QStringLiteral("PlimSorra"), 36, QFont::Bold, P::white));
+        OfficeFonts::wrappedLabel(QStringLiteral("PlimSorra"), 36, AppWeight::bold, P::white));
     m_brandLayout->addWidget(
         OfficeFonts::wrappedLabel(QStringLiteral("Vehicle checks, rotas and operations in one "
                                                  "place."),
-                                  16, QFont::Normal, P::white));
+                                  AppType::bodyLarge, AppWeight::regular, P::white));
     m_brandFooter = new QWidget;
     auto *footer = new QHBoxLayout(m_brandFooter);
-    footer->setContentsMargins(0, 8, 0, 0);
-    footer->setSpacing(8);
+    footer->setContentsMargins(0, AppSpacing::sm, 0, 0);
+    footer->setSpacing(AppSpacing::sm);
     auto *dot = new QLabel;
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(P::css(P::white)));
     footer->addWidget(dot, 0, Qt::AlignVCenter);
     footer->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Built for modern fleet operations"),
-                                                13, QFont::Medium, P::white),
+                                                AppType::label, AppWeight::medium, P::white),
                       1);
     m_brandLayout->addWidget(m_brandFooter);
     m_brandLayout->addStretch();
@@ -196,19 +199,19 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
     selection->setObjectName(QStringLiteral("deviceSetupSelectionPanel"));
     auto *panel = new QVBoxLayout(selection);
     panel->setContentsMargins(36, 36, 36, 28);
-    panel->setSpacing(12);
-    panel->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Welcome to PlimSorra"), 14,
-                                               QFont::Bold, P::brandBlue));
+    panel->setSpacing(AppSpacing::md);
+    panel->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Welcome to PlimSorra"),
+                                               AppType::body, AppWeight::bold, P::brandBlue));
     auto *question = OfficeFonts::wrappedLabel(QStringLiteral("How will this device be used?"), 26,
-                                               QFont::DemiBold, P::ink);
+                                               AppWeight::semiBold, P::ink);
     question->setObjectName(QStringLiteral("deviceSetupQuestionLabel"));
     panel->addWidget(question);
     panel->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Choose how this device will be used. This setting "
                        "stays on the device until your office changes it for "
                        "registered company devices."),
-        14, QFont::Normal, P::slate));
-    panel->addSpacing(4);
+        AppType::body, AppWeight::regular, P::slate));
+    panel->addSpacing(AppSpacing::xs);
     m_personal = new DeviceModeOption(DeviceUsageMode::personal, QStringLiteral("person_outline"),
                                       QStringLiteral("Personal Driver Phone"),
                                       QStringLiteral("Sign in with your email and password."));
@@ -218,14 +221,14 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
                                                    "shown."));
     panel->addWidget(m_personal);
     panel->addWidget(m_shared);
-    panel->addSpacing(8);
+    panel->addSpacing(AppSpacing::sm);
     m_continue = new QPushButton(QStringLiteral("Continue"));
     m_continue->setObjectName(QStringLiteral("continueButton"));
     m_continue->setEnabled(false);
     panel->addWidget(m_continue);
     panel->addStretch();
-    auto *byline = OfficeFonts::wrappedLabel(QStringLiteral("PlimSorra by Tovrelle Apps"), 12,
-                                             QFont::Normal, P::slate);
+    auto *byline = OfficeFonts::wrappedLabel(QStringLiteral("PlimSorra by Tovrelle Apps"),
+                                             AppType::caption, AppWeight::regular, P::slate);
     byline->setAlignment(Qt::AlignCenter);
     panel->addWidget(byline);
 

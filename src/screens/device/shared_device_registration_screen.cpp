@@ -16,7 +16,7 @@
 #include "screens/auth/auth_page.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 SharedDeviceRegistrationScreen::SharedDeviceRegistrationScreen(platform::Router &router,
                                                                QWidget *parent)
@@ -42,7 +42,7 @@ SharedDeviceRegistrationScreen::SharedDeviceRegistrationScreen(platform::Router 
         form, title,
         QStringLiteral("This device must be registered by your office. Enter the one-time setup "
                        "code they provide."));
-    form->addSpacing(4);
+    form->addSpacing(AppSpacing::xs);
 
     m_name->setText(defaultDeviceName);
     AuthFormParts::addField(form, QStringLiteral("Device name (optional)"), m_name);

@@ -18,7 +18,7 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 namespace {
 
@@ -35,10 +35,10 @@ QPushButton *sharedDriverTile(const SharedDeviceDriverOption &driver)
                                        "QPushButton#sharedDriverTile:focus { border-color: %3; }")
                             .arg(P::css(P::white), P::css(P::borderBlue), P::css(P::brandBlue)));
     auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 8, 12, 8);
+    row->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::md, AppSpacing::sm);
     auto *name = new QLabel(driver.displayName);
     name->setObjectName(QStringLiteral("sharedDriverNameLabel"));
-    OfficeFonts::apply(name, 16, QFont::Medium, P::ink);
+    OfficeFonts::apply(name, AppType::bodyLarge, AppWeight::medium, P::ink);
     row->addWidget(name, 1);
     row->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 22, P::slate));
     for (QLabel *label : tile->findChildren<QLabel *>())
@@ -71,7 +71,7 @@ SharedDriverSelectScreen::SharedDriverSelectScreen(platform::Router &router,
     barRow->setContentsMargins(20, 14, 20, 14);
     auto *title = new QLabel(QStringLiteral("Select driver"));
     title->setObjectName(QStringLiteral("pageTitle"));
-    OfficeFonts::apply(title, 20, QFont::DemiBold, P::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::semiBold, P::ink);
     barRow->addWidget(title);
     outer->addWidget(bar);
 
@@ -84,13 +84,14 @@ SharedDriverSelectScreen::SharedDriverSelectScreen(platform::Router &router,
     auto *column = new QWidget;
     column->setMaximumWidth(640);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(4, 16, 4, 16);
+    layout->setContentsMargins(AppSpacing::xs, AppSpacing::lg, AppSpacing::xs, AppSpacing::lg);
     layout->setSpacing(14);
     layout->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Choose your name to sign in. Email addresses are not shown."), 15,
-        QFont::Normal, P::slate));
+        AppWeight::regular, P::slate));
     if (message && !message->isEmpty()) {
-        auto *refusal = OfficeFonts::wrappedLabel(*message, 14, QFont::Medium, P::red);
+        auto *refusal
+            = OfficeFonts::wrappedLabel(*message, AppType::body, AppWeight::medium, P::red);
         refusal->setObjectName(QStringLiteral("driverPickerMessageLabel"));
         layout->addWidget(refusal);
     }
@@ -101,7 +102,7 @@ SharedDriverSelectScreen::SharedDriverSelectScreen(platform::Router &router,
                              QLineEdit::LeadingPosition);
     m_searchField->setClearButtonEnabled(true);
     layout->addWidget(m_searchField);
-    m_list->setSpacing(8);
+    m_list->setSpacing(AppSpacing::sm);
     layout->addLayout(m_list);
     layout->addStretch();
     centring->addWidget(column);
@@ -139,7 +140,7 @@ void SharedDriverSelectScreen::renderList()
         spinner->setObjectName(QStringLiteral("driverPickerSpinner"));
         auto *holder = new QWidget;
         auto *row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 24, 0, 24);
+        row->setContentsMargins(0, AppSpacing::xl, 0, AppSpacing::xl);
         row->addWidget(spinner, 0, Qt::AlignCenter);
         m_list->addWidget(holder);
         return;

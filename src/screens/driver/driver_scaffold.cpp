@@ -27,8 +27,8 @@ constexpr int drawerTopSpace = 12;
 constexpr int glyphSize = 24;
 constexpr int dotSize = 8;
 
-const QColor selectedColour = OfficePalette::brandBlue;
-const QColor unselectedColour = OfficePalette::slate;
+const QColor selectedColour = AppPalette::brandBlue;
+const QColor unselectedColour = AppPalette::slate;
 
 // One destination of the rail, the bottom bar or the drawer: its icon above its label (rail and
 // bar) or beside it (drawer), on a pale pill when selected, with the task dot at the icon's
@@ -57,7 +57,7 @@ public:
         m_dot->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_dot->setStyleSheet(QStringLiteral("QWidget#driverTaskDot { background: %1; "
                                             "border-radius: %2px; }")
-                                 .arg(OfficePalette::css(OfficePalette::red))
+                                 .arg(AppPalette::css(AppPalette::red))
                                  .arg(dotSize / 2));
         m_dot->hide();
     }
@@ -94,7 +94,7 @@ protected:
         const QColor colour = m_selected ? selectedColour : unselectedColour;
         const QString glyph = m_selected && !m_alwaysUnselectedIcon ? m_destination.selectedIcon
                                                                     : m_destination.icon;
-        const QColor pill = OfficePalette::statusBackground(selectedColour, 0.16);
+        const QColor pill = AppPalette::statusBackground(selectedColour, 0.16);
         if (m_selected) {
             QPainterPath path;
             path.addRoundedRect(pillRect(), pillRect().height() / 2.0, pillRect().height() / 2.0);
@@ -104,10 +104,10 @@ protected:
         painter.setPen(colour);
         painter.drawText(iconRect(), Qt::AlignCenter, glyph);
 
-        QFont labelFont
-            = OfficeFonts::font(m_vertical ? 12 : 14, m_selected ? QFont::DemiBold : QFont::Medium);
+        QFont labelFont = OfficeFonts::font(m_vertical ? 12 : 14,
+                                            m_selected ? AppWeight::semiBold : AppWeight::medium);
         painter.setFont(labelFont);
-        painter.setPen(m_selected ? OfficePalette::ink : unselectedColour);
+        painter.setPen(m_selected ? AppPalette::ink : unselectedColour);
         if (m_vertical) {
             painter.drawText(QRect(0, iconRect().bottom() + 8, width(), 18),
                              Qt::AlignHCenter | Qt::AlignTop, text());
@@ -163,7 +163,7 @@ public:
         setObjectName(QStringLiteral("driverDrawerScrim"));
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("QWidget#driverDrawerScrim { background: %1; }")
-                          .arg(OfficePalette::css(QColor::fromRgba(0x66000000))));
+                          .arg(AppPalette::css(QColor::fromRgba(0x66000000))));
     }
 
 protected:
@@ -182,9 +182,9 @@ QWidget *barSurface(const char *objectName, const QString &border)
     auto *surface = new QWidget;
     surface->setObjectName(QString::fromLatin1(objectName));
     surface->setAttribute(Qt::WA_StyledBackground);
-    surface->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; %2: 1px solid %3; }")
-                               .arg(QString::fromLatin1(objectName), border,
-                                    OfficePalette::css(OfficePalette::borderBlue)));
+    surface->setStyleSheet(
+        QStringLiteral("QWidget#%1 { background: white; %2: 1px solid %3; }")
+            .arg(QString::fromLatin1(objectName), border, AppPalette::css(AppPalette::borderBlue)));
     return surface;
 }
 
@@ -200,7 +200,7 @@ DriverScaffold::DriverScaffold(platform::ui::ShellNavigator &navigator, QWidget 
     setObjectName(QStringLiteral("driverScaffold"));
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, OfficePalette::workspace);
+    background.setColor(QPalette::Window, AppPalette::workspace);
     setPalette(background);
     OfficeLayouts::column(this, 0);
 
@@ -299,8 +299,8 @@ QWidget *DriverScaffold::buildRail()
     QWidget *rail = barSurface("driverRail", QStringLiteral("border-right"));
     rail->setFixedWidth(railWidth);
     auto *column = new QVBoxLayout(rail);
-    column->setContentsMargins(4, 12, 5, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(AppSpacing::xs, AppSpacing::md, 5, AppSpacing::md);
+    column->setSpacing(AppSpacing::sm);
     const int count = static_cast<int>(DriverPrimaryNavigation::destinations().size());
     for (int i = 0; i < count; ++i)
         column->addWidget(addDestination(m_barButtons, i, true, false));
@@ -314,12 +314,12 @@ QWidget *DriverScaffold::buildBottomBar()
     QWidget *bar = barSurface("driverBottomBar", QStringLiteral("border-top"));
     bar->setFixedHeight(driverBarHeight + 1);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 5, 4, 4);
+    row->setContentsMargins(AppSpacing::xs, 5, AppSpacing::xs, AppSpacing::xs);
     row->setSpacing(0);
     // The drawer's own way in: a narrow window has no edge to swipe from with a mouse.
     auto *menu = new QToolButton;
     menu->setObjectName(QStringLiteral("driverDrawerButton"));
-    menu->setIcon(MaterialIcons::icon(QStringLiteral("menu"), 24, OfficePalette::slate));
+    menu->setIcon(MaterialIcons::icon(QStringLiteral("menu"), 24, AppPalette::slate));
     menu->setIconSize(QSize(24, 24));
     menu->setToolTip(QStringLiteral("Open navigation menu"));
     menu->setAccessibleName(QStringLiteral("Open navigation menu"));
@@ -345,7 +345,7 @@ void DriverScaffold::buildDrawer()
     m_drawer->setGeometry(0, 0, std::min(drawerWidth, width()), height());
     auto *column = new QVBoxLayout(m_drawer);
     column->setContentsMargins(12, drawerTopSpace, 12, 12);
-    column->setSpacing(2);
+    column->setSpacing(AppSpacing::xxs);
     const int count = static_cast<int>(DriverPrimaryNavigation::destinations().size());
     for (int i = 0; i < count; ++i)
         column->addWidget(addDestination(m_drawerButtons, i, false, true));

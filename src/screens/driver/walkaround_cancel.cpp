@@ -34,7 +34,7 @@ QToolButton *WalkaroundCancel::appBarButton(std::function<void()> onPressed, QWi
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("walkaroundCancelButton"));
-    button->setIcon(MaterialIcons::icon(QStringLiteral("close"), 24, OfficePalette::ink));
+    button->setIcon(MaterialIcons::icon(QStringLiteral("close"), 24, AppPalette::ink));
     button->setIconSize(QSize(24, 24));
     button->setToolTip(QStringLiteral("Cancel plimsorra"));
     button->setAccessibleName(QStringLiteral("Cancel plimsorra"));

@@ -34,7 +34,7 @@ constexpr int officeBarHeight = 52;
 constexpr int sidebarSlideMs = 220;
 
 QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &objectName,
-                        const QColor &color = OfficePalette::ink)
+                        const QColor &color = AppPalette::ink)
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
@@ -105,7 +105,7 @@ OfficeAccountActions::OfficeAccountActions(bool allowAppSwitch, QWidget *parent)
     setObjectName(QStringLiteral("officeAccountActions"));
     auto *layout = OfficeLayouts::row(this, 4);
     if (m_allowAppSwitch) {
-        m_appSwitch = new SessionAppSwitchButton(OfficePalette::white);
+        m_appSwitch = new SessionAppSwitchButton(AppPalette::white);
         connect(m_appSwitch, &SessionAppSwitchButton::failed, this, &OfficeAccountActions::failed);
         layout->addWidget(m_appSwitch);
     }
@@ -129,7 +129,7 @@ void OfficeAccountActions::rebuild()
         delete item;
     }
     const AppSession &session = AppSession::instance();
-    const QColor color = m_allowAppSwitch ? OfficePalette::white : OfficePalette::ink;
+    const QColor color = m_allowAppSwitch ? AppPalette::white : AppPalette::ink;
     // The app switch (first, when allowed) shows itself only where the session can switch: on
     // the desktop build the driver app is refused, so it never does.
     if (session.availableMemberships().size() > 1) {
@@ -173,7 +173,7 @@ OfficeAppShell::OfficeAppShell(QWidget *parent)
     setObjectName(QStringLiteral("officeAppShell"));
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, OfficePalette::workspace);
+    background.setColor(QPalette::Window, AppPalette::workspace);
     setPalette(background);
     OfficeLayouts::column(this, 0);
     m_desktop = OfficeDashboardLayout::useDesktopChrome(width());
@@ -312,7 +312,7 @@ void OfficeAppShell::build()
     m_transientLabel->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px;"
                        " padding: 10px 16px; }")
-            .arg(OfficePalette::css(OfficePalette::ink)));
+            .arg(AppPalette::css(AppPalette::ink)));
     m_transientLabel->hide();
     // A page carried into the other form keeps the ground it was drawn for (white headings on
     // the band, dark ones on the workspace) until the next page is made for the new form.
@@ -361,7 +361,7 @@ QWidget *OfficeAppShell::buildSidebar()
     sidebar->setAttribute(Qt::WA_StyledBackground);
     sidebar->setStyleSheet(
         QStringLiteral("#officeSidebar { background: white; border-right: 1px solid %1; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+            .arg(AppPalette::css(AppPalette::borderBlue)));
     auto *column = new QVBoxLayout(sidebar);
     column->setContentsMargins(0, 0, 1, 0);
     column->setSpacing(0);
@@ -371,9 +371,9 @@ QWidget *OfficeAppShell::buildSidebar()
     brand->setFixedHeight(officeBarHeight);
     brand->setAttribute(Qt::WA_StyledBackground);
     brand->setStyleSheet(QStringLiteral("#officeRailBrand { border-bottom: 1px solid %1; }")
-                             .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                             .arg(AppPalette::css(AppPalette::borderBlue)));
     auto *brandRow = new QHBoxLayout(brand);
-    brandRow->setContentsMargins(16, 0, 16, 0);
+    brandRow->setContentsMargins(AppSpacing::lg, 0, AppSpacing::lg, 0);
     brandRow->setSpacing(10);
     auto *badge = new QLabel(QStringLiteral("local_shipping"));
     badge->setFixedSize(30, 30);
@@ -381,10 +381,10 @@ QWidget *OfficeAppShell::buildSidebar()
     badge->setFont(MaterialIcons::font(18));
     badge->setStyleSheet(
         QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px; }")
-            .arg(OfficePalette::css(OfficePalette::brandBlue)));
+            .arg(AppPalette::css(AppPalette::brandBlue)));
     brandRow->addWidget(badge);
     auto *name = new OfficeCompanyNameText;
-    OfficeFonts::apply(name, 15, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(name, 15, AppWeight::bold, AppPalette::ink);
     brandRow->addWidget(name, 1);
     column->addWidget(brand);
 
@@ -393,15 +393,15 @@ QWidget *OfficeAppShell::buildSidebar()
     rail->setAttribute(Qt::WA_StyledBackground);
     rail->setStyleSheet(QStringLiteral("#officeRail { background: white; }"));
     auto *railColumn = new QVBoxLayout(rail);
-    railColumn->setContentsMargins(12, 12, 12, 12);
-    railColumn->setSpacing(4);
+    railColumn->setContentsMargins(AppSpacing::md, AppSpacing::md, AppSpacing::md, AppSpacing::md);
+    railColumn->setSpacing(AppSpacing::xs);
     const auto &destinations = OfficePrimaryNavigation::desktopDestinations();
     for (const OfficePrimaryNavDestination &destination : destinations) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("officeDestinationButton"));
         button->setProperty("path", destination.path);
         button->setText(destination.label);
-        button->setIcon(MaterialIcons::icon(destination.icon, 22, OfficePalette::slate));
+        button->setIcon(MaterialIcons::icon(destination.icon, 22, AppPalette::slate));
         button->setIconSize(QSize(22, 22));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
@@ -414,10 +414,10 @@ QWidget *OfficeAppShell::buildSidebar()
                            " border-radius: 22px; color: %1; font-size: 14px; }"
                            "QToolButton:checked { background: %2; color: %3; font-weight: 600; }"
                            "QToolButton:hover:!checked { background: %4; }")
-                .arg(OfficePalette::css(OfficePalette::ink),
-                     OfficePalette::css(OfficePalette::statusBackground(OfficePalette::brandBlue)),
-                     OfficePalette::css(OfficePalette::brandBlue),
-                     OfficePalette::css(OfficePalette::paleBlue)));
+                .arg(AppPalette::css(AppPalette::ink),
+                     AppPalette::css(AppPalette::statusBackground(AppPalette::brandBlue)),
+                     AppPalette::css(AppPalette::brandBlue),
+                     AppPalette::css(AppPalette::paleBlue)));
         connect(button, &QToolButton::clicked, this, [this, button, path = destination.path] {
             // The highlight follows the location, not the click.
             button->setChecked(false);
@@ -464,9 +464,9 @@ QWidget *OfficeAppShell::buildDesktopHeader()
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(
         QStringLiteral("#officeDesktopHeader { background: white; border-bottom: 1px solid %1; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+            .arg(AppPalette::css(AppPalette::borderBlue)));
     auto *grid = new QGridLayout(header);
-    grid->setContentsMargins(8, 0, 12, 1);
+    grid->setContentsMargins(AppSpacing::sm, 0, AppSpacing::md, 1);
 
     auto *left = new QWidget;
     auto *leftRow = OfficeLayouts::row(left, 4);
@@ -490,7 +490,7 @@ QWidget *OfficeAppShell::buildDesktopHeader()
     m_sectionLabel->setAlignment(Qt::AlignCenter);
     m_sectionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_sectionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    OfficeFonts::apply(m_sectionLabel, 16, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(m_sectionLabel, AppType::bodyLarge, AppWeight::semiBold, AppPalette::ink);
 
     auto *actions = new OfficeAccountActions(false);
     connect(actions, &OfficeAccountActions::failed, this, &OfficeAppShell::showTransient);
@@ -518,12 +518,12 @@ QWidget *OfficeAppShell::buildCompact()
     top->setFixedHeight(56);
     top->setAttribute(Qt::WA_StyledBackground);
     top->setStyleSheet(QStringLiteral("#officeCompactTopBar { background: %1; }")
-                           .arg(OfficePalette::css(OfficePalette::lightBrandBlue)));
+                           .arg(AppPalette::css(AppPalette::lightBrandBlue)));
     auto *grid = new QGridLayout(top);
-    grid->setContentsMargins(12, 0, 8, 0);
+    grid->setContentsMargins(AppSpacing::md, 0, AppSpacing::sm, 0);
     auto *name = new OfficeCompanyNameText;
     name->setAlignment(Qt::AlignCenter);
-    OfficeFonts::apply(name, 18, QFont::DemiBold, OfficePalette::white);
+    OfficeFonts::apply(name, 18, AppWeight::semiBold, AppPalette::white);
     auto *actions = new OfficeAccountActions(true);
     connect(actions, &OfficeAccountActions::failed, this, &OfficeAppShell::showTransient);
     grid->addWidget(name, 0, 0, 1, 2);
@@ -539,16 +539,16 @@ QWidget *OfficeAppShell::buildCompact()
     bottom->setObjectName(QStringLiteral("officeBottomBar"));
     bottom->setAttribute(Qt::WA_StyledBackground);
     bottom->setStyleSheet(QStringLiteral("#officeBottomBar { background: %1; }")
-                              .arg(OfficePalette::css(OfficePalette::lightBrandBlue)));
+                              .arg(AppPalette::css(AppPalette::lightBrandBlue)));
     auto *row = new QHBoxLayout(bottom);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(AppSpacing::xs, AppSpacing::xs, AppSpacing::xs, AppSpacing::xs);
     for (const OfficePrimaryNavDestination &destination :
          OfficePrimaryNavigation::compactDestinations()) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("officeDestinationButton"));
         button->setProperty("path", destination.path);
         button->setText(destination.label);
-        button->setIcon(MaterialIcons::icon(destination.icon, 22, OfficePalette::white));
+        button->setIcon(MaterialIcons::icon(destination.icon, 22, AppPalette::white));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
         button->setAutoRaise(true);
@@ -587,9 +587,8 @@ void OfficeAppShell::showSidebarToggleState()
 {
     if (!m_sidebarToggle)
         return;
-    m_sidebarToggle->setIcon(
-        MaterialIcons::icon(m_sidebarOpen ? QStringLiteral("menu_open") : QStringLiteral("menu"),
-                            22, OfficePalette::ink));
+    m_sidebarToggle->setIcon(MaterialIcons::icon(
+        m_sidebarOpen ? QStringLiteral("menu_open") : QStringLiteral("menu"), 22, AppPalette::ink));
     const QString tooltip
         = m_sidebarOpen ? QStringLiteral("Hide sidebar") : QStringLiteral("Show sidebar");
     m_sidebarToggle->setToolTip(tooltip);

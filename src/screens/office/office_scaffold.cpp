@@ -181,20 +181,20 @@ OfficeHeader::OfficeHeader(const QString &title, const QString &subtitle,
         texts = new QWidget;
         auto *textLayout = new QVBoxLayout(texts);
         textLayout->setContentsMargins(0, 0, 0, 0);
-        textLayout->setSpacing(8);
+        textLayout->setSpacing(AppSpacing::sm);
         if (!title.isEmpty()) {
             auto *label = new QLabel(title);
             label->setObjectName(QStringLiteral("pageTitleLabel"));
             label->setWordWrap(true);
-            OfficeFonts::apply(label, desktop ? 22 : 28, desktop ? QFont::DemiBold : QFont::Normal,
-                               OfficePalette::ink);
+            OfficeFonts::apply(label, desktop ? 22 : 28,
+                               desktop ? AppWeight::semiBold : AppWeight::regular, AppPalette::ink);
             textLayout->addWidget(label);
         }
         if (!subtitle.trimmed().isEmpty()) {
             auto *label = new QLabel(subtitle);
             label->setObjectName(QStringLiteral("pageSubtitleLabel"));
             label->setWordWrap(true);
-            OfficeFonts::apply(label, 14, QFont::Normal, OfficePalette::slate);
+            OfficeFonts::apply(label, AppType::body, AppWeight::regular, AppPalette::slate);
             textLayout->addWidget(label);
         }
     }
@@ -216,7 +216,7 @@ OfficeHeader::OfficeHeader(const QString &title, const QString &subtitle,
     if (narrow) {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
+        layout->setSpacing(AppSpacing::md);
         layout->addWidget(actionRow);
         if (texts)
             layout->addWidget(texts);
@@ -224,7 +224,7 @@ OfficeHeader::OfficeHeader(const QString &title, const QString &subtitle,
     }
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(AppSpacing::lg);
     if (texts)
         layout->addWidget(texts, 1);
     else
@@ -317,7 +317,7 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
         }
         for (qsizetype i = 0; i < options.children.size(); ++i) {
             if (i > 0)
-                contentLayout->addSpacing(16);
+                contentLayout->addSpacing(AppSpacing::lg);
             contentLayout->addWidget(options.children.at(i));
         }
         contentLayout->addStretch(1);

@@ -24,7 +24,7 @@ QPushButton *boundaryWideButton(const QString &text, const QString &icon, const 
     auto *button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
     if (!icon.isEmpty())
-        button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue));
+        button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::brandBlue));
     button->setAccessibleName(text);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
@@ -51,9 +51,10 @@ QWidget *boundaryStatusRow(QLabel *&icon, QLabel *&title, QLabel *&summary, cons
     icon->setFixedSize(24, 24);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    title = boundaryText(QString(), 14, QFont::DemiBold, OfficePalette::ink, titleName);
-    summary = boundaryText(QString(), 12, QFont::Normal, OfficePalette::slate, summaryName);
+    texts->setSpacing(AppSpacing::xxs);
+    title = boundaryText(QString(), AppType::body, AppWeight::semiBold, AppPalette::ink, titleName);
+    summary = boundaryText(QString(), AppType::caption, AppWeight::regular, AppPalette::slate,
+                           summaryName);
     texts->addWidget(title);
     texts->addWidget(summary);
     layout->addLayout(texts, 1);
@@ -87,7 +88,7 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
     setObjectName(QStringLiteral("geofenceBoundaryEditor"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
 
     layout->addWidget(gbe::boundaryStatusRow(m_statusIcon, m_statusTitle, m_statusSummary,
                                              "locationStatusIcon", "locationStatusTitleLabel",
@@ -115,8 +116,9 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
     });
     layout->addWidget(m_openLocationSettings);
 
-    layout->addWidget(gbe::boundaryText(QStringLiteral("Boundary type"), 14, QFont::DemiBold,
-                                        OfficePalette::ink, "boundaryTypeHeading"));
+    layout->addWidget(gbe::boundaryText(QStringLiteral("Boundary type"), AppType::body,
+                                        AppWeight::semiBold, AppPalette::ink,
+                                        "boundaryTypeHeading"));
     auto *group = new QButtonGroup(this);
     const auto choice
         = [&](const QString &title, const QString &line, const char *name, DepotGeofenceType type) {
@@ -126,7 +128,8 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
               radio->setAccessibleDescription(line);
               group->addButton(radio);
               layout->addWidget(radio);
-              QLabel *sub = gbe::boundaryText(line, 12, QFont::Normal, OfficePalette::slate, "");
+              QLabel *sub = gbe::boundaryText(line, AppType::caption, AppWeight::regular,
+                                              AppPalette::slate, "");
               sub->setContentsMargins(26, 0, 0, 0);
               layout->addWidget(sub);
               connect(radio, &QRadioButton::clicked, this, [this, type] {
@@ -214,7 +217,7 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
     m_advancedBody = new QWidget;
     auto *coordinates = new QHBoxLayout(m_advancedBody);
     coordinates->setContentsMargins(0, 0, 0, 0);
-    coordinates->setSpacing(12);
+    coordinates->setSpacing(AppSpacing::md);
     m_latitude = new OfficeDepotEditorField(QStringLiteral("Latitude"), QString());
     m_latitude->edit()->setObjectName(QStringLiteral("latitudeEdit"));
     m_longitude = new OfficeDepotEditorField(QStringLiteral("Longitude"), QString());
@@ -311,7 +314,7 @@ void GeofenceBoundaryEditor::refresh()
     const bool configured = m_inputs.locationConfigured;
     gbe::boundarySetIcon(
         m_statusIcon, configured ? QStringLiteral("check_circle") : QStringLiteral("location_off"),
-        configured ? OfficePalette::green : OfficePalette::slate);
+        configured ? AppPalette::green : AppPalette::slate);
     m_statusTitle->setText(configured ? QStringLiteral("Location configured")
                                       : QStringLiteral("No location set"));
     m_statusSummary->setText(m_inputs.locationSummary);
@@ -322,7 +325,7 @@ void GeofenceBoundaryEditor::refresh()
                                         : QStringLiteral("Centre on this device (optional)"));
     m_locate->setIcon(MaterialIcons::icon(m_inputs.locating ? QStringLiteral("hourglass_top")
                                                             : QStringLiteral("my_location"),
-                                          18, OfficePalette::brandBlue));
+                                          18, AppPalette::brandBlue));
     const std::optional<LocationErrorType> failure
         = m_inputs.lastLocationFailure ? m_inputs.lastLocationFailure->errorType() : std::nullopt;
     m_openSettings->setVisible(failure == LocationErrorType::permissionPermanentlyDenied);
@@ -355,7 +358,7 @@ void GeofenceBoundaryEditor::refresh()
     const qsizetype points = m_inputs.vertices.size();
     gbe::boundarySetIcon(m_shapeIcon,
                          points < 3 ? QStringLiteral("pentagon") : QStringLiteral("check_circle"),
-                         points < 3 ? OfficePalette::slate : OfficePalette::green);
+                         points < 3 ? AppPalette::slate : AppPalette::green);
     m_shapeTitle->setText(points < 3 ? QStringLiteral("No custom shape set")
                                      : QStringLiteral("Custom shape configured"));
     m_shapeSummary->setText(points == 0 ? QStringLiteral("Draw the boundary on the map.")

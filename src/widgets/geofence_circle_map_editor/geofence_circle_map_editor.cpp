@@ -19,12 +19,13 @@ QToolButton *circleZoomButton(const QString &icon, const QString &name, const ch
 {
     auto *button = new QToolButton;
     button->setObjectName(QLatin1String(objectName));
-    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::ink));
+    button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::ink));
     button->setAccessibleName(name);
     button->setToolTip(name);
     button->setFixedSize(34, 34);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid "
-                                         "#D6EAF2; border-radius: 17px; }"));
+    button->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QToolButton { background: white; border: 1px solid "
+                                       "{borderBlue}; border-radius: 17px; }")));
     return button;
 }
 
@@ -48,13 +49,14 @@ GeofenceCircleMapEditor::GeofenceCircleMapEditor(Options options, QWidget *paren
     setObjectName(QStringLiteral("geofenceCircleMapEditor"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(AppSpacing::sm);
 
     QLabel *banner = OfficeFonts::wrappedLabel(
         QStringLiteral("Drag the marker to move the centre. Use the slider to adjust the radius."),
-        12, QFont::Normal, OfficePalette::ink);
+        AppType::caption, AppWeight::regular, AppPalette::ink);
     banner->setObjectName(QStringLiteral("circleMapBannerLabel"));
-    banner->setStyleSheet(QStringLiteral("background: #EAF6FC; border-radius: 8px; padding: 8px;"));
+    banner->setStyleSheet(AppTheme::sheet(
+        QStringLiteral("background: {paleBlue}; border-radius: 8px; padding: 8px;")));
     layout->addWidget(banner);
 
     auto *frame = new QWidget;
@@ -90,7 +92,7 @@ GeofenceCircleMapEditor::GeofenceCircleMapEditor(Options options, QWidget *paren
     m_radiusLabel->setObjectName(QStringLiteral("radiusValueLabel"));
     m_radiusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_radiusLabel->setMinimumWidth(64);
-    OfficeFonts::apply(m_radiusLabel, 13, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(m_radiusLabel, AppType::label, AppWeight::semiBold, AppPalette::ink);
     sliderRow->addWidget(m_radiusLabel);
     layout->addLayout(sliderRow);
     connect(m_slider, &QSlider::valueChanged, this, [this](int position) {

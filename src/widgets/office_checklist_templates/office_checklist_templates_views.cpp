@@ -19,7 +19,7 @@ QLabel *checklistTemplatesLabel(const QString &text, int size, QFont::Weight wei
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     // The app's style sheet overrides palette colours.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
     return label;
 }
 
@@ -32,7 +32,7 @@ ChecklistTemplatesColumns::ChecklistTemplatesColumns(QWidget *details, QWidget *
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(12);
+    m_layout->setSpacing(AppSpacing::md);
     m_layout->addWidget(details, 0, Qt::AlignTop);
     m_layout->addWidget(items, 1, Qt::AlignTop);
     arrange(width());
@@ -78,7 +78,7 @@ QWidget *officeChecklistTemplatesDivider(QWidget *parent)
     line->setObjectName(QStringLiteral("rowDivider"));
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                            .arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }
 
@@ -91,11 +91,12 @@ QWidget *officeChecklistTemplatesTableHeader(const QList<std::pair<int, QString>
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+    row->setSpacing(AppSpacing::md);
     for (const auto &[flex, text] : columns)
-        row->addWidget(checklistTemplatesLabel(text, 12, QFont::DemiBold, OfficePalette::slate),
-                       flex);
+        row->addWidget(
+            checklistTemplatesLabel(text, AppType::caption, AppWeight::semiBold, AppPalette::slate),
+            flex);
     column->addLayout(row);
     column->addWidget(officeChecklistTemplatesDivider());
     return header;
@@ -109,14 +110,15 @@ QWidget *officeChecklistTemplatesSection(const QString &title, const QString &su
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *head = new QVBoxLayout;
-    head->setContentsMargins(16, 14, 16, 12);
-    head->setSpacing(4);
-    QLabel *titleLabel = checklistTemplatesLabel(title, 16, QFont::Bold, OfficePalette::ink);
+    head->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, AppSpacing::md);
+    head->setSpacing(AppSpacing::xs);
+    QLabel *titleLabel
+        = checklistTemplatesLabel(title, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     titleLabel->setObjectName(QStringLiteral("sectionTitleLabel"));
     head->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        QLabel *subtitleLabel
-            = checklistTemplatesLabel(subtitle, 12, QFont::Normal, OfficePalette::slate);
+        QLabel *subtitleLabel = checklistTemplatesLabel(subtitle, AppType::caption,
+                                                        AppWeight::regular, AppPalette::slate);
         subtitleLabel->setObjectName(QStringLiteral("sectionSubtitleLabel"));
         head->addWidget(subtitleLabel);
     }
@@ -139,8 +141,9 @@ QWidget *officeChecklistTemplatesFactRow(const QString &label, const QString &va
     column->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, compact ? 8 : 10, 16, compact ? 8 : 10);
-    row->setSpacing(8);
-    QLabel *labelView = checklistTemplatesLabel(label, 12, QFont::DemiBold, OfficePalette::slate);
+    row->setSpacing(AppSpacing::sm);
+    QLabel *labelView
+        = checklistTemplatesLabel(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     labelView->setObjectName(QStringLiteral("factLabel"));
     labelView->setFixedWidth(140);
     row->addWidget(labelView, 0, Qt::AlignVCenter);
@@ -148,7 +151,8 @@ QWidget *officeChecklistTemplatesFactRow(const QString &label, const QString &va
         row->addWidget(valueView, 0, Qt::AlignLeft | Qt::AlignVCenter);
         row->addStretch(1);
     } else {
-        QLabel *text = checklistTemplatesLabel(value, 14, QFont::Normal, OfficePalette::ink);
+        QLabel *text
+            = checklistTemplatesLabel(value, AppType::body, AppWeight::regular, AppPalette::ink);
         text->setObjectName(QStringLiteral("factValueLabel"));
         row->addWidget(text, 1);
     }
@@ -171,8 +175,8 @@ OfficeChecklistTemplatesSwitchRow::OfficeChecklistTemplatesSwitchRow(
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, compact ? 4 : 6, 12, compact ? 4 : 6);
     const bool active = bool(onChanged);
-    QLabel *titleLabel = checklistTemplatesLabel(title, 14, QFont::Normal,
-                                                 active ? OfficePalette::ink : OfficePalette::grey);
+    QLabel *titleLabel = checklistTemplatesLabel(title, AppType::body, AppWeight::regular,
+                                                 active ? AppPalette::ink : AppPalette::grey);
     titleLabel->setObjectName(QStringLiteral("switchTitleLabel"));
     row->addWidget(titleLabel, 1);
     m_toggle->setObjectName(QStringLiteral("switchToggle"));
@@ -196,12 +200,12 @@ OfficeChecklistTemplatesChip::OfficeChecklistTemplatesChip(const QString &text, 
 {
     setObjectName(QStringLiteral("templatesChip"));
     setTextFormat(Qt::PlainText);
-    setFont(OfficeFonts::font(11, QFont::Bold));
+    setFont(OfficeFonts::font(11, AppWeight::bold));
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                  "border-radius: 10px; padding: 2px 8px; }")
-                      .arg(OfficePalette::css(color),
-                           OfficePalette::css(OfficePalette::statusBackground(color)),
-                           OfficePalette::css(OfficePalette::statusBorder(color))));
+                      .arg(AppPalette::css(color),
+                           AppPalette::css(AppPalette::statusBackground(color)),
+                           AppPalette::css(AppPalette::statusBorder(color))));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -211,13 +215,13 @@ QWidget *officeChecklistTemplatesPageHeader(const QString &title, const QString 
                                             const QList<QWidget *> &actions, bool compact,
                                             bool notDesktop, QWidget *parent)
 {
-    OfficePremiumPageHeader::Options options;
+    OfficePageHeader::Options options;
     options.title = title;
     options.subtitle = subtitle;
     options.actions = actions;
     options.gapBeforeActions = compact || !notDesktop;
     options.onBrand = OfficeShellScope::useOnBrandChrome(parent);
-    auto *header = new OfficePremiumPageHeader(std::move(options), parent);
+    auto *header = new OfficePageHeader(std::move(options), parent);
     return header;
 }
 

@@ -18,7 +18,7 @@
 
 namespace office_depot_editors_chrome_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 QLabel *editorsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
@@ -43,45 +43,12 @@ namespace odec = office_depot_editors_chrome_detail;
 QColor officeDepotEditorsWorkspace()
 {
     static const QColor colour = [] {
-        const QColor tint = OfficePalette::paleBlue;
+        const QColor tint = AppPalette::paleBlue;
         const auto over = [](int c) { return int(std::lround(c * 0.55 + 255 * 0.45)); };
         return QColor(over(tint.red()), over(tint.green()), over(tint.blue()));
     }();
     return colour;
 }
-
-OfficeDepotEditorsPageHeader::OfficeDepotEditorsPageHeader(const QString &title,
-                                                           const QString &subtitle,
-                                                           const QList<QWidget *> &actions,
-                                                           bool mobile, bool narrow,
-                                                           OfficeOverlayPage *page, QWidget *parent)
-    : QWidget(parent)
-{
-    const bool close = page != nullptr && page->showsClose();
-    m_leading = new QPushButton(close ? QStringLiteral("Close") : QStringLiteral("Back"));
-    m_leading->setObjectName(QStringLiteral("editorLeadingButton"));
-    m_leading->setIcon(
-        MaterialIcons::icon(close ? QStringLiteral("close") : QStringLiteral("arrow_back"),
-                            mobile ? 22 : 18, OfficePalette::brandBlue));
-    m_leading->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: white; color: #1E88C7; border: 1px solid #D6EAF2;"
-            " border-radius: 10px; min-height: %1px; padding: 0 12px; font-weight: 600; }")
-            .arg(mobile ? 40 : 32));
-    if (page != nullptr)
-        connect(m_leading, &QPushButton::clicked, page, &OfficeOverlayPage::requestDismiss);
-    OfficePremiumPageHeader::Options options;
-    options.title = title;
-    options.subtitle = subtitle;
-    options.actions = QList<QWidget *>{m_leading} + actions;
-    options.gapBeforeActions = mobile || narrow;
-    options.onBrand = false;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new OfficePremiumPageHeader(std::move(options)));
-}
-
-OfficeDepotEditorsPageHeader::~OfficeDepotEditorsPageHeader() = default;
 
 OfficeDepotEditorsSection::OfficeDepotEditorsSection(const QString &title, const QString &subtitle,
                                                      QWidget *child, QMargins childPadding,
@@ -93,13 +60,14 @@ OfficeDepotEditorsSection::OfficeDepotEditorsSection(const QString &title, const
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *strip = new QVBoxLayout;
-    strip->setContentsMargins(16, 14, 16, 12);
+    strip->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, AppSpacing::md);
     strip->setSpacing(3);
-    QLabel *titleLabel = odec::editorsLabel(title, 15, QFont::Bold, OfficePalette::ink);
+    QLabel *titleLabel = odec::editorsLabel(title, 15, AppWeight::bold, AppPalette::ink);
     titleLabel->setObjectName(QStringLiteral("sectionTitleLabel"));
     strip->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        QLabel *sub = odec::editorsLabel(subtitle, 12, QFont::Normal, OfficePalette::slate);
+        QLabel *sub
+            = odec::editorsLabel(subtitle, AppType::caption, AppWeight::regular, AppPalette::slate);
         sub->setObjectName(QStringLiteral("sectionSubtitleLabel"));
         strip->addWidget(sub);
     }
@@ -134,14 +102,14 @@ OfficeDepotEditorsSwitchRow::OfficeDepotEditorsSwitchRow(Options options, QWidge
     const int vertical = options.roomy ? 12 : 8;
     row->setContentsMargins(16, vertical, 16, vertical);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = odec::editorsLabel(options.title, 14, QFont::DemiBold,
-                                       enabled ? OfficePalette::ink : OfficePalette::grey);
+    texts->setSpacing(AppSpacing::xxs);
+    QLabel *title = odec::editorsLabel(options.title, AppType::body, AppWeight::semiBold,
+                                       enabled ? AppPalette::ink : AppPalette::grey);
     title->setObjectName(QStringLiteral("switchTitleLabel"));
     texts->addWidget(title);
     if (!options.subtitle.isEmpty())
-        texts->addWidget(
-            odec::editorsLabel(options.subtitle, 12, QFont::Normal, OfficePalette::slate));
+        texts->addWidget(odec::editorsLabel(options.subtitle, AppType::caption, AppWeight::regular,
+                                            AppPalette::slate));
     row->addLayout(texts, 1);
     m_toggle = new QCheckBox;
     m_toggle->setAccessibleName(options.title);
@@ -166,8 +134,8 @@ QWidget *officeDepotEditorsNotice(const QString &text, const QString &icon, bool
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     if (!icon.isEmpty())
-        row->addWidget(MaterialIcons::label(icon, 20, OfficePalette::brandBlue), 0, Qt::AlignTop);
-    QLabel *label = odec::editorsLabel(text, 13, QFont::Normal, OfficePalette::ink);
+        row->addWidget(MaterialIcons::label(icon, 20, AppPalette::brandBlue), 0, Qt::AlignTop);
+    QLabel *label = odec::editorsLabel(text, AppType::label, AppWeight::regular, AppPalette::ink);
     label->setObjectName(QStringLiteral("noticeLabel"));
     row->addWidget(label, 1);
     auto *card = new OfficeHubSurfaceCard(inner, QMargins(16, 14, 16, 14), highlighted, 20);
@@ -181,19 +149,22 @@ OfficeDepotEditorField::OfficeDepotEditorField(const QString &label, const QStri
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    QLabel *caption = odec::editorsLabel(label, 12, QFont::DemiBold, OfficePalette::slate);
+    column->setSpacing(AppSpacing::xs);
+    QLabel *caption
+        = odec::editorsLabel(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     column->addWidget(caption);
     m_edit = new QLineEdit(text);
     m_edit->setAccessibleName(label);
     m_edit->setMinimumHeight(36);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D6EAF2; border-radius:"
-                                         " 8px; padding: 4px 10px; background: white; }"));
+    m_edit->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QLineEdit { border: 1px solid {borderBlue}; border-radius:"
+                                       " 8px; padding: 4px 10px; background: white; }")));
     caption->setBuddy(m_edit);
     column->addWidget(m_edit);
     if (!helperText.isEmpty())
-        column->addWidget(odec::editorsLabel(helperText, 11, QFont::Normal, OfficePalette::slate));
-    m_error = odec::editorsLabel(QString(), 11, QFont::Normal, OfficePalette::red);
+        column->addWidget(
+            odec::editorsLabel(helperText, 11, AppWeight::regular, AppPalette::slate));
+    m_error = odec::editorsLabel(QString(), 11, AppWeight::regular, AppPalette::red);
     m_error->setObjectName(QStringLiteral("fieldErrorLabel"));
     m_error->hide();
     column->addWidget(m_error);
@@ -227,7 +198,7 @@ QVBoxLayout *officeDepotEditorsScrollColumn(QWidget *page, const QString &scroll
     content->setObjectName(contentName);
     content->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(contentName));
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setContentsMargins(AppSpacing::xl, 20, AppSpacing::xl, 20);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     return layout;

@@ -40,25 +40,6 @@ struct OfficeDepotEditorsServices
 // The background of the editor pages: pale blue at 55 % over white.
 QColor officeDepotEditorsWorkspace();
 
-// The office page header with the page's own leading button ("Close" for a full-screen dialog
-// page, "Back" otherwise), which ends the page with nothing, before the caller's actions.
-class OfficeDepotEditorsPageHeader final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(OfficeDepotEditorsPageHeader)
-
-public:
-    OfficeDepotEditorsPageHeader(const QString &title, const QString &subtitle,
-                                 const QList<QWidget *> &actions, bool mobile, bool narrow,
-                                 OfficeOverlayPage *page, QWidget *parent = nullptr);
-    ~OfficeDepotEditorsPageHeader() override;
-
-    QPushButton *leadingButton() const { return m_leading; }
-
-private:
-    QPushButton *m_leading;
-};
-
 // A white card whose top strip holds the title (and the subtitle under it, when given), a thin
 // line, then the child with the padding.
 class OfficeDepotEditorsSection final : public QWidget

@@ -17,6 +17,7 @@
 #include "sites/boundary_number_text.h"
 #include "sites/polygon_geometry.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -44,7 +45,7 @@ OfficeZoneEditorPage::OfficeZoneEditorPage(Setup setup, Services services, Bound
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("OfficeZoneEditorPage { background: %1; }")
-                      .arg(OfficePalette::css(officeDepotEditorsWorkspace())));
+                      .arg(AppPalette::css(officeDepotEditorsWorkspace())));
 }
 
 OfficeZoneEditorPage::~OfficeZoneEditorPage() = default;
@@ -66,13 +67,19 @@ void OfficeZoneEditorPage::opened()
     QVBoxLayout *layout
         = officeDepotEditorsScrollColumn(this, m_setup.objectPrefix + QStringLiteral("Scroll"),
                                          m_setup.objectPrefix + QStringLiteral("Content"));
-    layout->setSpacing(16);
+    layout->setSpacing(AppSpacing::lg);
 
     auto *headerSave = new QPushButton(QStringLiteral("Save"));
     headerSave->setObjectName(QStringLiteral("headerSaveButton"));
     const bool desktop = OfficeShellScope::useDesktopChrome(parentWidget());
-    auto *header = new OfficeDepotEditorsPageHeader(title(), m_setup.subtitle, {headerSave}, false,
-                                                    !desktop, this);
+    OfficePageHeader::Options headerOptions;
+    headerOptions.title = title();
+    headerOptions.subtitle = m_setup.subtitle;
+    headerOptions.actions = {headerSave};
+    headerOptions.variant = OfficePageHeader::Variant::editor;
+    headerOptions.compact = !desktop;
+    headerOptions.editorPage = this;
+    auto *header = new OfficePageHeader(std::move(headerOptions), this);
     m_title = header->findChild<QLabel *>(QStringLiteral("headlineTitleLabel"));
     layout->addWidget(header);
 
@@ -108,7 +115,7 @@ void OfficeZoneEditorPage::opened()
     auto *details = new QWidget;
     auto *detailsLayout = new QVBoxLayout(details);
     detailsLayout->setContentsMargins(0, 0, 0, 0);
-    detailsLayout->setSpacing(12);
+    detailsLayout->setSpacing(AppSpacing::md);
     detailsLayout->addWidget(m_name);
     if (QWidget *extra = extraDetails())
         detailsLayout->addWidget(extra);

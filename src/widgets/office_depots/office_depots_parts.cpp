@@ -15,7 +15,7 @@
 
 namespace office_depots_parts_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 QLabel *depotsPartsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
@@ -57,9 +57,9 @@ QWidget *kpiTile(const QString &label, const QColor &colour, QLabel **count)
     row->addWidget(MaterialIcons::label(QStringLiteral("warehouse"), 22, colour));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    *count = depotsPartsLabel(QString(), 22, QFont::Bold, colour);
+    *count = depotsPartsLabel(QString(), 22, AppWeight::bold, colour);
     texts->addWidget(*count);
-    texts->addWidget(depotsPartsLabel(label, 12, QFont::Normal, P::slate));
+    texts->addWidget(depotsPartsLabel(label, AppType::caption, AppWeight::regular, P::slate));
     row->addLayout(texts, 1);
     auto *card = new DepotCountTileCard(inner);
     card->setObjectName(QStringLiteral("depotCountTile"));
@@ -73,7 +73,7 @@ namespace odp = office_depots_parts_detail;
 QPushButton *officeDepotsAddButton(QWidget *parent)
 {
     auto *add = new QPushButton(QStringLiteral("Add depot"), parent);
-    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
+    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white));
     return add;
 }
 
@@ -86,21 +86,21 @@ OfficeDepotsOverviewCard::OfficeDepotsOverviewCard(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     auto *top = new QHBoxLayout;
-    top->setSpacing(12);
+    top->setSpacing(AppSpacing::md);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(AppSpacing::xs);
     QLabel *headline
-        = odp::depotsPartsLabel(QStringLiteral("Depots"), 22, QFont::Bold, OfficePalette::ink);
+        = odp::depotsPartsLabel(QStringLiteral("Depots"), 22, AppWeight::bold, AppPalette::ink);
     headline->setObjectName(QStringLiteral("pageTitleLabel"));
     texts->addWidget(headline);
-    m_subtitle = odp::depotsPartsLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_subtitle
+        = odp::depotsPartsLabel(QString(), AppType::label, AppWeight::regular, AppPalette::slate);
     m_subtitle->setObjectName(QStringLiteral("depotsSubtitleLabel"));
     texts->addWidget(m_subtitle);
     top->addLayout(texts, 1);
     m_refresh = new QToolButton;
     m_refresh->setObjectName(QStringLiteral("refreshDepotsButton"));
-    m_refresh->setIcon(
-        MaterialIcons::icon(QStringLiteral("refresh"), 20, OfficePalette::brandBlue));
+    m_refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 20, AppPalette::brandBlue));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setAccessibleName(QStringLiteral("Refresh"));
     m_refresh->setAutoRaise(true);
@@ -114,11 +114,10 @@ OfficeDepotsOverviewCard::OfficeDepotsOverviewCard(QWidget *parent)
     m_tiles->setObjectName(QStringLiteral("depotCountTiles"));
     auto *tiles = new QHBoxLayout(m_tiles);
     tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(12);
-    QWidget *active
-        = odp::kpiTile(QStringLiteral("Active"), OfficePalette::brandBlue, &m_activeCount);
+    tiles->setSpacing(AppSpacing::md);
+    QWidget *active = odp::kpiTile(QStringLiteral("Active"), AppPalette::brandBlue, &m_activeCount);
     QWidget *inactive
-        = odp::kpiTile(QStringLiteral("Inactive"), OfficePalette::grey, &m_inactiveCount);
+        = odp::kpiTile(QStringLiteral("Inactive"), AppPalette::grey, &m_inactiveCount);
     m_activeCount->setObjectName(QStringLiteral("activeCountLabel"));
     m_inactiveCount->setObjectName(QStringLiteral("inactiveCountLabel"));
     tiles->addWidget(active, 1);
@@ -159,15 +158,16 @@ QWidget *officeDepotFactChip(const QString &text, const QString &icon)
     auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("depotFactChip"));
     chip->setProperty("text", text);
-    chip->setStyleSheet(QStringLiteral("#depotFactChip { background: %1; border: 1px solid %2;"
-                                       " border-radius: 11px; }")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue),
-                                 OfficePalette::css(OfficePalette::borderBlue)));
+    chip->setStyleSheet(
+        QStringLiteral("#depotFactChip { background: %1; border: 1px solid %2;"
+                       " border-radius: 11px; }")
+            .arg(AppPalette::css(AppPalette::paleBlue), AppPalette::css(AppPalette::borderBlue)));
     auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 3, 10, 3);
-    row->setSpacing(4);
-    row->addWidget(MaterialIcons::label(icon, 14, OfficePalette::brandBlue));
-    QLabel *label = odp::depotsPartsLabel(text, 12, QFont::Medium, OfficePalette::ink);
+    row->setContentsMargins(AppSpacing::sm, 3, 10, 3);
+    row->setSpacing(AppSpacing::xs);
+    row->addWidget(MaterialIcons::label(icon, 14, AppPalette::brandBlue));
+    QLabel *label
+        = odp::depotsPartsLabel(text, AppType::caption, AppWeight::medium, AppPalette::ink);
     label->setWordWrap(false);
     row->addWidget(label);
     return chip;
@@ -179,14 +179,14 @@ QWidget *officeDepotsSection(const QString &title, QWidget *body)
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel *titleLabel = odp::depotsPartsLabel(title, 15, QFont::Bold, OfficePalette::ink);
+    QLabel *titleLabel = odp::depotsPartsLabel(title, 15, AppWeight::bold, AppPalette::ink);
     titleLabel->setObjectName(QStringLiteral("depotsGroupTitleLabel"));
-    titleLabel->setContentsMargins(16, 14, 16, 12);
+    titleLabel->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, AppSpacing::md);
     column->addWidget(titleLabel);
     auto *line = new QFrame;
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                            .arg(AppPalette::css(AppPalette::borderBlue)));
     column->addWidget(line);
     column->addWidget(body);
     return new OfficeHubSurfaceCard(inner, QMargins(), false, 20);
@@ -222,18 +222,19 @@ OfficeDepotCard::OfficeDepotCard(const Depot &depot, QWidget *actions, QWidget *
     setObjectName(QStringLiteral("depotCard"));
     setProperty("depotId", depot.id);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::md, AppSpacing::md);
+    column->setSpacing(AppSpacing::sm);
     auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(AppSpacing::sm);
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
-    QLabel *name = odp::depotsPartsLabel(depot.name, 14, QFont::Bold, OfficePalette::ink);
+    names->setSpacing(AppSpacing::xxs);
+    QLabel *name
+        = odp::depotsPartsLabel(depot.name, AppType::body, AppWeight::bold, AppPalette::ink);
     name->setObjectName(QStringLiteral("depotNameLabel"));
     names->addWidget(name);
     if (!depot.addressLabel.isEmpty()) {
-        QLabel *address
-            = odp::depotsPartsLabel(depot.addressLabel, 13, QFont::Normal, OfficePalette::slate);
+        QLabel *address = odp::depotsPartsLabel(depot.addressLabel, AppType::label,
+                                                AppWeight::regular, AppPalette::slate);
         address->setObjectName(QStringLiteral("depotAddressLabel"));
         names->addWidget(address);
     }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/office_dashboard_layout.h"
+#include "app/ui/app_theme.h"
 #include "platform/ui/retire_widget.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
@@ -15,7 +16,7 @@ OfficeReportArea::OfficeReportArea(Options options, QWidget *parent)
     setObjectName(m_options.name);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(16);
+    m_layout->setSpacing(AppSpacing::lg);
     showLoading();
 }
 

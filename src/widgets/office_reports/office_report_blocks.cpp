@@ -20,7 +20,7 @@ QWidget *hairline()
     line->setObjectName(QStringLiteral("reportDivider"));
     line->setFixedHeight(1);
     line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }
 
@@ -33,21 +33,6 @@ bool isActivationKey(const QKeyEvent *event)
 } // namespace office_report_blocks_detail
 
 namespace orbd = office_report_blocks_detail;
-
-OfficeReportPageHeader::OfficeReportPageHeader(const QString &title, const QString &subtitle,
-                                               QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("reportPageHeader"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    OfficePremiumPageHeader::Options options;
-    options.title = title;
-    options.subtitle = subtitle;
-    layout->addWidget(new OfficePremiumPageHeader(std::move(options)));
-}
-
-OfficeReportPageHeader::~OfficeReportPageHeader() = default;
 
 OfficeReportKpiTile::OfficeReportKpiTile(Options options, QWidget *parent)
     : SurfaceCard(nullptr, OfficeDashboardSurfaceCard::defaultPadding, 20, parent)
@@ -64,23 +49,23 @@ OfficeReportKpiTile::OfficeReportKpiTile(Options options, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(AppSpacing::sm);
     if (options.icon) {
-        QLabel *icon = MaterialIcons::label(*options.icon, 18, OfficePalette::brandBlue);
+        QLabel *icon = MaterialIcons::label(*options.icon, 18, AppPalette::brandBlue);
         icon->setObjectName(QStringLiteral("kpiTileIcon"));
         icon->setFixedSize(30, 30);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                                .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                                .arg(AppPalette::css(AppPalette::paleBlue)));
         top->addWidget(icon);
     }
     auto *label = new ElidedLabel(m_label);
     label->setObjectName(QStringLiteral("kpiTileLabel"));
-    OfficeFonts::apply(label, prominent ? 16 : 15, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(label, prominent ? 16 : 15, AppWeight::semiBold, AppPalette::slate);
     top->addWidget(label, 1);
     if (m_onTap) {
         QLabel *chevron
-            = MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::slate);
+            = MaterialIcons::label(QStringLiteral("chevron_right"), 20, AppPalette::slate);
         chevron->setObjectName(QStringLiteral("kpiTileChevron"));
         top->addWidget(chevron);
         setCursor(Qt::PointingHandCursor);
@@ -89,12 +74,13 @@ OfficeReportKpiTile::OfficeReportKpiTile(Options options, QWidget *parent)
     layout->addLayout(top);
     auto *value = new QLabel(m_value);
     value->setObjectName(QStringLiteral("kpiTileValue"));
-    OfficeFonts::apply(value, prominent ? 26 : 22, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(value, prominent ? 26 : 22, AppWeight::bold, AppPalette::ink);
     layout->addWidget(value);
     if (options.caption) {
         // Two lines at most: the tile's height stays that of its neighbours.
         auto *caption = new ElidedLabel(m_caption, 2);
-        OfficeFonts::apply(caption, prominent ? 15 : 14, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(caption, prominent ? 15 : AppType::body, AppWeight::regular,
+                           AppPalette::slate);
         caption->setObjectName(QStringLiteral("kpiTileCaption"));
         layout->addWidget(caption);
     }
@@ -145,10 +131,10 @@ OfficeReportFilterField::OfficeReportFilterField(const QString &label, const QSt
     setObjectName(QStringLiteral("reportFilterField"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(AppSpacing::xs);
     auto *caption = new QLabel(label);
     caption->setObjectName(QStringLiteral("reportFilterLabel"));
-    OfficeFonts::apply(caption, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(caption, AppType::label, AppWeight::semiBold, AppPalette::slate);
     layout->addWidget(caption);
     m_combo->setObjectName(label.toLower() + QStringLiteral("FilterCombo"));
     m_combo->setAccessibleName(label);
@@ -201,15 +187,15 @@ OfficeReportDataRow::OfficeReportDataRow(Options options, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     const int vertical = options.compact ? 8 : 12;
     layout->setContentsMargins(0, vertical, 0, vertical);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = OfficeFonts::wrappedLabel(m_title, options.compact ? 15 : 16, QFont::Bold,
-                                              OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    QLabel *title = OfficeFonts::wrappedLabel(m_title, options.compact ? 15 : AppType::bodyLarge,
+                                              AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("reportRowTitle"));
     texts->addWidget(title);
     QLabel *subtitle = OfficeFonts::wrappedLabel(m_subtitle, options.compact ? 14 : 15,
-                                                 QFont::Normal, OfficePalette::slate);
+                                                 AppWeight::regular, AppPalette::slate);
     subtitle->setObjectName(QStringLiteral("reportRowSubtitle"));
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
@@ -246,10 +232,10 @@ OfficeReportTableHeader::OfficeReportTableHeader(const QList<QPair<int, QString>
 {
     setObjectName(QStringLiteral("reportTableHeader"));
     setStyleSheet(QStringLiteral("#reportTableHeader { background: %1; border-radius: 12px; }")
-                      .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                      .arg(AppPalette::css(AppPalette::paleBlue)));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(8);
+    layout->setContentsMargins(AppSpacing::md, 10, AppSpacing::md, 10);
+    layout->setSpacing(AppSpacing::sm);
     for (const auto &[weight, text] : columns) {
         auto *heading = new ElidedLabel(text);
         heading->setObjectName(QStringLiteral("reportTableHeading"));
@@ -257,7 +243,7 @@ OfficeReportTableHeader::OfficeReportTableHeader(const QList<QPair<int, QString>
         // eight-column attendance table's headings ("Scheduled start" in two shares, "How late"
         // in one) fit their weights only at this size in a 1280-pixel window with the sidebar
         // open.
-        OfficeFonts::apply(heading, 12, QFont::Bold, OfficePalette::slate);
+        OfficeFonts::apply(heading, AppType::caption, AppWeight::bold, AppPalette::slate);
         heading->setMinimumWidth(0);
         heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(heading, weight);
@@ -288,8 +274,8 @@ OfficeReportTableRow::OfficeReportTableRow(const QList<OfficeReportTableCell *> 
 {
     setObjectName(QStringLiteral("reportTableRow"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(8);
+    layout->setContentsMargins(AppSpacing::md, 10, AppSpacing::md, 10);
+    layout->setSpacing(AppSpacing::sm);
     for (OfficeReportTableCell *cell : cells)
         layout->addWidget(cell, cell->weight());
     if (m_onTap) {
@@ -326,9 +312,10 @@ OfficeReportDisclaimer::OfficeReportDisclaimer(const QString &text, QWidget *par
     auto *layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(MaterialIcons::label(QStringLiteral("info"), 20, OfficePalette::brandBlue), 0,
+    layout->addWidget(MaterialIcons::label(QStringLiteral("info"), 20, AppPalette::brandBlue), 0,
                       Qt::AlignTop);
-    QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::Normal, OfficePalette::slate);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::body, AppWeight::regular, AppPalette::slate);
     label->setObjectName(QStringLiteral("reportDisclaimerText"));
     layout->addWidget(label, 1);
     setChild(content);
@@ -342,13 +329,13 @@ OfficeReportFact::OfficeReportFact(const QString &label, const QString &value, Q
     setObjectName(QStringLiteral("reportFact"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    layout->setSpacing(8);
+    layout->setSpacing(AppSpacing::sm);
     auto *labelText = new QLabel(label);
     labelText->setObjectName(QStringLiteral("reportFactLabel"));
     labelText->setFixedWidth(92);
-    OfficeFonts::apply(labelText, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(labelText, AppType::label, AppWeight::semiBold, AppPalette::slate);
     layout->addWidget(labelText, 0, Qt::AlignTop);
-    QLabel *valueText = OfficeFonts::wrappedLabel(value, 15, QFont::Normal, OfficePalette::ink);
+    QLabel *valueText = OfficeFonts::wrappedLabel(value, 15, AppWeight::regular, AppPalette::ink);
     valueText->setObjectName(QStringLiteral("reportFactValue"));
     layout->addWidget(valueText, 1, Qt::AlignTop);
 }

@@ -16,18 +16,6 @@ class QLabel;
 // The small views every office report page is built from. They take plain values and callbacks
 // and hold no state of their own: a page rebuilds them when what they show changes.
 
-// The headline of a report page: its title and a line under it.
-class OfficeReportPageHeader final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(OfficeReportPageHeader)
-
-public:
-    OfficeReportPageHeader(const QString &title, const QString &subtitle,
-                           QWidget *parent = nullptr);
-    ~OfficeReportPageHeader() override;
-};
-
 // One headline figure: an optional icon, the label, the value large, an optional caption. With
 // a tap callback the whole tile is a control (click, Return or Space) with a chevron.
 class OfficeReportKpiTile final : public SurfaceCard

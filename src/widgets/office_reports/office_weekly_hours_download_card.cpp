@@ -47,26 +47,26 @@ OfficeWeeklyHoursDownloadCard::OfficeWeeklyHoursDownloadCard(Options options, QW
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QLabel *title = OfficeFonts::wrappedLabel(QStringLiteral("This week's hours"), 16, QFont::Bold,
-                                              OfficePalette::ink);
+    layout->setSpacing(AppSpacing::sm);
+    QLabel *title = OfficeFonts::wrappedLabel(QStringLiteral("This week's hours"),
+                                              AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("weeklyHoursTitle"));
     layout->addWidget(title);
     QLabel *text = OfficeFonts::wrappedLabel(
-        QStringLiteral("Download a summary of hours each driver has done this week."), 14,
-        QFont::Normal, OfficePalette::slate);
+        QStringLiteral("Download a summary of hours each driver has done this week."),
+        AppType::body, AppWeight::regular, AppPalette::slate);
     text->setObjectName(QStringLiteral("weeklyHoursText"));
     layout->addWidget(text);
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8, 8);
-    flow->setContentsMargins(0, 4, 0, 0);
+    flow->setContentsMargins(0, AppSpacing::xs, 0, 0);
     m_pdfButton = owhdcd::weeklyHoursButton(
         QStringLiteral("Download PDF"), owhdcd::kWeeklyHoursPdfIcon,
         QStringLiteral("weeklyHoursPdfButton"), QStringLiteral("filled"), Qt::white);
     m_csvButton = owhdcd::weeklyHoursButton(QStringLiteral("Download spreadsheet"),
                                             QStringLiteral("table_chart"),
                                             QStringLiteral("weeklyHoursSpreadsheetButton"),
-                                            QStringLiteral("outlined"), OfficePalette::brandBlue);
+                                            QStringLiteral("outlined"), AppPalette::brandBlue);
     flow->addWidget(m_pdfButton);
     flow->addWidget(m_csvButton);
     layout->addWidget(buttons);

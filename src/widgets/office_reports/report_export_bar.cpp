@@ -12,7 +12,7 @@ namespace report_export_bar_detail {
 QPushButton *exportButton(const QString &text, const QString &icon, const QString &name,
                           const std::function<void()> &onClick, QWidget *context)
 {
-    auto *button = new QPushButton(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue), text);
+    auto *button = new QPushButton(MaterialIcons::icon(icon, 18, AppPalette::brandBlue), text);
     button->setObjectName(name);
     button->setProperty("variant", QStringLiteral("outlined"));
     button->setAccessibleName(text);
@@ -60,7 +60,7 @@ void ReportExportBar::setBusy(bool busy)
         QPixmap blank(18, 18);
         blank.fill(Qt::transparent);
         m_csv->setIcon(QIcon(blank));
-        m_spinner = new ProgressSpinner(16, 2, OfficePalette::brandBlue, m_csv);
+        m_spinner = new ProgressSpinner(16, 2, AppPalette::brandBlue, m_csv);
         m_spinner->setObjectName(QStringLiteral("exportBusySpinner"));
         m_spinner->move(12, (m_csv->sizeHint().height() - 16) / 2);
         m_spinner->show();
@@ -68,6 +68,6 @@ void ReportExportBar::setBusy(bool busy)
         delete m_spinner;
         m_spinner = nullptr;
         m_csv->setIcon(
-            MaterialIcons::icon(QStringLiteral("table_chart"), 18, OfficePalette::brandBlue));
+            MaterialIcons::icon(QStringLiteral("table_chart"), 18, AppPalette::brandBlue));
     }
 }

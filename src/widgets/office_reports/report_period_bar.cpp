@@ -21,19 +21,18 @@ QPushButton *presetChip(const QString &text, const QString &name, bool selected)
     chip->setAccessibleName(text);
     chip->setCheckable(false);
     chip->setProperty("selected", selected);
-    const QColor accent = OfficePalette::brandBlue;
+    const QColor accent = AppPalette::brandBlue;
     // Own look: the app's filled button style does not suit a chip.
     chip->setStyleSheet(
         selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; "
                                   "border-radius: 16px; min-height: 32px; padding: 0 14px; "
                                   "font-weight: 600; }")
-                       .arg(OfficePalette::css(OfficePalette::statusBackground(accent, 0.12)),
-                            OfficePalette::css(accent))
+                       .arg(AppPalette::css(AppPalette::statusBackground(accent, 0.12)),
+                            AppPalette::css(accent))
                  : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
                                   "border-radius: 16px; min-height: 32px; padding: 0 14px; }")
-                       .arg(OfficePalette::css(OfficePalette::white),
-                            OfficePalette::css(OfficePalette::ink),
-                            OfficePalette::css(OfficePalette::borderBlue)));
+                       .arg(AppPalette::css(AppPalette::white), AppPalette::css(AppPalette::ink),
+                            AppPalette::css(AppPalette::borderBlue)));
     return chip;
 }
 
@@ -67,14 +66,14 @@ ReportPeriodBar::ReportPeriodBar(Options options, QWidget *parent)
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(AppSpacing::sm);
     auto *label = new QLabel(m_options.range ? m_options.range->label() : QString());
     label->setObjectName(QStringLiteral("periodLabel"));
-    OfficeFonts::apply(label, 17, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(label, 17, AppWeight::bold, AppPalette::ink);
     layout->addWidget(label);
     auto *zone = new QLabel(QStringLiteral("Times shown in ") + m_options.clock.zoneLabel());
     zone->setObjectName(QStringLiteral("periodZoneLabel"));
-    OfficeFonts::apply(zone, 14, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(zone, AppType::body, AppWeight::regular, AppPalette::slate);
     layout->addWidget(zone);
 
     auto *chips = new QWidget;
@@ -104,7 +103,7 @@ ReportPeriodBar::ReportPeriodBar(Options options, QWidget *parent)
 
     if (m_options.preset == ReportPeriodPreset::custom) {
         auto *days = new QHBoxLayout;
-        days->setSpacing(8);
+        days->setSpacing(AppSpacing::sm);
         const auto dayButton = [this](const QString &text, const char *name, bool start) {
             auto *button = new QPushButton(text);
             button->setObjectName(QString::fromLatin1(name));

@@ -80,8 +80,8 @@ TEST(UnitSuffix, TheUnitIsDrawnAtTheFieldsRightEdgeAndTheTextKeepsClearOfIt)
 TEST(UnitSuffix, ATreadRowShowsMillimetresAndColoursShallowDepths)
 {
     ThemedSheet sheet;
-    const QColor red = QColor::fromRgba(CheckColours::red);
-    const QColor amber = QColor::fromRgba(CheckColours::amber);
+    const QColor red = QColor::fromRgba(AppPaletteArgb::red);
+    const QColor amber = QColor::fromRgba(AppPaletteArgb::amber);
     struct Case
     {
         const char *name;

@@ -22,7 +22,7 @@ QToolButton *dateRangeArrow(const char *name, const char *icon, const QString &t
 {
     auto *button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(MaterialIcons::icon(QString::fromLatin1(icon), 22, OfficePalette::ink));
+    button->setIcon(MaterialIcons::icon(QString::fromLatin1(icon), 22, AppPalette::ink));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
@@ -92,7 +92,7 @@ void DriverAvailabilityDayCell::paintEvent(QPaintEvent *)
     const QRectF area = rect();
     const double side = std::min(area.width(), area.height()) - 6;
     const QRectF circle(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
-    const QColor band = OfficePalette::withOpacity(OfficePalette::brandBlue, 0.14);
+    const QColor band = AppPalette::withOpacity(AppPalette::brandBlue, 0.14);
     if (!m_single && (m_isStart || m_isEnd || m_inside)) {
         QRectF strip(area.left(), circle.top(), area.width(), circle.height());
         if (m_isStart)
@@ -104,17 +104,16 @@ void DriverAvailabilityDayCell::paintEvent(QPaintEvent *)
     const bool end = m_isStart || m_isEnd;
     if (end) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(OfficePalette::brandBlue);
+        painter.setBrush(AppPalette::brandBlue);
         painter.drawEllipse(circle);
     } else if (m_today) {
-        painter.setPen(QPen(OfficePalette::brandBlue, 1.5));
+        painter.setPen(QPen(AppPalette::brandBlue, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle);
     }
-    QFont font = OfficeFonts::font(15, end || m_today ? QFont::Bold : QFont::DemiBold);
+    QFont font = OfficeFonts::font(15, end || m_today ? AppWeight::bold : AppWeight::semiBold);
     painter.setFont(font);
-    painter.setPen(!isEnabled() ? OfficePalette::grey
-                                : (end ? OfficePalette::white : OfficePalette::ink));
+    painter.setPen(!isEnabled() ? AppPalette::grey : (end ? AppPalette::white : AppPalette::ink));
     painter.drawText(area, Qt::AlignCenter, text());
 }
 
@@ -132,12 +131,13 @@ DriverAvailabilityDateRangePage::DriverAvailabilityDateRangePage(
     m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverAvailability));
 
     QVBoxLayout *content = m_frame->content();
-    content->setSpacing(12);
-    m_headline = OfficeFonts::wrappedLabel(QString(), 22, QFont::Bold, OfficePalette::ink);
+    content->setSpacing(AppSpacing::md);
+    m_headline = OfficeFonts::wrappedLabel(QString(), 22, AppWeight::bold, AppPalette::ink);
     m_headline->setObjectName(QStringLiteral("daysSelectedLabel"));
-    m_range = OfficeFonts::wrappedLabel(QString(), 15, QFont::DemiBold, OfficePalette::ink);
+    m_range = OfficeFonts::wrappedLabel(QString(), 15, AppWeight::semiBold, AppPalette::ink);
     m_range->setObjectName(QStringLiteral("rangeLabel"));
-    m_hint = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_hint = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                       AppPalette::slate);
     m_hint->setObjectName(QStringLiteral("hintLabel"));
     content->addWidget(m_headline);
     content->addWidget(m_range);
@@ -149,7 +149,8 @@ DriverAvailabilityDateRangePage::DriverAvailabilityDateRangePage(
     m_previous
         = dateRangeArrow("previousMonthButton", "chevron_left", QStringLiteral("Previous month"));
     m_next = dateRangeArrow("nextMonthButton", "chevron_right", QStringLiteral("Next month"));
-    m_monthTitle = OfficeFonts::wrappedLabel(QString(), 16, QFont::Bold, OfficePalette::ink);
+    m_monthTitle = OfficeFonts::wrappedLabel(QString(), AppType::bodyLarge, AppWeight::bold,
+                                             AppPalette::ink);
     m_monthTitle->setObjectName(QStringLiteral("monthTitleLabel"));
     m_monthTitle->setAlignment(Qt::AlignCenter);
     header->addWidget(m_previous);
@@ -166,8 +167,8 @@ DriverAvailabilityDateRangePage::DriverAvailabilityDateRangePage(
     });
     auto *weekdays = new QHBoxLayout;
     for (const char *letter : {"M", "T", "W", "T", "F", "S", "S"}) {
-        QLabel *label = OfficeFonts::wrappedLabel(QString::fromLatin1(letter), 12, QFont::Bold,
-                                                  OfficePalette::slate);
+        QLabel *label = OfficeFonts::wrappedLabel(QString::fromLatin1(letter), AppType::caption,
+                                                  AppWeight::bold, AppPalette::slate);
         label->setAlignment(Qt::AlignCenter);
         weekdays->addWidget(label, 1);
     }

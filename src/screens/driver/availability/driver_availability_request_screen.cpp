@@ -51,7 +51,7 @@ QDate requestToday()
 
 QLabel *requestFieldCaption(const QString &text)
 {
-    return OfficeFonts::wrappedLabel(text, 13, QFont::DemiBold, OfficePalette::slate);
+    return OfficeFonts::wrappedLabel(text, AppType::label, AppWeight::semiBold, AppPalette::slate);
 }
 
 QPushButton *requestRowButton(const char *name, const char *icon, const QString &accessibleName)
@@ -59,13 +59,13 @@ QPushButton *requestRowButton(const char *name, const char *icon, const QString 
     auto *button = new QPushButton;
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(accessibleName);
-    button->setIcon(MaterialIcons::icon(QString::fromLatin1(icon), 18, OfficePalette::brandBlue));
+    button->setIcon(MaterialIcons::icon(QString::fromLatin1(icon), 18, AppPalette::brandBlue));
     button->setStyleSheet(
         QStringLiteral("QPushButton { min-height: 40px; text-align: left; padding: 0 12px; "
                        "border: 1px solid %1; border-radius: 12px; background: white; color: %2; "
                        "font-weight: 600; } QPushButton:disabled { color: %3; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::grey)));
+            .arg(AppPalette::css(AppPalette::borderBlue), AppPalette::css(AppPalette::ink),
+                 AppPalette::css(AppPalette::grey)));
     return button;
 }
 
@@ -88,7 +88,7 @@ DriverAvailabilityRequestScreen::DriverAvailabilityRequestScreen(platform::Route
     m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverAvailability));
     auto *intro
         = OfficeFonts::wrappedLabel(QStringLiteral("Tell the office when you will be unavailable."),
-                                    15, QFont::Normal, OfficePalette::slate);
+                                    15, AppWeight::regular, AppPalette::slate);
     intro->setObjectName(QStringLiteral("introLabel"));
     m_frame->content()->addWidget(intro);
     m_startDate = m_endDate = requestToday();
@@ -385,7 +385,8 @@ void DriverAvailabilityRequestScreen::buildForm(QVBoxLayout *layout)
     connect(m_datesButton, &QPushButton::clicked, this,
             [this] { platform::runDetached(pickDates(), QStringLiteral("availability dates")); });
     fields->addWidget(m_datesButton);
-    m_noticeHint = OfficeFonts::wrappedLabel(QString(), 12, QFont::Normal, OfficePalette::slate);
+    m_noticeHint = OfficeFonts::wrappedLabel(QString(), AppType::caption, AppWeight::regular,
+                                             AppPalette::slate);
     m_noticeHint->setObjectName(QStringLiteral("noticeHintLabel"));
     fields->addWidget(m_noticeHint);
 
@@ -431,7 +432,7 @@ void DriverAvailabilityRequestScreen::buildForm(QVBoxLayout *layout)
     m_draftButton->setObjectName(QStringLiteral("draftButton"));
     m_draftButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
                                                 "border: none; font-weight: 700; }")
-                                     .arg(OfficePalette::css(OfficePalette::actionBlue)));
+                                     .arg(AppPalette::css(AppPalette::actionBlue)));
     connect(m_draftButton, &QPushButton::clicked, this, [this] {
         platform::runDetached(save(false), QStringLiteral("save availability draft"));
     });

@@ -58,11 +58,10 @@ QPushButton *availabilityCardButton(const char *name, const QString &text, bool 
         QStringLiteral("QPushButton { min-height: 32px; padding: 0 14px; border-radius: 10px; "
                        "font-weight: 700; background: %1; color: %2; border: 1px solid %3; }"
                        "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
-            .arg(filled ? OfficePalette::css(OfficePalette::brandBlue) : QStringLiteral("white"),
-                 OfficePalette::css(filled ? OfficePalette::white : OfficePalette::brandBlue),
-                 OfficePalette::css(OfficePalette::brandBlue),
-                 OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::slate)));
+            .arg(filled ? AppPalette::css(AppPalette::brandBlue) : QStringLiteral("white"),
+                 AppPalette::css(filled ? AppPalette::white : AppPalette::brandBlue),
+                 AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::borderBlue),
+                 AppPalette::css(AppPalette::slate)));
     return button;
 }
 
@@ -79,7 +78,7 @@ DriverAvailabilityScreen::DriverAvailabilityScreen(platform::Router &router, QWi
     m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverProfile));
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("newRequestButton"));
-    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 24, OfficePalette::brandBlue));
+    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 24, AppPalette::brandBlue));
     add->setToolTip(QStringLiteral("New request"));
     add->setAccessibleName(QStringLiteral("New request"));
     add->setAutoRaise(true);
@@ -320,29 +319,29 @@ QWidget *DriverAvailabilityScreen::requestCard(const DriverAvailabilityRequest &
 {
     auto *body = new QWidget;
     auto *row = OfficeLayouts::row(body, 12);
-    auto *tile = MaterialIcons::label(availabilityStatusIcon(request.status), 22,
-                                      OfficePalette::brandBlue);
+    auto *tile
+        = MaterialIcons::label(availabilityStatusIcon(request.status), 22, AppPalette::brandBlue);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                            .arg(AppPalette::css(AppPalette::paleBlue)));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(4);
+    lines->setSpacing(AppSpacing::xs);
     auto *title = OfficeFonts::wrappedLabel(
         request.availabilityTypeName.value_or(QString()).isEmpty() ? QStringLiteral("Request")
                                                                    : *request.availabilityTypeName,
-        15, QFont::Bold, OfficePalette::ink);
+        15, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("requestTitleLabel"));
     lines->addWidget(title);
-    auto *meta = OfficeFonts::wrappedLabel(ListTexts::requestMeta(request), 13, QFont::Normal,
-                                           OfficePalette::slate);
+    auto *meta = OfficeFonts::wrappedLabel(ListTexts::requestMeta(request), AppType::label,
+                                           AppWeight::regular, AppPalette::slate);
     meta->setObjectName(QStringLiteral("requestMetaLabel"));
     lines->addWidget(meta);
     const QString reason = request.driverReason.value_or(QString()).trimmed();
     if (!reason.isEmpty()) {
-        auto *reasonLabel
-            = OfficeFonts::wrappedLabel(reason, 13, QFont::Normal, OfficePalette::ink);
+        auto *reasonLabel = OfficeFonts::wrappedLabel(reason, AppType::label, AppWeight::regular,
+                                                      AppPalette::ink);
         reasonLabel->setObjectName(QStringLiteral("requestReasonLabel"));
         OfficeFonts::limitToLines(reasonLabel, 2);
         lines->addWidget(reasonLabel);

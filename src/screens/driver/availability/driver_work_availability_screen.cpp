@@ -51,20 +51,20 @@ public:
         dialog->setObjectName(QStringLiteral("setAvailabilityDialog"));
         dialog->setWindowTitle(QStringLiteral("Set availability"));
         auto *layout = new QVBoxLayout(dialog);
-        auto *title = OfficeFonts::wrappedLabel(QStringLiteral("Set availability"), 18, QFont::Bold,
-                                                OfficePalette::ink);
+        auto *title = OfficeFonts::wrappedLabel(QStringLiteral("Set availability"), 18,
+                                                AppWeight::bold, AppPalette::ink);
         layout->addWidget(title);
-        layout->addWidget(
-            OfficeFonts::wrappedLabel(rangeText, 14, QFont::DemiBold, OfficePalette::slate));
+        layout->addWidget(OfficeFonts::wrappedLabel(rangeText, AppType::body, AppWeight::semiBold,
+                                                    AppPalette::slate));
         auto *available = new QRadioButton(QStringLiteral("Available"));
         available->setObjectName(QStringLiteral("availableChoice"));
         available->setIcon(
-            MaterialIcons::icon(QStringLiteral("event_available"), 18, OfficePalette::green));
+            MaterialIcons::icon(QStringLiteral("event_available"), 18, AppPalette::green));
         available->setChecked(true);
         auto *unavailable = new QRadioButton(QStringLiteral("Unavailable"));
         unavailable->setObjectName(QStringLiteral("unavailableChoice"));
         unavailable->setIcon(
-            MaterialIcons::icon(QStringLiteral("event_busy"), 18, OfficePalette::amber));
+            MaterialIcons::icon(QStringLiteral("event_busy"), 18, AppPalette::amber));
         auto *choices = new QHBoxLayout;
         choices->addWidget(available);
         choices->addWidget(unavailable);
@@ -137,8 +137,7 @@ DriverWorkAvailabilityScreen::DriverWorkAvailabilityScreen(platform::Router &rou
     if (forZeroHours()) {
         m_addButton = new QToolButton;
         m_addButton->setObjectName(QStringLiteral("setAvailabilityButton"));
-        m_addButton->setIcon(
-            MaterialIcons::icon(QStringLiteral("add"), 24, OfficePalette::brandBlue));
+        m_addButton->setIcon(MaterialIcons::icon(QStringLiteral("add"), 24, AppPalette::brandBlue));
         m_addButton->setToolTip(QStringLiteral("Set availability"));
         m_addButton->setAccessibleName(QStringLiteral("Set availability"));
         m_addButton->setAutoRaise(true);
@@ -146,7 +145,7 @@ DriverWorkAvailabilityScreen::DriverWorkAvailabilityScreen(platform::Router &rou
                 [this] { platform::runDetached(addOffer(), QStringLiteral("work availability")); });
         m_frame->addTrailing(m_addButton);
         m_setDatesButton
-            = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 20, OfficePalette::white),
+            = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 20, AppPalette::white),
                               QStringLiteral("Set dates"));
         m_setDatesButton->setObjectName(QStringLiteral("setDatesButton"));
         connect(m_setDatesButton, &QPushButton::clicked, this,
@@ -316,12 +315,12 @@ void DriverWorkAvailabilityScreen::render()
         return;
     }
     auto *headline = OfficeFonts::wrappedLabel(QStringLiteral("Tell the office when you can work"),
-                                               20, QFont::Bold, OfficePalette::ink);
+                                               AppType::title, AppWeight::bold, AppPalette::ink);
     layout->addWidget(headline);
     layout->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Mark dates as available or unavailable so the office knows who can be "
                        "rostered. Separate from holiday requests."),
-        14, QFont::Normal, OfficePalette::slate));
+        AppType::body, AppWeight::regular, AppPalette::slate));
     if (m_loader->failure()) {
         layout->addWidget(driverListErrorCard(*m_loader->failure()));
     } else if (m_loaded && m_offers.isEmpty()) {
@@ -335,20 +334,20 @@ void DriverWorkAvailabilityScreen::render()
             auto *lines = OfficeLayouts::column(body);
             auto *top = new QHBoxLayout;
             auto *range = OfficeFonts::wrappedLabel(WorkAvailabilityPresentation::rangeLabel(offer),
-                                                    15, QFont::Bold, OfficePalette::ink);
+                                                    15, AppWeight::bold, AppPalette::ink);
             range->setObjectName(QStringLiteral("offerRangeLabel"));
             top->addWidget(range, 1);
             const QColor tone = offer.isAvailable()
-                ? OfficePalette::green
-                : (offer.isUnavailable() ? OfficePalette::amber : OfficePalette::slate);
-            auto *status = OfficeFonts::wrappedLabel(workAvailabilityOfferDisplayLabel(offer), 14,
-                                                     QFont::Bold, tone);
+                ? AppPalette::green
+                : (offer.isUnavailable() ? AppPalette::amber : AppPalette::slate);
+            auto *status = OfficeFonts::wrappedLabel(workAvailabilityOfferDisplayLabel(offer),
+                                                     AppType::body, AppWeight::bold, tone);
             status->setObjectName(QStringLiteral("offerStatusLabel"));
             top->addWidget(status);
             lines->addLayout(top);
             if (offer.notes && !offer.notes->isEmpty())
-                lines->addWidget(OfficeFonts::wrappedLabel(*offer.notes, 13, QFont::Normal,
-                                                           OfficePalette::slate));
+                lines->addWidget(OfficeFonts::wrappedLabel(*offer.notes, AppType::label,
+                                                           AppWeight::regular, AppPalette::slate));
             if (offer.status == WorkAvailabilityOfferStatus::submitted) {
                 auto *withdrawButton = new QPushButton(QStringLiteral("Withdraw"));
                 withdrawButton->setObjectName(QStringLiteral("withdrawButton"));
@@ -357,8 +356,8 @@ void DriverWorkAvailabilityScreen::render()
                     QStringLiteral("QPushButton { background: transparent; border: none; color: "
                                    "%1; font-weight: 700; min-height: 32px; }"
                                    "QPushButton:disabled { color: %2; }")
-                        .arg(OfficePalette::css(OfficePalette::actionBlue),
-                             OfficePalette::css(OfficePalette::slate)));
+                        .arg(AppPalette::css(AppPalette::actionBlue),
+                             AppPalette::css(AppPalette::slate)));
                 if (m_withdrawing.contains(offer.id)) {
                     withdrawButton->setEnabled(false);
                     withdrawButton->setText(QStringLiteral("Withdrawing…"));

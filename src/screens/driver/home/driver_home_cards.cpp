@@ -23,7 +23,7 @@ constexpr int kBadgeBesideFromWidth = 300;
 // DriverHomeSurfaceCard's padding on each side.
 constexpr int kCardPadding = 16;
 
-QLabel *homeCardLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+QLabel *homeCardLabel(const QString &text, int size, AppWeight::Weight weight, const QColor &color,
                       const char *name = nullptr)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
@@ -37,9 +37,9 @@ QWidget *homeShiftDetailRow(const QString &icon, const QString &text, const char
 {
     auto *row = new QWidget;
     auto *layout = OfficeLayouts::row(row, 8);
-    auto *glyph = MaterialIcons::label(icon, 18, OfficePalette::slate);
+    auto *glyph = MaterialIcons::label(icon, 18, AppPalette::slate);
     layout->addWidget(glyph, 0, Qt::AlignTop);
-    QLabel *label = homeCardLabel(text, 14, QFont::Normal, OfficePalette::slate, name);
+    QLabel *label = homeCardLabel(text, AppType::body, AppWeight::regular, AppPalette::slate, name);
     label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2 + 2);
     layout->addWidget(label, 1);
     return row;
@@ -63,12 +63,12 @@ protected:
         const QRectF ring = QRectF(rect()).adjusted(5, 5, -5, -5);
         painter.setPen(QPen(DriverHomeProgressCard::paleSegment, 7));
         painter.drawEllipse(ring);
-        painter.setPen(QPen(OfficePalette::brandBlue, 7, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(AppPalette::brandBlue, 7, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, 90 * 16, -int(m_progress * 360 * 16));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(OfficePalette::statusBackground(OfficePalette::brandBlue));
+        painter.setBrush(AppPalette::statusBackground(AppPalette::brandBlue));
         painter.drawEllipse(ring.adjusted(10, 10, -10, -10));
-        painter.setPen(OfficePalette::brandBlue);
+        painter.setPen(AppPalette::brandBlue);
         painter.setFont(MaterialIcons::font(24));
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("schedule"));
     }
@@ -96,23 +96,23 @@ protected:
         switch (m_state) {
         case DriverHomeProgressStepState::complete:
             painter.setPen(Qt::NoPen);
-            painter.setBrush(OfficePalette::brandBlue);
+            painter.setBrush(AppPalette::brandBlue);
             painter.drawEllipse(circle);
-            painter.setPen(OfficePalette::white);
+            painter.setPen(AppPalette::white);
             painter.setFont(MaterialIcons::font(16));
             painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("check"));
             break;
         case DriverHomeProgressStepState::current:
-            painter.setPen(QPen(OfficePalette::brandBlue, 2.5));
-            painter.setBrush(OfficePalette::white);
+            painter.setPen(QPen(AppPalette::brandBlue, 2.5));
+            painter.setBrush(AppPalette::white);
             painter.drawEllipse(circle);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(OfficePalette::brandBlue);
+            painter.setBrush(AppPalette::brandBlue);
             painter.drawEllipse(QRectF(rect()).center(), 5, 5);
             break;
         default:
             painter.setPen(QPen(DriverHomeProgressCard::paleSegment, 2));
-            painter.setBrush(OfficePalette::white);
+            painter.setBrush(AppPalette::white);
             painter.drawEllipse(circle);
             break;
         }
@@ -173,22 +173,23 @@ private:
         node->setAccessibleName(step.semanticsLabel);
         node->setProperty("stepTitle", step.title);
         auto *layout = new QVBoxLayout(node);
-        layout->setContentsMargins(2, 0, 2, 0);
+        layout->setContentsMargins(AppSpacing::xxs, 0, AppSpacing::xxs, 0);
         layout->setSpacing(compact ? 4 : 8);
         layout->addWidget(new HomeStepIndicator(step.state), 0, Qt::AlignHCenter);
         const bool strong = step.state == DriverHomeProgressStepState::complete
             || step.state == DriverHomeProgressStepState::current;
         QLabel *title = homeCardLabel(
             step.title, compact ? 12 : 13,
-            step.state == DriverHomeProgressStepState::current ? QFont::Bold : QFont::DemiBold,
-            strong ? OfficePalette::ink : OfficePalette::slate, "progressStepTitle");
+            step.state == DriverHomeProgressStepState::current ? AppWeight::bold
+                                                               : AppWeight::semiBold,
+            strong ? AppPalette::ink : AppPalette::slate, "progressStepTitle");
         title->setAlignment(Qt::AlignHCenter);
         layout->addWidget(title);
         if (!step.statusText.isEmpty()) {
             auto *status = new QLabel(step.statusText);
             status->setObjectName(QStringLiteral("progressStepStatus"));
-            OfficeFonts::apply(status, compact ? 11 : 12, QFont::Medium,
-                               strong ? OfficePalette::brandBlue : OfficePalette::slate);
+            OfficeFonts::apply(status, compact ? 11 : AppType::caption, AppWeight::medium,
+                               strong ? AppPalette::brandBlue : AppPalette::slate);
             status->setAlignment(Qt::AlignHCenter);
             layout->addWidget(status);
         }
@@ -243,7 +244,7 @@ DriverHomeTodayShiftCard::DriverHomeTodayShiftCard(Values values, QWidget *actio
         auto *bar = new QFrame;
         bar->setFixedSize(width, 14);
         bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 7px;")
-                               .arg(OfficePalette::css(DriverHomeProgressCard::paleSegment)));
+                               .arg(AppPalette::css(DriverHomeProgressCard::paleSegment)));
         bars->addWidget(bar);
     }
     bars->addStretch(1);
@@ -314,22 +315,23 @@ QWidget *DriverHomeTodayShiftCard::buildContent(QWidget *actions)
     if (m_values.shift && m_values.scheduleLabel) {
         layout->addWidget(buildHero());
     } else if (m_values.showEmptyState) {
-        layout->addWidget(homeCardLabel(QStringLiteral("No shift today"), 20, QFont::Bold,
-                                        OfficePalette::ink, "emptyTitleLabel"));
-        layout->addWidget(homeCardLabel(QStringLiteral("No shift is scheduled for today."), 14,
-                                        QFont::Normal, OfficePalette::slate, "emptyTextLabel"));
+        layout->addWidget(homeCardLabel(QStringLiteral("No shift today"), AppType::title,
+                                        AppWeight::bold, AppPalette::ink, "emptyTitleLabel"));
+        layout->addWidget(homeCardLabel(QStringLiteral("No shift is scheduled for today."),
+                                        AppType::body, AppWeight::regular, AppPalette::slate,
+                                        "emptyTextLabel"));
     }
     if (m_values.attendanceNotice && !m_values.attendanceNotice->isEmpty()) {
         auto *notice = new QFrame;
         notice->setObjectName(QStringLiteral("attendanceNotice"));
         notice->setStyleSheet(
             QStringLiteral("QFrame#attendanceNotice { background: %1; border-radius: 12px; }")
-                .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::amber))));
+                .arg(AppPalette::css(AppPalette::statusBackground(AppPalette::amber))));
         auto *row = new QHBoxLayout(notice);
-        row->addWidget(MaterialIcons::label(QStringLiteral("info"), 18, OfficePalette::amber), 0,
+        row->addWidget(MaterialIcons::label(QStringLiteral("info"), 18, AppPalette::amber), 0,
                        Qt::AlignTop);
-        row->addWidget(homeCardLabel(*m_values.attendanceNotice, 13, QFont::Medium,
-                                     OfficePalette::ink, "attendanceNoticeLabel"),
+        row->addWidget(homeCardLabel(*m_values.attendanceNotice, AppType::label, AppWeight::medium,
+                                     AppPalette::ink, "attendanceNoticeLabel"),
                        1);
         if (m_values.retryAllowed) {
             auto *retry = new QPushButton(QStringLiteral("Retry"));
@@ -354,25 +356,25 @@ QWidget *DriverHomeTodayShiftCard::buildHero()
     m_hero->setObjectName(QStringLiteral("shiftHeroBody"));
     m_heroLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_hero);
     m_heroLayout->setContentsMargins(0, 0, 0, 0);
-    m_heroLayout->setSpacing(12);
+    m_heroLayout->setSpacing(AppSpacing::md);
 
     auto *details = new QWidget;
     details->setObjectName(QStringLiteral("shiftDetails"));
     auto *column = OfficeLayouts::column(details, 8);
     auto *eyebrowRow = new QHBoxLayout;
-    auto *calendar = MaterialIcons::label(QStringLiteral("event"), 14, OfficePalette::white);
+    auto *calendar = MaterialIcons::label(QStringLiteral("event"), 14, AppPalette::white);
     calendar->setFixedSize(24, 24);
     calendar->setAlignment(Qt::AlignCenter);
     calendar->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                                .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                                .arg(AppPalette::css(AppPalette::brandBlue)));
     eyebrowRow->addWidget(calendar);
     auto *eyebrow = new QLabel(m_values.eyebrow.value_or(QStringLiteral("TODAY'S SHIFT")));
     eyebrow->setObjectName(QStringLiteral("eyebrowLabel"));
-    OfficeFonts::apply(eyebrow, 12, QFont::Bold, OfficePalette::brandBlue);
+    OfficeFonts::apply(eyebrow, AppType::caption, AppWeight::bold, AppPalette::brandBlue);
     applyDriverEyebrow(eyebrow);
     eyebrowRow->addWidget(eyebrow, 1);
     column->addLayout(eyebrowRow);
-    column->addWidget(homeCardLabel(*m_values.scheduleLabel, 26, QFont::Bold, OfficePalette::ink,
+    column->addWidget(homeCardLabel(*m_values.scheduleLabel, 26, AppWeight::bold, AppPalette::ink,
                                     "scheduleLabel"));
     if (m_values.depotName && !m_values.depotName->trimmed().isEmpty())
         column->addWidget(
@@ -387,16 +389,17 @@ QWidget *DriverHomeTodayShiftCard::buildHero()
     pill->setObjectName(QStringLiteral("statusPill"));
     pill->setStyleSheet(
         QStringLiteral("QFrame#statusPill { background: %1; border-radius: 14px; }")
-            .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::brandBlue))));
+            .arg(AppPalette::css(AppPalette::statusBackground(AppPalette::brandBlue))));
     auto *pillRow = new QHBoxLayout(pill);
-    pillRow->setContentsMargins(10, 4, 12, 4);
+    pillRow->setContentsMargins(10, AppSpacing::xs, AppSpacing::md, AppSpacing::xs);
     auto *dot = new QFrame;
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
-                           .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                           .arg(AppPalette::css(AppPalette::brandBlue)));
     pillRow->addWidget(dot);
-    pillRow->addWidget(homeCardLabel(driverHomeHeroText(m_values.hero), 13, QFont::DemiBold,
-                                     OfficePalette::brandBlue, "statusPillLabel"));
+    pillRow->addWidget(homeCardLabel(driverHomeHeroText(m_values.hero), AppType::label,
+                                     AppWeight::semiBold, AppPalette::brandBlue,
+                                     "statusPillLabel"));
     column->addWidget(pill, 0, Qt::AlignLeft);
     m_heroLayout->addWidget(details, 3);
 
@@ -404,8 +407,7 @@ QWidget *DriverHomeTodayShiftCard::buildHero()
         m_badgeDivider = new QFrame;
         m_badgeDivider->setFrameShape(QFrame::VLine);
         m_badgeDivider->setStyleSheet(
-            QStringLiteral("color: %1;")
-                .arg(OfficePalette::css(DriverHomeProgressCard::paleSegment)));
+            QStringLiteral("color: %1;").arg(AppPalette::css(DriverHomeProgressCard::paleSegment)));
         m_heroLayout->addWidget(m_badgeDivider);
         m_badge = new QWidget;
         m_badge->setObjectName(QStringLiteral("remainingTimeBadge"));
@@ -413,11 +415,11 @@ QWidget *DriverHomeTodayShiftCard::buildHero()
         badge->addWidget(new HomeRemainingRing(m_values.remaining->progress), 0, Qt::AlignHCenter);
         auto *label = new QLabel(m_values.remaining->label);
         label->setObjectName(QStringLiteral("remainingTimeLabel"));
-        OfficeFonts::apply(label, 16, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(label, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
         label->setAlignment(Qt::AlignHCenter);
         badge->addWidget(label);
         auto *until = new QLabel(QStringLiteral("until shift ends"));
-        OfficeFonts::apply(until, 12, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(until, AppType::caption, AppWeight::regular, AppPalette::slate);
         until->setAlignment(Qt::AlignHCenter);
         badge->addWidget(until);
         m_heroLayout->addWidget(m_badge, 2, Qt::AlignCenter);
@@ -480,7 +482,7 @@ QList<QColor> DriverHomeProgressCard::segmentColors() const
     QList<QColor> colors;
     for (qsizetype i = 0; i + 1 < m_steps.size(); ++i)
         colors.append(m_steps.at(i).state == DriverHomeProgressStepState::complete
-                          ? OfficePalette::brandBlue
+                          ? AppPalette::brandBlue
                           : paleSegment);
     return colors;
 }
@@ -494,11 +496,12 @@ DriverHomeArrivalFallbackNotice::DriverHomeArrivalFallbackNotice(bool busy, bool
     auto *body = new QWidget;
     auto *column = OfficeLayouts::column(body, 8);
     m_row = new QHBoxLayout;
-    m_row->setSpacing(12);
+    m_row->setSpacing(AppSpacing::md);
     m_row->addWidget(
-        MaterialIcons::label(QStringLiteral("location_searching"), 22, OfficePalette::brandBlue));
-    m_row->addWidget(homeCardLabel(QStringLiteral("Automatic arrival couldn't be confirmed."), 14,
-                                   QFont::Medium, OfficePalette::ink, "arrivalFallbackText"),
+        MaterialIcons::label(QStringLiteral("location_searching"), 22, AppPalette::brandBlue));
+    m_row->addWidget(homeCardLabel(QStringLiteral("Automatic arrival couldn't be confirmed."),
+                                   AppType::body, AppWeight::medium, AppPalette::ink,
+                                   "arrivalFallbackText"),
                      1);
     column->addLayout(m_row);
     m_under = new QHBoxLayout;
@@ -568,11 +571,11 @@ DriverHomeGeofenceNotice::DriverHomeGeofenceNotice(const QString &message, bool 
     setObjectName(QStringLiteral("geofenceActionNotice"));
     auto *body = new QWidget;
     auto *row = OfficeLayouts::row(body, 12);
-    row->addWidget(
-        MaterialIcons::label(QStringLiteral("location_on"), 22, OfficePalette::brandBlue), 0,
-        Qt::AlignTop);
-    row->addWidget(
-        homeCardLabel(message, 14, QFont::Normal, OfficePalette::ink, "geofenceNoticeText"), 1);
+    row->addWidget(MaterialIcons::label(QStringLiteral("location_on"), 22, AppPalette::brandBlue),
+                   0, Qt::AlignTop);
+    row->addWidget(homeCardLabel(message, AppType::body, AppWeight::regular, AppPalette::ink,
+                                 "geofenceNoticeText"),
+                   1);
     auto *enable = new QPushButton(busy ? QStringLiteral("…") : QStringLiteral("Enable"));
     enable->setObjectName(QStringLiteral("geofenceEnableButton"));
     enable->setFlat(true);

@@ -190,7 +190,7 @@ public:
         setObjectName(QStringLiteral("homeProgressDialog"));
         setWindowFlag(Qt::WindowCloseButtonHint, false);
         auto *row = new QHBoxLayout(this);
-        row->addWidget(new ProgressSpinner(20, 3, OfficePalette::brandBlue));
+        row->addWidget(new ProgressSpinner(20, 3, AppPalette::brandBlue));
         auto *label = new QLabel(text);
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("dialogText"));
@@ -747,7 +747,7 @@ void DriverHomeScreen::render()
         auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
                                          QStringLiteral("Unable to load your shift."));
         error->setObjectName(QStringLiteral("homeErrorCard"));
-        m_column->addSpacing(16);
+        m_column->addSpacing(AppSpacing::lg);
         m_column->addWidget(new DriverHomeSection(error));
         m_column->addStretch(1);
         return;
@@ -1032,7 +1032,7 @@ QWidget *DriverHomeScreen::buildActions(const DriverHomeData &data,
     auto *actions = new QWidget;
     actions->setObjectName(QStringLiteral("homeActions"));
     auto *layout = new QVBoxLayout(actions);
-    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setContentsMargins(0, AppSpacing::xs, 0, 0);
     layout->setSpacing(10);
     bool any = false;
     if (primary.kind != DriverHomePrimaryActionKind::none && primary.label) {

@@ -38,7 +38,7 @@ QPushButton *homeSectionTextButton(const QString &text, const QColor &color, con
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                          "color: %1; font-weight: 600; min-height: 28px; "
                                          "padding: 2px 6px; }")
-                              .arg(OfficePalette::css(color)));
+                              .arg(AppPalette::css(color)));
     return button;
 }
 
@@ -50,7 +50,7 @@ QPushButton *homeSectionFilledButton(const QString &text, const QColor &color, c
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
                                          "none; border-radius: 12px; font-weight: 700; "
                                          "min-height: 44px; }")
-                              .arg(OfficePalette::css(color)));
+                              .arg(AppPalette::css(color)));
     return button;
 }
 
@@ -58,7 +58,7 @@ QToolButton *homeSectionPagerButton(const QString &icon, const QString &tip, con
 {
     auto *button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(MaterialIcons::icon(icon, 22, OfficePalette::ink));
+    button->setIcon(MaterialIcons::icon(icon, 22, AppPalette::ink));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
@@ -104,7 +104,7 @@ DriverNotificationBanner::TypeLook DriverNotificationBanner::lookFor(DriverNotif
 {
     using T = DriverNotificationType;
     const QString attention = QStringLiteral("Needs your attention");
-    const QColor blue = OfficePalette::brandBlue;
+    const QColor blue = AppPalette::brandBlue;
     switch (type) {
     case T::shiftChanged:
         return {QStringLiteral("Shift update"), blue, QStringLiteral("notifications"), attention};
@@ -118,22 +118,22 @@ DriverNotificationBanner::TypeLook DriverNotificationBanner::lookFor(DriverNotif
     case T::officeBroadcast:
         return {QStringLiteral("Message from office"), blue, QStringLiteral("campaign"), attention};
     case T::attendanceCheckedIn:
-        return {QStringLiteral("Clock-in confirmed"), OfficePalette::green,
+        return {QStringLiteral("Clock-in confirmed"), AppPalette::green,
                 QStringLiteral("check_circle"), QStringLiteral("Confirmed")};
     case T::attendanceManualRequired:
-        return {QStringLiteral("Confirm your arrival"), OfficePalette::red,
+        return {QStringLiteral("Confirm your arrival"), AppPalette::red,
                 QStringLiteral("location_searching"), QStringLiteral("Action required")};
     case T::attendanceCheckOutDue:
-        return {QStringLiteral("Time to clock out"), OfficePalette::amber, QStringLiteral("logout"),
+        return {QStringLiteral("Time to clock out"), AppPalette::amber, QStringLiteral("logout"),
                 QStringLiteral("Action required")};
     case T::rotaPublished:
         return {QStringLiteral("Rota released"), blue, QStringLiteral("event_available"),
                 attention};
     case T::driverJobAssigned:
-        return {QStringLiteral("Job assigned"), OfficePalette::actionBlue,
-                QStringLiteral("task_alt"), attention};
+        return {QStringLiteral("Job assigned"), AppPalette::actionBlue, QStringLiteral("task_alt"),
+                attention};
     case T::standbyConfirmed:
-        return {QStringLiteral("Standby confirmed"), OfficePalette::amber,
+        return {QStringLiteral("Standby confirmed"), AppPalette::amber,
                 QStringLiteral("hourglass_top"), attention};
     }
     return {QStringLiteral("Shift update"), blue, QStringLiteral("notifications"), attention};
@@ -205,12 +205,12 @@ void DriverNotificationBanner::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -3);
     QPainterPath shape;
     shape.addRoundedRect(box, 18, 18);
-    painter.fillPath(shape.translated(0, 2), OfficePalette::withOpacity(color, 0.12));
-    painter.fillPath(shape, OfficePalette::white);
+    painter.fillPath(shape.translated(0, 2), AppPalette::withOpacity(color, 0.12));
+    painter.fillPath(shape, AppPalette::white);
     painter.setClipPath(shape);
     painter.fillRect(QRectF(box.left(), box.top(), 6, box.height()), color);
     painter.setClipping(false);
-    painter.setPen(QPen(OfficePalette::statusBorder(color), 1));
+    painter.setPen(QPen(AppPalette::statusBorder(color), 1));
     painter.drawPath(shape);
 }
 
@@ -231,33 +231,33 @@ void DriverNotificationBanner::rebuild()
     auto *column = OfficeLayouts::column(m_content, 8);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(AppSpacing::md);
     QLabel *tile = MaterialIcons::label(look.icon, 22, look.color);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; color: %2;")
-                            .arg(OfficePalette::css(OfficePalette::statusBackground(look.color)),
-                                 OfficePalette::css(look.color)));
+                            .arg(AppPalette::css(AppPalette::statusBackground(look.color)),
+                                 AppPalette::css(look.color)));
     header->addWidget(tile, 0, Qt::AlignTop);
     auto *headings = new QVBoxLayout;
     headings->setSpacing(0);
     headings->addWidget(
-        driverPageLabel(look.heading, 15, QFont::Bold, OfficePalette::ink, "bannerHeading"));
-    headings->addWidget(
-        driverPageLabel(look.status, 12, QFont::DemiBold, look.color, "bannerStatus"));
+        driverPageLabel(look.heading, 15, AppWeight::bold, AppPalette::ink, "bannerHeading"));
+    headings->addWidget(driverPageLabel(look.status, AppType::caption, AppWeight::semiBold,
+                                        look.color, "bannerStatus"));
     header->addLayout(headings, 1);
     auto *dismissals = new QVBoxLayout;
     dismissals->setSpacing(0);
-    QPushButton *dismiss = homeSectionTextButton(QStringLiteral("Dismiss"),
-                                                 OfficePalette::actionBlue, "dismissButton");
+    QPushButton *dismiss
+        = homeSectionTextButton(QStringLiteral("Dismiss"), AppPalette::actionBlue, "dismissButton");
     connect(dismiss, &QPushButton::clicked, this, [this, notification] {
         if (m_callbacks.onDismiss)
             m_callbacks.onDismiss(notification);
     });
     dismissals->addWidget(dismiss, 0, Qt::AlignRight);
     if (m_notifications.size() > 1) {
-        QPushButton *all = homeSectionTextButton(QStringLiteral("Dismiss all"),
-                                                 OfficePalette::slate, "dismissAllButton");
+        QPushButton *all = homeSectionTextButton(QStringLiteral("Dismiss all"), AppPalette::slate,
+                                                 "dismissAllButton");
         connect(all, &QPushButton::clicked, this, [this] {
             if (m_callbacks.onDismissAll)
                 m_callbacks.onDismissAll();
@@ -267,10 +267,10 @@ void DriverNotificationBanner::rebuild()
     header->addLayout(dismissals);
     column->addLayout(header);
 
-    column->addWidget(
-        driverPageLabel(notification.title, 14, QFont::Bold, OfficePalette::ink, "bannerTitle"));
-    column->addWidget(driverPageLabel(notification.message, 13, QFont::Normal, OfficePalette::slate,
-                                      "bannerMessage"));
+    column->addWidget(driverPageLabel(notification.title, AppType::body, AppWeight::bold,
+                                      AppPalette::ink, "bannerTitle"));
+    column->addWidget(driverPageLabel(notification.message, AppType::label, AppWeight::regular,
+                                      AppPalette::slate, "bannerMessage"));
 
     using T = DriverNotificationType;
     if (notification.type == T::attendanceManualRequired && m_callbacks.onConfirmArrival) {
@@ -283,10 +283,10 @@ void DriverNotificationBanner::rebuild()
         column->addWidget(confirm);
     } else if (notification.shiftId && notification.type != T::attendanceManualRequired
                && notification.type != T::attendanceCheckOutDue) {
-        QPushButton *open = homeSectionFilledButton(
-            notification.type == T::driverJobAssigned ? QStringLiteral("View job")
-                                                      : QStringLiteral("View shift"),
-            OfficePalette::actionBlue, "bannerActionButton");
+        QPushButton *open = homeSectionFilledButton(notification.type == T::driverJobAssigned
+                                                        ? QStringLiteral("View job")
+                                                        : QStringLiteral("View shift"),
+                                                    AppPalette::actionBlue, "bannerActionButton");
         connect(open, &QPushButton::clicked, this, [this, notification] {
             if (m_callbacks.onOpenShift)
                 m_callbacks.onOpenShift(notification);
@@ -307,8 +307,8 @@ void DriverNotificationBanner::rebuild()
         next->setEnabled(m_position < m_notifications.size() - 1);
         connect(next, &QToolButton::clicked, this, &DriverNotificationBanner::goNext);
         QLabel *count = driverPageLabel(
-            QStringLiteral("%1 of %2").arg(m_position + 1).arg(m_notifications.size()), 13,
-            QFont::DemiBold, OfficePalette::slate, "bannerPosition");
+            QStringLiteral("%1 of %2").arg(m_position + 1).arg(m_notifications.size()),
+            AppType::label, AppWeight::semiBold, AppPalette::slate, "bannerPosition");
         count->setAlignment(Qt::AlignCenter);
         pager->addWidget(previous);
         pager->addWidget(count, 1);
@@ -467,8 +467,8 @@ DriverHomeOutstandingActionsCard::DriverHomeOutstandingActionsCard(
         const QString route = item.route;
         auto *row = new DriverActionRow(
             item.icon, item.title, item.detail,
-            DriverActionRow::Look{item.urgent ? OfficePalette::red : OfficePalette::brandBlue,
-                                  false, OfficePalette::paleBlue},
+            DriverActionRow::Look{item.urgent ? AppPalette::red : AppPalette::brandBlue, false,
+                                  AppPalette::paleBlue},
             [onOpen, route] {
                 if (onOpen)
                     onOpen(route);
@@ -478,11 +478,11 @@ DriverHomeOutstandingActionsCard::DriverHomeOutstandingActionsCard(
     }
     if (m_items.isEmpty()) {
         auto *caughtUp = new QHBoxLayout;
-        caughtUp->setSpacing(8);
+        caughtUp->setSpacing(AppSpacing::sm);
         caughtUp->addWidget(
-            MaterialIcons::label(QStringLiteral("task_alt"), 20, OfficePalette::green));
-        caughtUp->addWidget(driverPageLabel(QStringLiteral("You're all caught up."), 14,
-                                            QFont::Normal, OfficePalette::slate, "caughtUpText"),
+            MaterialIcons::label(QStringLiteral("task_alt"), 20, AppPalette::green));
+        caughtUp->addWidget(driverPageLabel(QStringLiteral("You're all caught up."), AppType::body,
+                                            AppWeight::regular, AppPalette::slate, "caughtUpText"),
                             1);
         column->addLayout(caughtUp);
     }
@@ -556,19 +556,20 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
         m_odometer = CheckFormatters::historyMileage(*mileage, vehicle.odometerUnit);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(AppSpacing::md);
     QLabel *tile
-        = MaterialIcons::label(QStringLiteral("directions_bus"), 26, OfficePalette::brandBlue);
+        = MaterialIcons::label(QStringLiteral("directions_bus"), 26, AppPalette::brandBlue);
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px; color: %2;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue),
-                                 OfficePalette::css(OfficePalette::brandBlue)));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 14px; color: %2;")
+            .arg(AppPalette::css(AppPalette::paleBlue), AppPalette::css(AppPalette::brandBlue)));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(AppSpacing::xs);
     column->addWidget(driverEyebrowLabel(QStringLiteral("ASSIGNED VEHICLE")));
-    QLabel *title = driverPageLabel(m_title, 16, QFont::Bold, OfficePalette::ink, "snapshotTitle");
+    QLabel *title = driverPageLabel(m_title, AppType::bodyLarge, AppWeight::bold, AppPalette::ink,
+                                    "snapshotTitle");
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
     column->addWidget(title);
     auto *meta = new QWidget;
@@ -576,9 +577,9 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
     if (m_showsPlate)
         flow->addWidget(driverRegistrationPlate(m_registration));
     if (m_subtitle) {
-        QLabel *subtitle
-            = driverPageLabel((m_showsPlate ? QStringLiteral("· ") : QString()) + *m_subtitle, 12,
-                              QFont::Normal, OfficePalette::slate, "snapshotSubtitle");
+        QLabel *subtitle = driverPageLabel(
+            (m_showsPlate ? QStringLiteral("· ") : QString()) + *m_subtitle, AppType::caption,
+            AppWeight::regular, AppPalette::slate, "snapshotSubtitle");
         // Unwrapped, it asks only for its own width and can stand beside the plate.
         subtitle->setWordWrap(false);
         flow->addWidget(subtitle);
@@ -590,25 +591,26 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
     const QString &statusText = state.text;
     const QString statusIcon = driverDefectToneIcon(state.tone);
     auto *status = new QHBoxLayout;
-    status->setSpacing(4);
+    status->setSpacing(AppSpacing::xs);
     status->addWidget(MaterialIcons::label(statusIcon, 16, statusColor));
-    status->addWidget(
-        driverPageLabel(statusText, 12, QFont::DemiBold, statusColor, "defectStatusText"), 1);
+    status->addWidget(driverPageLabel(statusText, AppType::caption, AppWeight::semiBold,
+                                      statusColor, "defectStatusText"),
+                      1);
     column->addLayout(status);
     row->addLayout(column, 1);
     if (m_odometer) {
         row->addWidget(driverCardRule(Qt::Vertical));
         auto *odometer = new QVBoxLayout;
-        odometer->setSpacing(2);
-        QLabel *gauge = MaterialIcons::label(QStringLiteral("speed"), 20, OfficePalette::slate);
+        odometer->setSpacing(AppSpacing::xxs);
+        QLabel *gauge = MaterialIcons::label(QStringLiteral("speed"), 20, AppPalette::slate);
         gauge->setAlignment(Qt::AlignCenter);
         odometer->addWidget(gauge);
-        QLabel *caption
-            = driverPageLabel(QStringLiteral("Odometer"), 11, QFont::Normal, OfficePalette::slate);
+        QLabel *caption = driverPageLabel(QStringLiteral("Odometer"), 11, AppWeight::regular,
+                                          AppPalette::slate);
         caption->setAlignment(Qt::AlignCenter);
         odometer->addWidget(caption);
-        QLabel *value
-            = driverPageLabel(*m_odometer, 13, QFont::Bold, OfficePalette::ink, "odometerText");
+        QLabel *value = driverPageLabel(*m_odometer, AppType::label, AppWeight::bold,
+                                        AppPalette::ink, "odometerText");
         value->setAlignment(Qt::AlignCenter);
         odometer->addWidget(value);
         auto *narrow = new QWidget;
@@ -632,15 +634,15 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
         notice->setStyleSheet(
             QStringLiteral("QFrame#blockedVehicleNotice { background: %1; "
                            "border-radius: 12px; }")
-                .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::red))));
+                .arg(AppPalette::css(AppPalette::statusBackground(AppPalette::red))));
         auto *line = new QHBoxLayout(notice);
-        line->setContentsMargins(10, 8, 10, 8);
-        line->addWidget(MaterialIcons::label(QStringLiteral("block"), 18, OfficePalette::red), 0,
+        line->setContentsMargins(10, AppSpacing::sm, 10, AppSpacing::sm);
+        line->addWidget(MaterialIcons::label(QStringLiteral("block"), 18, AppPalette::red), 0,
                         Qt::AlignTop);
         line->addWidget(driverPageLabel(m_blocked.join(QStringLiteral(", "))
                                             + QStringLiteral(" is blocked. Do not use until "
                                                              "cleared by the office."),
-                                        13, QFont::DemiBold, OfficePalette::red,
+                                        AppType::label, AppWeight::semiBold, AppPalette::red,
                                         "blockedVehicleText"),
                         1);
         outer->addWidget(notice);
@@ -656,7 +658,7 @@ QWidget *DriverHomeShortcutCards::fuelCheck(const Company &company,
 {
     if (!company.enableDriverFuelChecks)
         return nullptr;
-    return homeShortcutCard(QStringLiteral("local_gas_station"), OfficePalette::brandBlue,
+    return homeShortcutCard(QStringLiteral("local_gas_station"), AppPalette::brandBlue,
                             QStringLiteral("Log fuel check"),
                             QStringLiteral("Choose a vehicle and record fuel and AdBlue."),
                             AppRoutes::driverPortReadings, "fuelCheckCard", std::move(onOpen));
@@ -667,7 +669,7 @@ QWidget *DriverHomeShortcutCards::treadCheck(const Company &company,
 {
     if (!company.enableTyreTreadDepthChecks)
         return nullptr;
-    return homeShortcutCard(QStringLiteral("tire_repair"), OfficePalette::brandBlue,
+    return homeShortcutCard(QStringLiteral("tire_repair"), AppPalette::brandBlue,
                             QStringLiteral("Log tread depth"),
                             QStringLiteral("Record the lowest tread depth from each tyre."),
                             AppRoutes::driverPortTread, "treadCheckCard", std::move(onOpen));
@@ -682,7 +684,7 @@ QWidget *DriverHomeShortcutCards::reportDefect(const std::optional<ShiftVehicleU
     if (!vehicle)
         return nullptr;
     return homeShortcutCard(
-        QStringLiteral("report_problem"), OfficePalette::amber, QStringLiteral("Report defect"),
+        QStringLiteral("report_problem"), AppPalette::amber, QStringLiteral("Report defect"),
         QStringLiteral("Log a fault on ") + vehicle->registration
             + QStringLiteral(" if something goes wrong while you are using it."),
         AppRoutes::driverReportDefectFor(vehicle->registration, vehicle->vehicleId, true),
@@ -745,21 +747,23 @@ DriverHomeRecentActivity::DriverHomeRecentActivity(
         row->setSpacing(10);
         QLabel *icon = event.current
             ? MaterialIcons::label(QStringLiteral("radio_button_checked"), 20,
-                                   OfficePalette::brandBlue)
-            : MaterialIcons::label(QStringLiteral("check_circle"), 20, OfficePalette::brandBlue);
+                                   AppPalette::brandBlue)
+            : MaterialIcons::label(QStringLiteral("check_circle"), 20, AppPalette::brandBlue);
         row->addWidget(icon);
-        row->addWidget(
-            driverPageLabel(event.text, 14, QFont::Medium, OfficePalette::ink, "activityText"), 1);
-        row->addWidget(driverPageLabel(clock.formatTime(event.time), 13, QFont::Normal,
-                                       OfficePalette::slate, "activityTime"));
+        row->addWidget(driverPageLabel(event.text, AppType::body, AppWeight::medium,
+                                       AppPalette::ink, "activityText"),
+                       1);
+        row->addWidget(driverPageLabel(clock.formatTime(event.time), AppType::label,
+                                       AppWeight::regular, AppPalette::slate, "activityTime"));
         column->addLayout(row);
     }
     if (m_events.isEmpty()) {
         auto *empty = new QHBoxLayout;
-        empty->setSpacing(8);
-        empty->addWidget(MaterialIcons::label(QStringLiteral("history"), 20, OfficePalette::grey));
-        empty->addWidget(driverPageLabel(QStringLiteral("No activity recorded yet today."), 14,
-                                         QFont::Normal, OfficePalette::slate, "activityEmpty"),
+        empty->setSpacing(AppSpacing::sm);
+        empty->addWidget(MaterialIcons::label(QStringLiteral("history"), 20, AppPalette::grey));
+        empty->addWidget(driverPageLabel(QStringLiteral("No activity recorded yet today."),
+                                         AppType::body, AppWeight::regular, AppPalette::slate,
+                                         "activityEmpty"),
                          1);
         column->addLayout(empty);
     }

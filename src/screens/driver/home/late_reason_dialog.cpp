@@ -55,7 +55,7 @@ LateReasonDialog::LateReasonDialog(Kind kind, int minutesLate, QList<LateClockOu
     outer->addWidget(scroll, 1);
     const QMargins margins = outer->contentsMargins();
     setMaximumWidth(contentMaxWidth + margins.left() + margins.right());
-    auto *heading = OfficeFonts::wrappedLabel(title, 18, QFont::Bold, OfficePalette::ink);
+    auto *heading = OfficeFonts::wrappedLabel(title, 18, AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(heading);
     const QString minutes = DriverHomePresentation::minutesText(minutesLate);
@@ -66,14 +66,14 @@ LateReasonDialog::LateReasonDialog(Kind kind, int minutesLate, QList<LateClockOu
                 : QStringLiteral("You are clocking out %1 after your scheduled finish. Please "
                                  "choose a reason.")
                       .arg(minutes),
-        14, QFont::Normal, OfficePalette::ink);
+        AppType::body, AppWeight::regular, AppPalette::ink);
     text->setObjectName(QStringLiteral("dialogText"));
     layout->addWidget(text);
     if (!clockIn) {
         layout->addWidget(OfficeFonts::wrappedLabel(
             QStringLiteral("If you forgot to clock out, choose Other and explain in the details "
                            "box. Other is not overtime."),
-            12, QFont::Normal, OfficePalette::slate));
+            AppType::caption, AppWeight::regular, AppPalette::slate));
     }
 
     m_group = new QButtonGroup(this);
@@ -100,8 +100,8 @@ LateReasonDialog::LateReasonDialog(Kind kind, int minutesLate, QList<LateClockOu
     }
     connect(m_group, &QButtonGroup::idClicked, this, &LateReasonDialog::choose);
 
-    m_detailsLabel = OfficeFonts::wrappedLabel(QStringLiteral("Details (required)"), 13,
-                                               QFont::DemiBold, OfficePalette::ink);
+    m_detailsLabel = OfficeFonts::wrappedLabel(QStringLiteral("Details (required)"), AppType::label,
+                                               AppWeight::semiBold, AppPalette::ink);
     layout->addWidget(m_detailsLabel);
     m_details = new QPlainTextEdit;
     m_details->setObjectName(QStringLiteral("lateReasonDetailsEdit"));

@@ -18,7 +18,7 @@
 namespace {
 
 QLabel *announcementDetailLabel(QVBoxLayout *layout, const char *name, const QString &text,
-                                int size, QFont::Weight weight, const QColor &color)
+                                int size, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setObjectName(QString::fromLatin1(name));
@@ -139,42 +139,42 @@ void DriverAnnouncementDetailScreen::render()
         row->addWidget(MaterialIcons::label(severity == AnnouncementSeverity::critical
                                                 ? QStringLiteral("error")
                                                 : QStringLiteral("priority_high"),
-                                            24, OfficePalette::red));
+                                            24, AppPalette::red));
         QLabel *label = OfficeFonts::wrappedLabel(
             DriverAnnouncementsPresentation::severityLabel(severity) + QStringLiteral(" notice"),
-            15, QFont::Bold, OfficePalette::red);
+            15, AppWeight::bold, AppPalette::red);
         label->setObjectName(QStringLiteral("severityLabel"));
         row->addWidget(label, 1);
     }
     {
         QVBoxLayout *lines
             = DriverDetailPage::addSection(layout, QStringLiteral("announcementCard"), 8);
-        announcementDetailLabel(lines, "titleLabel", detail.currentVersion.title, 20, QFont::Bold,
-                                OfficePalette::ink);
+        announcementDetailLabel(lines, "titleLabel", detail.currentVersion.title, AppType::title,
+                                AppWeight::bold, AppPalette::ink);
         announcementDetailLabel(lines, "metaLabel",
                                 DriverAnnouncementsPresentation::detailMeta(detail.announcement),
-                                13, QFont::Normal, OfficePalette::slate);
-        announcementDetailLabel(lines, "bodyLabel", detail.currentVersion.body, 15, QFont::Normal,
-                                OfficePalette::ink);
+                                AppType::label, AppWeight::regular, AppPalette::slate);
+        announcementDetailLabel(lines, "bodyLabel", detail.currentVersion.body, 15,
+                                AppWeight::regular, AppPalette::ink);
     }
     if (detail.attachment) {
         QBoxLayout *row
             = DriverDetailPage::addRowSection(layout, QStringLiteral("attachmentCard"), false);
         row->addWidget(
-            MaterialIcons::label(QStringLiteral("attach_file"), 22, OfficePalette::brandBlue));
+            MaterialIcons::label(QStringLiteral("attach_file"), 22, AppPalette::brandBlue));
         auto *lines = new QVBoxLayout;
         announcementDetailLabel(lines, "attachmentNameLabel", detail.attachment->originalFilename,
-                                15, QFont::Bold, OfficePalette::ink);
+                                15, AppWeight::bold, AppPalette::ink);
         announcementDetailLabel(lines, "attachmentSubtitleLabel",
-                                QStringLiteral("Attachment available"), 13, QFont::Normal,
-                                OfficePalette::slate);
+                                QStringLiteral("Attachment available"), AppType::label,
+                                AppWeight::regular, AppPalette::slate);
         row->addLayout(lines, 1);
     }
     if (DriverAnnouncementsPresentation::isPendingAcknowledgement(detail.announcement)) {
         QVBoxLayout *lines
             = DriverDetailPage::addSection(layout, QStringLiteral("acknowledgeCard"), 12);
         announcementDetailLabel(lines, "confirmationLabel", confirmationWording, 15,
-                                QFont::DemiBold, OfficePalette::ink);
+                                AppWeight::semiBold, AppPalette::ink);
         auto *button = new DriverPremiumCtaButton(
             QStringLiteral("I acknowledge"),
             [this] {

@@ -24,15 +24,15 @@ QColor announcementReadStateColor(DriverAnnouncementReadState state)
 {
     switch (state) {
     case DriverAnnouncementReadState::read:
-        return OfficePalette::slate;
+        return AppPalette::slate;
     case DriverAnnouncementReadState::acknowledged:
-        return OfficePalette::green;
+        return AppPalette::green;
     case DriverAnnouncementReadState::expired:
-        return OfficePalette::red;
+        return AppPalette::red;
     case DriverAnnouncementReadState::unread:
         break;
     }
-    return OfficePalette::brandBlue;
+    return AppPalette::brandBlue;
 }
 
 void announcementSeverityIcon(std::optional<AnnouncementSeverity> severity, QString *icon,
@@ -41,21 +41,21 @@ void announcementSeverityIcon(std::optional<AnnouncementSeverity> severity, QStr
     switch (severity.value_or(AnnouncementSeverity::info)) {
     case AnnouncementSeverity::critical:
         *icon = QStringLiteral("error");
-        *color = OfficePalette::red;
+        *color = AppPalette::red;
         return;
     case AnnouncementSeverity::urgent:
         *icon = QStringLiteral("priority_high");
-        *color = OfficePalette::amber;
+        *color = AppPalette::amber;
         return;
     case AnnouncementSeverity::important:
         *icon = QStringLiteral("info");
-        *color = OfficePalette::brandBlue;
+        *color = AppPalette::brandBlue;
         return;
     case AnnouncementSeverity::info:
         break;
     }
     *icon = QStringLiteral("campaign");
-    *color = OfficePalette::slate;
+    *color = AppPalette::slate;
 }
 
 QCoro::Task<QList<Announcement>> announcementsOf(std::shared_ptr<AnnouncementService> service,

@@ -28,18 +28,18 @@ QColor complianceStatusColor(ComplianceRecordStatus status)
 {
     switch (status) {
     case ComplianceRecordStatus::valid:
-        return OfficePalette::green;
+        return AppPalette::green;
     case ComplianceRecordStatus::expiringSoon:
-        return OfficePalette::amber;
+        return AppPalette::amber;
     case ComplianceRecordStatus::expired:
     case ComplianceRecordStatus::missing:
-        return OfficePalette::red;
+        return AppPalette::red;
     case ComplianceRecordStatus::awaitingVerification:
-        return OfficePalette::brandBlue;
+        return AppPalette::brandBlue;
     case ComplianceRecordStatus::archived:
         break;
     }
-    return OfficePalette::slate;
+    return AppPalette::slate;
 }
 
 QCoro::Task<QList<DriverComplianceRecord>>
@@ -165,7 +165,7 @@ void DriverComplianceScreen::render()
     for (const DriverComplianceRecord &record : shown) {
         DriverInformationTileContent content;
         content.icon = QStringLiteral("badge");
-        content.iconColor = OfficePalette::brandBlue;
+        content.iconColor = AppPalette::brandBlue;
         content.title = ComplianceTexts::recordTitle(record);
         content.meta = ComplianceTexts::recordMeta(record);
         content.badge = driverInformationBadge(ComplianceTexts::statusLabel(record.status),
@@ -181,9 +181,9 @@ void DriverComplianceScreen::render()
                                "border-radius: 10px; font-weight: 700; background: %1; "
                                "color: white; border: none; }"
                                "QPushButton:disabled { background: %2; color: %3; }")
-                    .arg(OfficePalette::css(OfficePalette::brandBlue),
-                         OfficePalette::css(OfficePalette::borderBlue),
-                         OfficePalette::css(OfficePalette::slate)));
+                    .arg(AppPalette::css(AppPalette::brandBlue),
+                         AppPalette::css(AppPalette::borderBlue),
+                         AppPalette::css(AppPalette::slate)));
             uploadButton->setProperty("recordId", record.id);
             const QString id = record.id;
             connect(uploadButton, &QPushButton::clicked, this, [this, id] {

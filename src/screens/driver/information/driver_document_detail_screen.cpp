@@ -23,7 +23,7 @@
 namespace {
 
 QLabel *documentDetailLine(QVBoxLayout *layout, const char *name, const QString &text, int size,
-                           QFont::Weight weight, const QColor &color)
+                           AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setObjectName(QString::fromLatin1(name));
@@ -169,29 +169,29 @@ void DriverDocumentDetailScreen::render()
     {
         QVBoxLayout *lines
             = DriverDetailPage::addSection(layout, QStringLiteral("documentCard"), 6);
-        documentDetailLine(lines, "titleLabel", document.title, 20, QFont::Bold,
-                           OfficePalette::ink);
+        documentDetailLine(lines, "titleLabel", document.title, AppType::title, AppWeight::bold,
+                           AppPalette::ink);
         const QString description = document.description.value_or(QString()).trimmed();
         if (!description.isEmpty())
-            documentDetailLine(lines, "descriptionLabel", description, 15, QFont::Normal,
-                               OfficePalette::ink);
+            documentDetailLine(lines, "descriptionLabel", description, 15, AppWeight::regular,
+                               AppPalette::ink);
         documentDetailLine(lines, "categoryLabel", QStringLiteral("Category: ") + document.category,
-                           14, QFont::Normal, OfficePalette::slate);
+                           AppType::body, AppWeight::regular, AppPalette::slate);
         documentDetailLine(lines, "versionLabel",
-                           QStringLiteral("Version: ") + QString::number(document.version), 14,
-                           QFont::Normal, OfficePalette::slate);
+                           QStringLiteral("Version: ") + QString::number(document.version),
+                           AppType::body, AppWeight::regular, AppPalette::slate);
         documentDetailLine(lines, "publishedLabel",
                            QStringLiteral("Published: ")
                                + Texts::formatDateTime(document.publishedAt),
-                           14, QFont::Normal, OfficePalette::slate);
+                           AppType::body, AppWeight::regular, AppPalette::slate);
         if (document.expiresAt)
             documentDetailLine(lines, "expiresLabel",
                                QStringLiteral("Expires: ")
                                    + Texts::formatDateTime(*document.expiresAt),
-                               14, QFont::Normal, OfficePalette::slate);
+                               AppType::body, AppWeight::regular, AppPalette::slate);
         documentDetailLine(lines, "statusLabel",
-                           QStringLiteral("Status: ") + Texts::statusLabel(m_item->status), 14,
-                           QFont::DemiBold, OfficePalette::ink);
+                           QStringLiteral("Status: ") + Texts::statusLabel(m_item->status),
+                           AppType::body, AppWeight::semiBold, AppPalette::ink);
     }
     auto *open = new DriverPremiumCtaButton(
         QStringLiteral("Open document"),
@@ -211,17 +211,17 @@ void DriverDocumentDetailScreen::render()
         tick->setChecked(m_confirmed);
         tick->setEnabled(!m_page->isBusy());
         QFont tickFont = tick->font();
-        tickFont.setWeight(QFont::DemiBold);
+        tickFont.setWeight(AppWeight::semiBold);
         tick->setFont(tickFont);
         QPalette tickPalette = tick->palette();
-        tickPalette.setColor(QPalette::Active, QPalette::WindowText, OfficePalette::ink);
-        tickPalette.setColor(QPalette::Inactive, QPalette::WindowText, OfficePalette::ink);
+        tickPalette.setColor(QPalette::Active, QPalette::WindowText, AppPalette::ink);
+        tickPalette.setColor(QPalette::Inactive, QPalette::WindowText, AppPalette::ink);
         tick->setPalette(tickPalette);
         connect(tick, &QCheckBox::toggled, this, [this](bool checked) { m_confirmed = checked; });
         lines->addWidget(tick);
         documentDetailLine(lines, "confirmSubtitleLabel",
-                           QStringLiteral("This is not an electronic signature."), 13,
-                           QFont::Normal, OfficePalette::slate);
+                           QStringLiteral("This is not an electronic signature."), AppType::label,
+                           AppWeight::regular, AppPalette::slate);
         auto *acknowledgeButton = new DriverPremiumCtaButton(
             QStringLiteral("Acknowledge"),
             [this] {

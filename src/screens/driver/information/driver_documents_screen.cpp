@@ -27,15 +27,15 @@ QColor driverDocumentStatusColor(DriverDocumentStatus status)
 {
     switch (status) {
     case DriverDocumentStatus::viewed:
-        return OfficePalette::slate;
+        return AppPalette::slate;
     case DriverDocumentStatus::acknowledged:
-        return OfficePalette::green;
+        return AppPalette::green;
     case DriverDocumentStatus::expired:
-        return OfficePalette::red;
+        return AppPalette::red;
     case DriverDocumentStatus::newDocument:
         break;
     }
-    return OfficePalette::brandBlue;
+    return AppPalette::brandBlue;
 }
 
 QCoro::Task<QList<DriverDocumentItem>>
@@ -177,7 +177,7 @@ void DriverDocumentsScreen::render()
     for (const DriverDocumentItem &item : shown) {
         DriverInformationTileContent content;
         content.icon = QStringLiteral("description");
-        content.iconColor = OfficePalette::brandBlue;
+        content.iconColor = AppPalette::brandBlue;
         content.title = item.document.title;
         content.meta = DocumentTexts::documentMeta(item.document);
         content.detail = item.document.description.value_or(QString()).trimmed();

@@ -30,18 +30,18 @@ QColor incidentStatusColor(IncidentStatus status)
     switch (status) {
     case IncidentStatus::submitted:
     case IncidentStatus::awaitingInformation:
-        return OfficePalette::amber;
+        return AppPalette::amber;
     case IncidentStatus::resolved:
-        return OfficePalette::green;
+        return AppPalette::green;
     case IncidentStatus::closed:
     case IncidentStatus::archived:
-        return OfficePalette::slate;
+        return AppPalette::slate;
     case IncidentStatus::draft:
     case IncidentStatus::underReview:
     case IncidentStatus::investigation:
         break;
     }
-    return OfficePalette::brandBlue;
+    return AppPalette::brandBlue;
 }
 
 struct DriverIncidentsRead
@@ -172,7 +172,7 @@ void DriverIncidentsScreen::render()
         const bool draft = incident.status == IncidentStatus::draft;
         DriverInformationTileContent content;
         content.icon = QStringLiteral("report");
-        content.iconColor = OfficePalette::brandBlue;
+        content.iconColor = AppPalette::brandBlue;
         content.title = IncidentTexts::incidentTitle(incident, m_types);
         content.meta = IncidentTexts::incidentMeta(incident);
         content.badge = driverInformationBadge(IncidentTexts::statusLabel(incident.status),

@@ -14,7 +14,7 @@
 namespace {
 
 QLabel *informationTileLine(QVBoxLayout *lines, const char *name, const QString &text, int size,
-                            QFont::Weight weight, const QColor &color)
+                            AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = driverPageLabel(text, size, weight, color, name);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -34,23 +34,24 @@ DriverInformationTile::DriverInformationTile(const DriverInformationTileContent 
     setAccessibleName(content.title);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(12);
+    row->setContentsMargins(AppSpacing::lg, AppSpacing::lg, AppSpacing::lg, AppSpacing::lg);
+    row->setSpacing(AppSpacing::md);
     QLabel *tile = driverInformationIconTile(content.icon, content.iconColor);
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(4);
-    informationTileLine(lines, "titleLabel", content.title, 15, QFont::Bold, OfficePalette::ink);
-    informationTileLine(lines, "metaLabel", content.meta, 13, QFont::Normal, OfficePalette::slate);
+    lines->setSpacing(AppSpacing::xs);
+    informationTileLine(lines, "titleLabel", content.title, 15, AppWeight::bold, AppPalette::ink);
+    informationTileLine(lines, "metaLabel", content.meta, AppType::label, AppWeight::regular,
+                        AppPalette::slate);
     if (!content.detail.isEmpty()) {
-        QLabel *detail = informationTileLine(lines, "detailLabel", content.detail, 13,
-                                             QFont::Normal, OfficePalette::ink);
+        QLabel *detail = informationTileLine(lines, "detailLabel", content.detail, AppType::label,
+                                             AppWeight::regular, AppPalette::ink);
         OfficeFonts::limitToLines(detail, 2);
     }
     if (!content.note.isEmpty())
-        informationTileLine(lines, "noteLabel", content.note, 13, QFont::DemiBold,
-                            OfficePalette::brandBlue);
+        informationTileLine(lines, "noteLabel", content.note, AppType::label, AppWeight::semiBold,
+                            AppPalette::brandBlue);
     row->addLayout(lines, 1);
     m_side = new QVBoxLayout;
     m_side->setSpacing(6);
@@ -59,15 +60,14 @@ DriverInformationTile::DriverInformationTile(const DriverInformationTileContent 
         m_side->addWidget(content.badge, 0, Qt::AlignRight);
     }
     if (content.attachment) {
-        QLabel *clip
-            = MaterialIcons::label(QStringLiteral("attach_file"), 18, OfficePalette::slate);
+        QLabel *clip = MaterialIcons::label(QStringLiteral("attach_file"), 18, AppPalette::slate);
         clip->setObjectName(QStringLiteral("attachmentIcon"));
         clip->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_side->addWidget(clip, 0, Qt::AlignRight);
     }
     if (content.chevron) {
         QLabel *chevron
-            = MaterialIcons::label(QStringLiteral("chevron_right"), 22, OfficePalette::grey);
+            = MaterialIcons::label(QStringLiteral("chevron_right"), 22, AppPalette::grey);
         chevron->setObjectName(QStringLiteral("chevronIcon"));
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_side->addWidget(chevron, 0, Qt::AlignRight);
@@ -102,9 +102,9 @@ void DriverInformationTile::paintEvent(QPaintEvent *)
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
     // A tile without an action gives no sign of a press, so it does not pass for a button.
     const bool pressed = m_tappable && isDown();
-    painter.fillPath(card, pressed ? OfficePalette::paleBlue : OfficePalette::white);
+    painter.fillPath(card, pressed ? AppPalette::paleBlue : AppPalette::white);
     painter.setPen(
-        QPen(m_tappable && hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue, 1));
+        QPen(m_tappable && hasFocus() ? AppPalette::brandBlue : AppPalette::borderBlue, 1));
     painter.drawPath(card);
 }
 
@@ -121,9 +121,9 @@ QLabel *driverInformationIconTile(const QString &icon, const QColor &color, int 
     tile->setObjectName(QStringLiteral("iconTile"));
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; color: %2;")
-                            .arg(OfficePalette::css(OfficePalette::statusBackground(color)),
-                                 OfficePalette::css(color)));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px; color: %2;")
+            .arg(AppPalette::css(AppPalette::statusBackground(color)), AppPalette::css(color)));
     return tile;
 }
 

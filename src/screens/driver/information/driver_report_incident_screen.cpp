@@ -39,7 +39,8 @@ namespace {
 
 QLabel *reportFieldLabel(QVBoxLayout *layout, const QString &text)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 13, QFont::DemiBold, OfficePalette::slate);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::label, AppWeight::semiBold, AppPalette::slate);
     layout->addWidget(label);
     return label;
 }
@@ -62,7 +63,7 @@ QCheckBox *reportSwitch(QVBoxLayout *layout, const char *name, const QString &la
     auto *box = new QCheckBox(label);
     box->setObjectName(QString::fromLatin1(name));
     box->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(OfficePalette::css(OfficePalette::ink)));
+        QStringLiteral("color: %1; font-weight: 600;").arg(AppPalette::css(AppPalette::ink)));
     layout->addWidget(box);
     return box;
 }
@@ -184,17 +185,17 @@ void DriverReportIncidentScreen::buildForm(const std::optional<Incident> &incide
 
     auto *dateRow = new QHBoxLayout;
     auto *dateLines = new QVBoxLayout;
-    dateLines->setSpacing(2);
-    dateLines->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Date & time"), 15, QFont::Bold,
-                                                   OfficePalette::ink));
-    m_occurredLabel = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    dateLines->setSpacing(AppSpacing::xxs);
+    dateLines->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Date & time"), 15,
+                                                   AppWeight::bold, AppPalette::ink));
+    m_occurredLabel = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                                AppPalette::slate);
     m_occurredLabel->setObjectName(QStringLiteral("occurredAtLabel"));
     dateLines->addWidget(m_occurredLabel);
     dateRow->addLayout(dateLines, 1);
     auto *pick = new QToolButton;
     pick->setObjectName(QStringLiteral("pickDateButton"));
-    pick->setIcon(
-        MaterialIcons::icon(QStringLiteral("edit_calendar"), 24, OfficePalette::brandBlue));
+    pick->setIcon(MaterialIcons::icon(QStringLiteral("edit_calendar"), 24, AppPalette::brandBlue));
     pick->setToolTip(QStringLiteral("Change date"));
     pick->setAccessibleName(QStringLiteral("Change date"));
     pick->setAutoRaise(true);
@@ -249,8 +250,7 @@ void DriverReportIncidentScreen::buildForm(const std::optional<Incident> &incide
         QStringLiteral("QPushButton { min-height: 48px; border-radius: 14px; font-weight: 700; "
                        "background: white; color: %1; border: 1px solid %1; }"
                        "QPushButton:disabled { color: %2; border-color: %2; }")
-            .arg(OfficePalette::css(OfficePalette::brandBlue),
-                 OfficePalette::css(OfficePalette::grey)));
+            .arg(AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::grey)));
     connect(m_saveDraft, &QPushButton::clicked, this, [this] {
         platform::runDetached(run(Action::saveDraft), QStringLiteral("save incident draft"));
     });

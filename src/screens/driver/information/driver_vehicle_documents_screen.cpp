@@ -65,37 +65,37 @@ void DriverVehicleDocumentsScreen::render()
     if (!layout)
         return;
     QLabel *heading = OfficeFonts::wrappedLabel(QStringLiteral("Vehicle documents"), 24,
-                                                QFont::Bold, OfficePalette::ink);
+                                                AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("headingLabel"));
     layout->addWidget(heading);
     layout->addWidget(OfficeFonts::wrappedLabel(
-        QStringLiteral("Paperwork the office has made visible for this vehicle."), 14,
-        QFont::Normal, OfficePalette::slate));
+        QStringLiteral("Paperwork the office has made visible for this vehicle."), AppType::body,
+        AppWeight::regular, AppPalette::slate));
     for (const DriverVehicleDocumentsPresentation::Group &group :
          DriverVehicleDocumentsPresentation::groups(m_documents)) {
-        QLabel *groupHeading
-            = OfficeFonts::wrappedLabel(group.name, 16, QFont::Bold, OfficePalette::ink);
+        QLabel *groupHeading = OfficeFonts::wrappedLabel(group.name, AppType::bodyLarge,
+                                                         AppWeight::bold, AppPalette::ink);
         groupHeading->setObjectName(QStringLiteral("groupHeadingLabel"));
         layout->addWidget(groupHeading);
         for (const VehicleDocument &document : group.documents) {
             const DriverCardRow card = driverCardRow(12);
             QHBoxLayout *row = card.row;
             auto *lines = new QVBoxLayout;
-            lines->setSpacing(4);
+            lines->setSpacing(AppSpacing::xs);
             QLabel *title
-                = OfficeFonts::wrappedLabel(document.title, 15, QFont::Bold, OfficePalette::ink);
+                = OfficeFonts::wrappedLabel(document.title, 15, AppWeight::bold, AppPalette::ink);
             title->setObjectName(QStringLiteral("titleLabel"));
             lines->addWidget(title);
             QLabel *vehicle = OfficeFonts::wrappedLabel(
-                DriverVehicleDocumentsPresentation::vehicleLine(document), 13, QFont::Normal,
-                OfficePalette::slate);
+                DriverVehicleDocumentsPresentation::vehicleLine(document), AppType::label,
+                AppWeight::regular, AppPalette::slate);
             vehicle->setObjectName(QStringLiteral("vehicleLabel"));
             lines->addWidget(vehicle);
             row->addLayout(lines, 1);
             // The eye says the office shares the document; the cards open nothing, so it is
             // a small mark beside the title rather than a control-sized icon at the end.
             QLabel *shared
-                = MaterialIcons::label(QStringLiteral("visibility"), 16, OfficePalette::grey);
+                = MaterialIcons::label(QStringLiteral("visibility"), 16, AppPalette::grey);
             shared->setObjectName(QStringLiteral("sharedMark"));
             shared->setToolTip(QStringLiteral("Shared with drivers"));
             shared->setAccessibleName(QStringLiteral("Shared with drivers"));

@@ -29,9 +29,10 @@ QCheckBox *preferenceSwitch(QVBoxLayout *layout, const char *name, const QString
     box->setAccessibleName(title);
     box->setChecked(on);
     box->setEnabled(enabled);
-    box->setFont(OfficeFonts::font(15, QFont::DemiBold));
+    box->setFont(OfficeFonts::font(15, AppWeight::semiBold));
     layout->addWidget(box);
-    layout->addWidget(OfficeFonts::wrappedLabel(line, 13, QFont::Normal, OfficePalette::slate));
+    layout->addWidget(
+        OfficeFonts::wrappedLabel(line, AppType::label, AppWeight::regular, AppPalette::slate));
     return box;
 }
 
@@ -52,21 +53,22 @@ DriverNotificationPreferencesCard::DriverNotificationPreferencesCard(QString dri
     setObjectName(QStringLiteral("notificationPreferencesCard"));
     auto *layout = new QVBoxLayout(child());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(AppSpacing::sm);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(
-        MaterialIcons::label(QStringLiteral("notifications"), 22, OfficePalette::brandBlue));
-    titleRow->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Shift notifications"), 16,
-                                                  QFont::Bold, OfficePalette::ink));
-    m_spinner = new ProgressSpinner(16, 2, OfficePalette::brandBlue);
+        MaterialIcons::label(QStringLiteral("notifications"), 22, AppPalette::brandBlue));
+    titleRow->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Shift notifications"),
+                                                  AppType::bodyLarge, AppWeight::bold,
+                                                  AppPalette::ink));
+    m_spinner = new ProgressSpinner(16, 2, AppPalette::brandBlue);
     m_spinner->setObjectName(QStringLiteral("savingSpinner"));
     titleRow->addWidget(m_spinner);
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
     layout->addWidget(OfficeFonts::wrappedLabel(
-        QStringLiteral("Stay informed when your rota changes or a shift is coming up."), 13,
-        QFont::Normal, OfficePalette::slate));
+        QStringLiteral("Stay informed when your rota changes or a shift is coming up."),
+        AppType::label, AppWeight::regular, AppPalette::slate));
     m_body = new QVBoxLayout;
     layout->addLayout(m_body);
     render();
@@ -151,7 +153,7 @@ void DriverNotificationPreferencesCard::render()
         platform::ui::retireWidget(m_shown);
     m_shown = new QWidget;
     auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setContentsMargins(0, AppSpacing::xs, 0, 0);
     layout->setSpacing(6);
     m_body->addWidget(m_shown);
     if (m_loading) {
@@ -164,8 +166,8 @@ void DriverNotificationPreferencesCard::render()
         return;
     }
     if (m_error) {
-        QLabel *error
-            = OfficeFonts::wrappedLabel(*m_error, 13, QFont::DemiBold, OfficePalette::red);
+        QLabel *error = OfficeFonts::wrappedLabel(*m_error, AppType::label, AppWeight::semiBold,
+                                                  AppPalette::red);
         error->setObjectName(QStringLiteral("errorLabel"));
         layout->addWidget(error);
         auto *retry = new QPushButton(QStringLiteral("Retry"));

@@ -31,7 +31,7 @@ QFrame *profileDivider()
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("border: none; background: %1;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                            .arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }
 
@@ -75,38 +75,37 @@ DriverProfileLinkTile::DriverProfileLinkTile(const QString &icon, const QColor &
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 10, 8, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(AppSpacing::sm, 10, AppSpacing::sm, 10);
+    row->setSpacing(AppSpacing::md);
     auto *square = MaterialIcons::label(icon, 22, iconColor);
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);
     // The style sheet names the glyph's colour too: a sheet without it paints it black.
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; color: %2;")
-                              .arg(OfficePalette::css(OfficePalette::statusBackground(iconColor)),
-                                   OfficePalette::css(iconColor)));
+                              .arg(AppPalette::css(AppPalette::statusBackground(iconColor)),
+                                   AppPalette::css(iconColor)));
     square->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(square);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *titleLabel = OfficeFonts::wrappedLabel(
-        title, 15, QFont::DemiBold,
-        iconColor == OfficePalette::red ? OfficePalette::red : OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    QLabel *titleLabel = OfficeFonts::wrappedLabel(title, 15, AppWeight::semiBold,
+                                                   iconColor == AppPalette::red ? AppPalette::red
+                                                                                : AppPalette::ink);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    if (iconColor == OfficePalette::red)
+    if (iconColor == AppPalette::red)
         titleLabel->setStyleSheet(
-            QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+            QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::red)));
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        QLabel *subtitleLabel
-            = OfficeFonts::wrappedLabel(subtitle, 13, QFont::Normal, OfficePalette::slate);
+        QLabel *subtitleLabel = OfficeFonts::wrappedLabel(subtitle, AppType::label,
+                                                          AppWeight::regular, AppPalette::slate);
         subtitleLabel->setObjectName(QStringLiteral("subtitleLabel"));
         subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(subtitleLabel);
     }
     row->addLayout(texts, 1);
-    QLabel *chevron
-        = MaterialIcons::label(QStringLiteral("chevron_right"), 22, OfficePalette::grey);
+    QLabel *chevron = MaterialIcons::label(QStringLiteral("chevron_right"), 22, AppPalette::grey);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
 }
@@ -137,8 +136,7 @@ void DriverProfileLinkTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
-    painter.fillPath(path,
-                     OfficePalette::withOpacity(OfficePalette::brandBlue, isDown() ? 0.12 : 0.06));
+    painter.fillPath(path, AppPalette::withOpacity(AppPalette::brandBlue, isDown() ? 0.12 : 0.06));
 }
 
 DriverProfileWorkLinks::DriverProfileWorkLinks(platform::Router &router, QWidget *parent)
@@ -165,7 +163,7 @@ void DriverProfileWorkLinks::rebuild()
         return;
     QList<QWidget *> rows;
     for (const DriverProfileLink &link : links) {
-        auto *tile = new DriverProfileLinkTile(link.icon, OfficePalette::brandBlue, link.title,
+        auto *tile = new DriverProfileLinkTile(link.icon, AppPalette::brandBlue, link.title,
                                                link.subtitle);
         tile->setObjectName(QStringLiteral("workLinkTile"));
         tile->setProperty("route", link.route);
@@ -194,56 +192,56 @@ DriverProfileAccountCard::DriverProfileAccountCard(platform::Router &router,
         connect(tile, &QAbstractButton::clicked, this, std::move(action));
         rows.append(tile);
     };
-    addTile("settingsTile", "settings", OfficePalette::brandBlue, QStringLiteral("Settings"),
+    addTile("settingsTile", "settings", AppPalette::brandBlue, QStringLiteral("Settings"),
             QStringLiteral("Notifications, permissions and connectivity"),
             [this] { m_router.push(AppRoutes::driverProfileSettings); });
-    addTile("privacyTile", "privacy_tip", OfficePalette::brandBlue,
-            QStringLiteral("Privacy Policy"), QStringLiteral("How PlimSorra handles personal data"),
+    addTile("privacyTile", "privacy_tip", AppPalette::brandBlue, QStringLiteral("Privacy Policy"),
+            QStringLiteral("How PlimSorra handles personal data"),
             [this] { platform::runDetached(openLegalLink(true), QStringLiteral("privacy link")); });
-    addTile("supportTile", "support_agent", OfficePalette::brandBlue, QStringLiteral("Support"),
+    addTile("supportTile", "support_agent", AppPalette::brandBlue, QStringLiteral("Support"),
             QStringLiteral("Help and privacy questions"), [this] {
                 platform::runDetached(openLegalLink(false), QStringLiteral("support link"));
             });
     auto *information = new QWidget;
     information->setObjectName(QStringLiteral("accountInformation"));
     auto *informationRow = new QHBoxLayout(information);
-    informationRow->setContentsMargins(8, 12, 8, 12);
-    informationRow->setSpacing(12);
-    QLabel *informationIcon
-        = MaterialIcons::label(QStringLiteral("info"), 22, OfficePalette::slate);
+    informationRow->setContentsMargins(AppSpacing::sm, AppSpacing::md, AppSpacing::sm,
+                                       AppSpacing::md);
+    informationRow->setSpacing(AppSpacing::md);
+    QLabel *informationIcon = MaterialIcons::label(QStringLiteral("info"), 22, AppPalette::slate);
     informationIcon->setAlignment(Qt::AlignTop);
     informationRow->addWidget(informationIcon, 0, Qt::AlignTop);
     auto *informationTexts = new QVBoxLayout;
-    informationTexts->setSpacing(4);
+    informationTexts->setSpacing(AppSpacing::xs);
     informationTexts->addWidget(
         OfficeFonts::wrappedLabel(QStringLiteral("Account managed by your company"), 15,
-                                  QFont::DemiBold, OfficePalette::ink));
+                                  AppWeight::semiBold, AppPalette::ink));
     informationTexts->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Your office creates and manages your login. You cannot delete your account "
                        "in the app. Walkaround, attendance and defect records are kept for fleet "
                        "compliance and legal reasons. Ask your office to turn off access, or "
                        "contact support for privacy questions."),
-        13, QFont::Normal, OfficePalette::slate));
+        AppType::label, AppWeight::regular, AppPalette::slate));
     informationRow->addLayout(informationTexts, 1);
     rows.append(information);
     const AppSession &session = AppSession::instance();
     if (session.canSwitchSessionApp()) {
         const UserRole role = profileCurrentRole();
         addTile("appSwitchTile", role == UserRole::office ? "badge" : "desktop_windows",
-                OfficePalette::actionBlue, DriverProfileLinks::appSwitchTitle(role),
+                AppPalette::actionBlue, DriverProfileLinks::appSwitchTitle(role),
                 DriverProfileLinks::appSwitchSubtitle(role), [this] {
                     platform::runDetached(switchApp(), QStringLiteral("profile app switch"));
                 });
     }
     if (canSwitchWorkplace) {
         const std::optional<CompanyMembership> membership = session.activeMembership();
-        addTile("switchWorkplaceTile", "swap_horiz", OfficePalette::actionBlue,
+        addTile("switchWorkplaceTile", "swap_horiz", AppPalette::actionBlue,
                 QStringLiteral("Switch workplace"),
                 membership ? membership->companyName
                            : QStringLiteral("Choose another company workplace"),
                 [this] { DriverProfileAccount::switchWorkplace(m_router); });
     }
-    addTile("signOutTile", "logout", OfficePalette::red, QStringLiteral("Sign out"), QString(),
+    addTile("signOutTile", "logout", AppPalette::red, QStringLiteral("Sign out"), QString(),
             [this] { platform::runDetached(signOut(), QStringLiteral("profile sign out")); });
     layout->addWidget(profileCardOf(rows));
 }

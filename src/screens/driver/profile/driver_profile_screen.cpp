@@ -59,9 +59,9 @@ QLabel *profileAvatar(const AppUser &user, int size)
     avatar->setObjectName(QStringLiteral("avatarLabel"));
     avatar->setFixedSize(size, size);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFont(OfficeFonts::font(size * 2 / 5, QFont::Bold));
+    avatar->setFont(OfficeFonts::font(size * 2 / 5, AppWeight::bold));
     avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: %2px;")
-                              .arg(OfficePalette::css(OfficePalette::brandBlue))
+                              .arg(AppPalette::css(AppPalette::brandBlue))
                               .arg(size / 2));
     return avatar;
 }
@@ -93,12 +93,12 @@ QWidget *profileBadge(const char *name, const QString &text, const QColor &color
     auto *badge = new QLabel(text);
     badge->setTextFormat(Qt::PlainText);
     badge->setObjectName(QString::fromLatin1(name));
-    badge->setFont(OfficeFonts::font(12, QFont::Bold));
+    badge->setFont(OfficeFonts::font(AppType::caption, AppWeight::bold));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; "
                                         "border-radius: 11px; padding: 3px 10px;")
-                             .arg(OfficePalette::css(color),
-                                  OfficePalette::css(OfficePalette::statusBackground(color)),
-                                  OfficePalette::css(OfficePalette::statusBorder(color))));
+                             .arg(AppPalette::css(color),
+                                  AppPalette::css(AppPalette::statusBackground(color)),
+                                  AppPalette::css(AppPalette::statusBorder(color))));
     return badge;
 }
 
@@ -111,12 +111,11 @@ QWidget *profileInfoColumn(const char *name, const QString &caption, const char 
     auto *layout = OfficeLayouts::column(column, 3);
     auto *captionRow = new QHBoxLayout;
     captionRow->setSpacing(6);
+    captionRow->addWidget(MaterialIcons::label(QString::fromLatin1(icon), 16, AppPalette::slate));
     captionRow->addWidget(
-        MaterialIcons::label(QString::fromLatin1(icon), 16, OfficePalette::slate));
-    captionRow->addWidget(OfficeFonts::wrappedLabel(caption, 11, QFont::Bold, OfficePalette::slate),
-                          1);
+        OfficeFonts::wrappedLabel(caption, 11, AppWeight::bold, AppPalette::slate), 1);
     layout->addLayout(captionRow);
-    QLabel *valueLabel = OfficeFonts::wrappedLabel(value, 15, QFont::Bold, OfficePalette::ink);
+    QLabel *valueLabel = OfficeFonts::wrappedLabel(value, 15, AppWeight::bold, AppPalette::ink);
     valueLabel->setObjectName(QStringLiteral("valueLabel"));
     layout->addWidget(valueLabel);
     int line = 0;
@@ -124,7 +123,8 @@ QWidget *profileInfoColumn(const char *name, const QString &caption, const char 
         ++line;
         if (text.trimmed().isEmpty())
             continue;
-        QLabel *label = OfficeFonts::wrappedLabel(text, 13, QFont::Normal, OfficePalette::slate);
+        QLabel *label = OfficeFonts::wrappedLabel(text, AppType::label, AppWeight::regular,
+                                                  AppPalette::slate);
         label->setObjectName(line == 1 ? QStringLiteral("secondLabel")
                                        : QStringLiteral("thirdLabel"));
         layout->addWidget(label);
@@ -137,17 +137,18 @@ QWidget *profileWeekStat(const char *name, const char *icon, const QString &labe
 {
     auto *cell = new QWidget;
     auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(4, 8, 4, 8);
+    layout->setContentsMargins(AppSpacing::xs, AppSpacing::sm, AppSpacing::xs, AppSpacing::sm);
     layout->setSpacing(6);
-    QLabel *glyph = MaterialIcons::label(QString::fromLatin1(icon), 22, OfficePalette::brandBlue);
+    QLabel *glyph = MaterialIcons::label(QString::fromLatin1(icon), 22, AppPalette::brandBlue);
     glyph->setAlignment(Qt::AlignHCenter);
     layout->addWidget(glyph);
-    QLabel *text = OfficeFonts::wrappedLabel(label, 13, QFont::Bold, OfficePalette::ink);
+    QLabel *text
+        = OfficeFonts::wrappedLabel(label, AppType::label, AppWeight::bold, AppPalette::ink);
     text->setObjectName(QString::fromLatin1(name));
     text->setAlignment(Qt::AlignHCenter);
     layout->addWidget(text);
     cell->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                            .arg(AppPalette::css(AppPalette::paleBlue)));
     return cell;
 }
 
@@ -158,11 +159,11 @@ QPushButton *profileOutlinedButton(const char *name, const QString &label)
     button->setAccessibleName(label);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(44);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
-                                         "color: %1; font-weight: 700; background: transparent; }"
-                                         "QPushButton:focus { background: %2; }")
-                              .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                   OfficePalette::css(OfficePalette::paleBlue)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
+                       "color: %1; font-weight: 700; background: transparent; }"
+                       "QPushButton:focus { background: %2; }")
+            .arg(AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::paleBlue)));
     return button;
 }
 
@@ -379,17 +380,18 @@ QWidget *DriverProfileScreen::identityCard(bool canSwitchWorkplace)
     top->addWidget(identityAvatar(user, 64), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(3);
-    QLabel *name
-        = OfficeFonts::wrappedLabel(profileDisplayName(user), 20, QFont::Bold, OfficePalette::ink);
+    QLabel *name = OfficeFonts::wrappedLabel(profileDisplayName(user), AppType::title,
+                                             AppWeight::bold, AppPalette::ink);
     name->setObjectName(QStringLiteral("nameLabel"));
     names->addWidget(name);
-    QLabel *roleLine = OfficeFonts::wrappedLabel(role + QStringLiteral(" • ") + workplace, 14,
-                                                 QFont::DemiBold, OfficePalette::brandBlue);
+    QLabel *roleLine
+        = OfficeFonts::wrappedLabel(role + QStringLiteral(" • ") + workplace, AppType::body,
+                                    AppWeight::semiBold, AppPalette::brandBlue);
     roleLine->setObjectName(QStringLiteral("roleLabel"));
     names->addWidget(roleLine);
     if (!user.email.isEmpty()) {
-        QLabel *email
-            = OfficeFonts::wrappedLabel(user.email, 13, QFont::Normal, OfficePalette::slate);
+        QLabel *email = OfficeFonts::wrappedLabel(user.email, AppType::label, AppWeight::regular,
+                                                  AppPalette::slate);
         email->setObjectName(QStringLiteral("emailLabel"));
         OfficeFonts::limitToLines(email, 2);
         names->addWidget(email);
@@ -399,19 +401,18 @@ QWidget *DriverProfileScreen::identityCard(bool canSwitchWorkplace)
     const std::optional<QString> driverId = DriverProfilePresentation::driverIdLabel(user);
     if (verified || driverId) {
         auto *badges = new QHBoxLayout;
-        badges->setSpacing(8);
+        badges->setSpacing(AppSpacing::sm);
         if (verified)
             badges->addWidget(profileBadge("verifiedBadge", QStringLiteral("✓ Verified Driver"),
-                                           OfficePalette::green));
+                                           AppPalette::green));
         if (driverId)
-            badges->addWidget(profileBadge("driverIdBadge",
-                                           QStringLiteral("Driver ID ") + *driverId,
-                                           OfficePalette::brandBlue));
+            badges->addWidget(profileBadge(
+                "driverIdBadge", QStringLiteral("Driver ID ") + *driverId, AppPalette::brandBlue));
         badges->addStretch(1);
         layout->addLayout(badges);
     }
     auto *columns = new QHBoxLayout;
-    columns->setSpacing(12);
+    columns->setSpacing(AppSpacing::md);
     columns->addWidget(profileInfoColumn("workplaceColumn", QStringLiteral("CURRENT WORKPLACE"),
                                          "business", workplace, role, depot.value_or(QString())),
                        1);
@@ -442,17 +443,19 @@ QWidget *DriverProfileScreen::heroCard()
     auto *layout = new QVBoxLayout(body);
     layout->setSpacing(6);
     layout->addWidget(profileAvatar(user, 72), 0, Qt::AlignHCenter);
-    QLabel *name
-        = OfficeFonts::wrappedLabel(profileDisplayName(user), 20, QFont::Bold, OfficePalette::ink);
+    QLabel *name = OfficeFonts::wrappedLabel(profileDisplayName(user), AppType::title,
+                                             AppWeight::bold, AppPalette::ink);
     name->setObjectName(QStringLiteral("nameLabel"));
     name->setAlignment(Qt::AlignHCenter);
     layout->addWidget(name);
-    QLabel *email = OfficeFonts::wrappedLabel(user.email, 13, QFont::Normal, OfficePalette::slate);
+    QLabel *email = OfficeFonts::wrappedLabel(user.email, AppType::label, AppWeight::regular,
+                                              AppPalette::slate);
     email->setAlignment(Qt::AlignHCenter);
     layout->addWidget(email);
     if (user.employeeId && !user.employeeId->isEmpty()) {
-        QLabel *id = OfficeFonts::wrappedLabel(QStringLiteral("ID: ") + *user.employeeId, 13,
-                                               QFont::DemiBold, OfficePalette::slate);
+        QLabel *id
+            = OfficeFonts::wrappedLabel(QStringLiteral("ID: ") + *user.employeeId, AppType::label,
+                                        AppWeight::semiBold, AppPalette::slate);
         id->setObjectName(QStringLiteral("heroIdLabel"));
         id->setAlignment(Qt::AlignHCenter);
         layout->addWidget(id);
@@ -475,12 +478,12 @@ QWidget *DriverProfileScreen::weekOverviewCard(const DriverProfileWeekOverview &
     more->setCursor(Qt::PointingHandCursor);
     more->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; "
                                        "color: %1; font-weight: 700; }")
-                            .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                            .arg(AppPalette::css(AppPalette::brandBlue)));
     connect(more, &QPushButton::clicked, this, [this] { m_router.push(AppRoutes::driverHours); });
     titleRow->addWidget(more);
     layout->addLayout(titleRow);
     auto *stats = new QHBoxLayout;
-    stats->setSpacing(8);
+    stats->setSpacing(AppSpacing::sm);
     stats->addWidget(
         profileWeekStat("shiftCountLabel", "calendar_month", overview.shiftCountLabel()), 1);
     stats->addWidget(profileWeekStat("workedHoursLabel", "schedule", overview.workedHoursLabel()),
@@ -547,7 +550,7 @@ void DriverProfileScreen::render()
                        "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
             .arg(DriverHomeVisual::gradientStart.name(), DriverHomeVisual::gradientEnd.name()));
     auto *bandLayout = new QVBoxLayout(band);
-    bandLayout->setContentsMargins(4, 8, 4, 8);
+    bandLayout->setContentsMargins(AppSpacing::xs, AppSpacing::sm, AppSpacing::xs, AppSpacing::sm);
     bandLayout->addWidget(m_header);
     layout->addWidget(band);
     layout->addWidget(identityCard(canSwitchWorkplace));

@@ -82,11 +82,11 @@ QPushButton *settingsTextButton(const char *name, const QString &label)
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(label);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; "
-                                         "color: %1; font-weight: 700; padding: 6px 10px; }"
-                                         "QPushButton:disabled { color: %2; }")
-                              .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                   OfficePalette::css(OfficePalette::grey)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; "
+                       "color: %1; font-weight: 700; padding: 6px 10px; }"
+                       "QPushButton:disabled { color: %2; }")
+            .arg(AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::grey)));
     return button;
 }
 
@@ -99,8 +99,9 @@ QWidget *settingsCardBody(QLabel **icon, const QString &iconName, const QColor &
     *icon = MaterialIcons::label(iconName, 24, color);
     row->addWidget(*icon, 0, Qt::AlignTop);
     *texts = new QVBoxLayout;
-    (*texts)->setSpacing(4);
-    QLabel *titleLabel = OfficeFonts::wrappedLabel(title, 16, QFont::Bold, OfficePalette::ink);
+    (*texts)->setSpacing(AppSpacing::xs);
+    QLabel *titleLabel
+        = OfficeFonts::wrappedLabel(title, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     if (titleName)
         titleLabel->setObjectName(QString::fromLatin1(titleName));
     (*texts)->addWidget(titleLabel);
@@ -120,7 +121,7 @@ DriverProfileAutomaticArrivalCard::DriverProfileAutomaticArrivalCard(QWidget *pa
 {
     setObjectName(QStringLiteral("automaticArrivalCard"));
     QVBoxLayout *texts = nullptr;
-    QWidget *body = settingsCardBody(&m_icon, QStringLiteral("near_me"), OfficePalette::brandBlue,
+    QWidget *body = settingsCardBody(&m_icon, QStringLiteral("near_me"), AppPalette::brandBlue,
                                      QStringLiteral("Automatic arrival"), &texts);
     auto *bar = new QProgressBar;
     bar->setRange(0, 0);
@@ -128,7 +129,8 @@ DriverProfileAutomaticArrivalCard::DriverProfileAutomaticArrivalCard(QWidget *pa
     bar->setMaximumHeight(4);
     m_progress = bar;
     texts->addWidget(bar);
-    m_message = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_message = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                          AppPalette::slate);
     m_message->setObjectName(QStringLiteral("arrivalMessageLabel"));
     texts->addWidget(m_message);
     m_enable = settingsTextButton("enableArrivalButton", QStringLiteral("Enable"));
@@ -233,9 +235,9 @@ void DriverProfileAutomaticArrivalCard::render()
     setHighlighted(!m_loading && !ready);
     m_icon->setText(ready || m_loading ? QStringLiteral("near_me")
                                        : QStringLiteral("location_searching"));
-    m_icon->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(OfficePalette::css(ready || m_loading ? OfficePalette::brandBlue
-                                                                         : OfficePalette::red)));
+    m_icon->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(AppPalette::css(ready || m_loading ? AppPalette::brandBlue : AppPalette::red)));
     m_progress->setVisible(m_loading);
     m_message->setVisible(!m_loading && m_readiness);
     if (m_readiness)
@@ -258,9 +260,10 @@ DriverDeviceNotificationsCard::DriverDeviceNotificationsCard(
     QLabel *icon = nullptr;
     QVBoxLayout *texts = nullptr;
     QWidget *body
-        = settingsCardBody(&icon, QStringLiteral("notifications_active"), OfficePalette::brandBlue,
+        = settingsCardBody(&icon, QStringLiteral("notifications_active"), AppPalette::brandBlue,
                            QStringLiteral("Device notifications"), &texts);
-    m_message = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_message = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                          AppPalette::slate);
     texts->addWidget(m_message);
     m_action = settingsTextButton("deviceNotificationsButton", QString());
     connect(m_action, &QPushButton::clicked, this, [this] {
@@ -355,14 +358,16 @@ DriverProfileConnectivityCard::DriverProfileConnectivityCard(bool compact, QWidg
     QVBoxLayout *texts = nullptr;
     auto *body = new QWidget;
     auto *row = OfficeLayouts::row(body, 12);
-    m_icon = MaterialIcons::label(QStringLiteral("cloud_done"), 24, OfficePalette::brandBlue);
+    m_icon = MaterialIcons::label(QStringLiteral("cloud_done"), 24, AppPalette::brandBlue);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    m_title = OfficeFonts::wrappedLabel(QString(), 16, QFont::Bold, OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xs);
+    m_title = OfficeFonts::wrappedLabel(QString(), AppType::bodyLarge, AppWeight::bold,
+                                        AppPalette::ink);
     m_title->setObjectName(QStringLiteral("connectivityTitle"));
     texts->addWidget(m_title);
-    m_text = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_text = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                       AppPalette::slate);
     m_text->setObjectName(QStringLiteral("connectivityText"));
     texts->addWidget(m_text);
     row->addLayout(texts, 1);
@@ -388,7 +393,7 @@ void DriverProfileConnectivityCard::show(bool online)
     m_icon->setText(online ? QStringLiteral("cloud_done") : QStringLiteral("cloud_off"));
     m_icon->setStyleSheet(
         QStringLiteral("color: %1;")
-            .arg(OfficePalette::css(online ? OfficePalette::brandBlue : OfficePalette::red)));
+            .arg(AppPalette::css(online ? AppPalette::brandBlue : AppPalette::red)));
     m_title->setText(online ? QStringLiteral("Online")
                             : QStringLiteral("Offline / poor connection"));
     if (online)
@@ -421,15 +426,15 @@ DriverProfileSettingsScreen::DriverProfileSettingsScreen(platform::Router &route
         new DriverHubLeadingAction(DriverPageFrame::backTo(m_router, AppRoutes::driverProfile)), 0,
         Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(
-        OfficeFonts::wrappedLabel(QStringLiteral("Settings"), 20, QFont::Bold, OfficePalette::ink));
+    texts->setSpacing(AppSpacing::xxs);
+    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Settings"), AppType::title,
+                                               AppWeight::bold, AppPalette::ink));
     texts->addWidget(OfficeFonts::wrappedLabel(
-        QStringLiteral("Notifications, automatic arrival, and permissions"), 14, QFont::Normal,
-        OfficePalette::slate));
+        QStringLiteral("Notifications, automatic arrival, and permissions"), AppType::body,
+        AppWeight::regular, AppPalette::slate));
     row->addLayout(texts, 1);
     auto *refreshButton = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::brandBlue), QString());
+        MaterialIcons::icon(QStringLiteral("refresh"), 22, AppPalette::brandBlue), QString());
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
     refreshButton->setAccessibleName(QStringLiteral("Refresh"));
@@ -488,23 +493,23 @@ void DriverProfileSettingsScreen::render()
     layout->addWidget(new DriverProfileConnectivityCard(compact));
     QLabel *icon = nullptr;
     QVBoxLayout *texts = nullptr;
-    QWidget *body = settingsCardBody(&icon, QStringLiteral("shield"), OfficePalette::brandBlue,
+    QWidget *body = settingsCardBody(&icon, QStringLiteral("shield"), AppPalette::brandBlue,
                                      QStringLiteral("Permissions"), &texts);
     if (compact) {
         texts->addWidget(OfficeFonts::wrappedLabel(
             QStringLiteral("Location verifies depot arrival for scheduled work. Camera is only "
                            "used when you attach a defect photo."),
-            13, QFont::Normal, OfficePalette::slate));
+            AppType::label, AppWeight::regular, AppPalette::slate));
     } else {
         texts->addWidget(OfficeFonts::wrappedLabel(
             QStringLiteral("Location is used to verify arrival at your depot for scheduled work. "
                            "PlimSorra does not continuously track you. Camera access is only for "
                            "defect photos when you choose to attach one."),
-            13, QFont::Normal, OfficePalette::slate));
+            AppType::label, AppWeight::regular, AppPalette::slate));
         texts->addWidget(OfficeFonts::wrappedLabel(
             QStringLiteral("If something fails, messages stay practical — try again or contact "
                            "your office."),
-            13, QFont::Normal, OfficePalette::slate));
+            AppType::label, AppWeight::regular, AppPalette::slate));
     }
     auto *permissions = new DriverHomeSurfaceCard(body);
     permissions->setObjectName(QStringLiteral("permissionsCard"));

@@ -44,7 +44,8 @@ QLineEdit *fleetField(QVBoxLayout *layout, const char *name, const QString &labe
     caption->setBuddy(edit);
     layout->addWidget(edit);
     if (!hint.isEmpty())
-        layout->addWidget(OfficeFonts::wrappedLabel(hint, 12, QFont::Normal, OfficePalette::slate));
+        layout->addWidget(OfficeFonts::wrappedLabel(hint, AppType::caption, AppWeight::regular,
+                                                    AppPalette::slate));
     return edit;
 }
 
@@ -92,7 +93,7 @@ DriverFleetUsageDialog::DriverFleetUsageDialog(FleetUsageEventType type,
     const QString title = QStringLiteral("Record ") + FleetTexts::typeLabel(type);
     setWindowTitle(title);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(OfficeFonts::wrappedLabel(title, 18, QFont::Bold, OfficePalette::ink));
+    layout->addWidget(OfficeFonts::wrappedLabel(title, 18, AppWeight::bold, AppPalette::ink));
     auto *vehicleCaption = new QLabel(QStringLiteral("Vehicle"));
     layout->addWidget(vehicleCaption);
     m_vehicle = new PickerComboBox;
@@ -118,7 +119,8 @@ DriverFleetUsageDialog::DriverFleetUsageDialog(FleetUsageEventType type,
     m_cost = fleetField(layout, "costEdit", FleetTexts::costLabel(type));
     m_cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_notes = fleetField(layout, "notesEdit", QStringLiteral("Notes"));
-    m_error = OfficeFonts::wrappedLabel(QString(), 13, QFont::DemiBold, OfficePalette::red);
+    m_error = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::semiBold,
+                                        AppPalette::red);
     m_error->setObjectName(QStringLiteral("errorLabel"));
     m_error->hide();
     layout->addWidget(m_error);
@@ -213,18 +215,18 @@ DriverFleetUsageScreen::DriverFleetUsageScreen(platform::Router &router, QWidget
     connect(m_list, &DriverListPage::loaded, this, &DriverFleetUsageScreen::loaded);
     auto *header = new QWidget;
     auto *headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(4, 0, 4, 0);
+    headerLayout->setContentsMargins(AppSpacing::xs, 0, AppSpacing::xs, 0);
     headerLayout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Fuel and running costs"), 22,
-                                                      QFont::Bold, OfficePalette::ink));
+                                                      AppWeight::bold, AppPalette::ink));
     headerLayout->addWidget(OfficeFonts::wrappedLabel(
-        QStringLiteral("Record fuel, AdBlue, charging and running costs."), 14, QFont::Normal,
-        OfficePalette::slate));
+        QStringLiteral("Record fuel, AdBlue, charging and running costs."), AppType::body,
+        AppWeight::regular, AppPalette::slate));
     m_list->frame()->content()->addWidget(header);
     auto *actions = new QWidget;
     auto *flow = new FlowLayout(actions, 8, 8);
     for (const FleetUsageEventType type : kFleetTypes) {
         auto *button = new QPushButton(
-            MaterialIcons::icon(FleetTexts::typeIcon(type), 18, OfficePalette::actionBlue),
+            MaterialIcons::icon(FleetTexts::typeIcon(type), 18, AppPalette::actionBlue),
             FleetTexts::typeLabel(type));
         button->setObjectName(fleetTypeButtonName(type));
         button->setAccessibleName(FleetTexts::typeLabel(type));
@@ -233,8 +235,8 @@ DriverFleetUsageScreen::DriverFleetUsageScreen(platform::Router &router, QWidget
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                            "border-radius: 18px; padding: 8px 14px; "
                            "font-weight: 700; }")
-                .arg(OfficePalette::css(OfficePalette::paleBlue),
-                     OfficePalette::css(OfficePalette::actionBlue)));
+                .arg(AppPalette::css(AppPalette::paleBlue),
+                     AppPalette::css(AppPalette::actionBlue)));
         connect(button, &QPushButton::clicked, this, [this, type] {
             platform::runDetached(showCreateDialog(type), QStringLiteral("fleet usage dialog"));
         });
@@ -299,7 +301,7 @@ void DriverFleetUsageScreen::render()
     for (const FleetUsageEvent &event : m_events) {
         DriverInformationTileContent content;
         content.icon = FleetTexts::typeIcon(event.eventType);
-        content.iconColor = OfficePalette::brandBlue;
+        content.iconColor = AppPalette::brandBlue;
         content.title = FleetTexts::rowTitle(event);
         const auto unit = units.constFind(event.vehicleId);
         content.meta = FleetTexts::rowSubtitle(

@@ -69,8 +69,7 @@ DriverHistoryScreen::DriverHistoryScreen(platform::Router &router, const QString
 
     auto *searchRow = new QWidget;
     auto *searchLayout = OfficeLayouts::row(searchRow);
-    searchLayout->addWidget(
-        MaterialIcons::label(QStringLiteral("search"), 22, OfficePalette::slate));
+    searchLayout->addWidget(MaterialIcons::label(QStringLiteral("search"), 22, AppPalette::slate));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchEdit"));
     m_search->setAccessibleName(QStringLiteral("Search vehicle"));
@@ -83,7 +82,7 @@ DriverHistoryScreen::DriverHistoryScreen(platform::Router &router, const QString
     m_clear->setObjectName(QStringLiteral("clearSearchButton"));
     m_clear->setToolTip(QStringLiteral("Clear search"));
     m_clear->setAccessibleName(QStringLiteral("Clear search"));
-    m_clear->setIcon(MaterialIcons::icon(QStringLiteral("clear"), 20, OfficePalette::slate));
+    m_clear->setIcon(MaterialIcons::icon(QStringLiteral("clear"), 20, AppPalette::slate));
     m_clear->setAutoRaise(true);
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     searchLayout->addWidget(m_clear);

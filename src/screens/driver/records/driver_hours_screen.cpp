@@ -46,9 +46,10 @@ QWidget *hoursMetric(const char *name, const QString &label, const QString &valu
     auto *cell = new QWidget;
     auto *layout = OfficeLayouts::column(cell, 2);
     QLabel *valueLabel
-        = OfficeFonts::wrappedLabel(value, primary ? 20 : 15, QFont::Bold, OfficePalette::ink);
+        = OfficeFonts::wrappedLabel(value, primary ? 20 : 15, AppWeight::bold, AppPalette::ink);
     valueLabel->setObjectName(QString::fromLatin1(name));
-    QLabel *caption = OfficeFonts::wrappedLabel(label, 12, QFont::DemiBold, OfficePalette::slate);
+    QLabel *caption = OfficeFonts::wrappedLabel(label, AppType::caption, AppWeight::semiBold,
+                                                AppPalette::slate);
     if (primary) {
         layout->addWidget(valueLabel);
         layout->addWidget(caption);
@@ -191,7 +192,7 @@ QWidget *DriverHoursScreen::summaryCard(const DriverHoursSummary &summary)
     toggle->setAutoRaise(true);
     toggle->setStyleSheet(
         QStringLiteral("QToolButton { font-weight: 700; color: %1; border: none; }")
-            .arg(OfficePalette::css(OfficePalette::ink)));
+            .arg(AppPalette::css(AppPalette::ink)));
     layout->addWidget(toggle);
     auto *details = new QWidget;
     details->setObjectName(QStringLiteral("breakdownSection"));
@@ -218,16 +219,16 @@ QWidget *DriverHoursScreen::summaryCard(const DriverHoursSummary &summary)
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     layout->addWidget(divider);
     auto *note = new QHBoxLayout;
-    note->setSpacing(8);
-    note->addWidget(MaterialIcons::label(QStringLiteral("info"), 18, OfficePalette::slate), 0,
+    note->setSpacing(AppSpacing::sm);
+    note->addWidget(MaterialIcons::label(QStringLiteral("info"), 18, AppPalette::slate), 0,
                     Qt::AlignTop);
     note->addWidget(OfficeFonts::wrappedLabel(
                         QStringLiteral("These are operational attendance records, not payroll "
                                        "calculations."),
-                        13, QFont::Normal, OfficePalette::slate),
+                        AppType::label, AppWeight::regular, AppPalette::slate),
                     1);
     layout->addLayout(note);
     auto *card = new DriverHomeSurfaceCard(body);
@@ -248,20 +249,20 @@ QWidget *DriverHoursScreen::shiftTile(const Shift &shift, const DriverHoursHubDa
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     QLabel *title = OfficeFonts::wrappedLabel(clock.formatDayLabel(shift.scheduledStart), 15,
-                                              QFont::Bold, OfficePalette::ink);
+                                              AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("titleLabel"));
     texts->addWidget(title);
     QLabel *scheduled = OfficeFonts::wrappedLabel(
         QStringLiteral("Scheduled ")
             + (shift.kind == ShiftKind::standby ? QStringLiteral("Standby")
                                                 : ShiftFormatters::scheduleLabel(shift, clock)),
-        13, QFont::Normal, OfficePalette::slate);
+        AppType::label, AppWeight::regular, AppPalette::slate);
     scheduled->setObjectName(QStringLiteral("scheduledLabel"));
     texts->addWidget(scheduled);
     QLabel *actual = OfficeFonts::wrappedLabel(
         QStringLiteral("Actual ") + hoursActualText(shift, record, clock)
             + QStringLiteral(" · Net ") + HoursCalculator::formatMinutes(net),
-        13, QFont::Normal, OfficePalette::slate);
+        AppType::label, AppWeight::regular, AppPalette::slate);
     actual->setObjectName(QStringLiteral("actualLabel"));
     texts->addWidget(actual);
     row->addLayout(texts, 1);

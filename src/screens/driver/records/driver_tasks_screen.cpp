@@ -24,15 +24,15 @@ QColor taskPriorityColor(DriverTaskPriority priority)
 {
     switch (priority) {
     case DriverTaskPriority::critical:
-        return OfficePalette::red;
+        return AppPalette::red;
     case DriverTaskPriority::high:
-        return OfficePalette::amber;
+        return AppPalette::amber;
     case DriverTaskPriority::normal:
-        return OfficePalette::brandBlue;
+        return AppPalette::brandBlue;
     case DriverTaskPriority::low:
         break;
     }
-    return OfficePalette::slate;
+    return AppPalette::slate;
 }
 
 QString taskIcon(const DriverTask &task)
@@ -94,14 +94,16 @@ DriverTasksScreen::DriverTasksScreen(platform::Router &router,
 
     auto *overview = new QWidget;
     auto *row = OfficeLayouts::row(overview, 12);
-    row->addWidget(driverInformationIconTile(QStringLiteral("task_alt"), OfficePalette::brandBlue),
-                   0, Qt::AlignTop);
+    row->addWidget(driverInformationIconTile(QStringLiteral("task_alt"), AppPalette::brandBlue), 0,
+                   Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_headline = OfficeFonts::wrappedLabel(QString(), 20, QFont::Bold, OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    m_headline
+        = OfficeFonts::wrappedLabel(QString(), AppType::title, AppWeight::bold, AppPalette::ink);
     m_headline->setObjectName(QStringLiteral("headlineLabel"));
     texts->addWidget(m_headline);
-    m_line = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+    m_line = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::regular,
+                                       AppPalette::slate);
     m_line->setObjectName(QStringLiteral("lineLabel"));
     texts->addWidget(m_line);
     row->addLayout(texts, 1);

@@ -29,20 +29,20 @@ QWidget *vehicleHistoryDefectRow(const Defect &defect, const CompanyClock &clock
     auto *layout = OfficeLayouts::column(row, 3);
     auto *top = new QHBoxLayout;
     QLabel *title = OfficeFonts::wrappedLabel(DriverDefectPresentation::title(defect), 15,
-                                              QFont::DemiBold, OfficePalette::ink);
+                                              AppWeight::semiBold, AppPalette::ink);
     title->setObjectName(QStringLiteral("titleLabel"));
     top->addWidget(title, 1);
     top->addWidget(new DefectStatusChip(defect.status), 0, Qt::AlignTop);
     layout->addLayout(top);
     if (const std::optional<QString> description = DriverDefectPresentation::description(defect)) {
-        QLabel *label
-            = OfficeFonts::wrappedLabel(*description, 13, QFont::Normal, OfficePalette::slate);
+        QLabel *label = OfficeFonts::wrappedLabel(*description, AppType::label, AppWeight::regular,
+                                                  AppPalette::slate);
         label->setObjectName(QStringLiteral("descriptionLabel"));
         layout->addWidget(label);
     }
     layout->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Reported ") + CheckFormatters::historyDateTime(defect.reportedAt, clock),
-        12, QFont::Normal, OfficePalette::slate));
+        AppType::caption, AppWeight::regular, AppPalette::slate));
     return row;
 }
 
@@ -117,8 +117,9 @@ void DriverVehicleHistoryScreen::render()
     if (!m_defects.isEmpty()) {
         auto *body = new QWidget;
         auto *defects = OfficeLayouts::column(body, 10);
-        defects->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Outstanding defects"), 16,
-                                                     QFont::Bold, OfficePalette::ink));
+        defects->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Outstanding defects"),
+                                                     AppType::bodyLarge, AppWeight::bold,
+                                                     AppPalette::ink));
         for (const Defect &defect : m_defects)
             defects->addWidget(vehicleHistoryDefectRow(defect, m_clock));
         auto *card = new DriverHomeSurfaceCard(body, QMargins(16, 14, 16, 14), true);

@@ -40,7 +40,7 @@ QWidget *jobCardOf(QWidget *body, const char *name, bool highlighted = false)
 
 QWidget *jobTextCard(const char *name, const QString &text)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 15, QFont::DemiBold, OfficePalette::ink);
+    QLabel *label = OfficeFonts::wrappedLabel(text, 15, AppWeight::semiBold, AppPalette::ink);
     label->setObjectName(QStringLiteral("textLabel"));
     return jobCardOf(label, name);
 }
@@ -49,8 +49,9 @@ QWidget *jobReadingsCard(const char *name, const QString &title, const QString &
 {
     auto *body = new QWidget;
     auto *layout = OfficeLayouts::column(body, 4);
-    layout->addWidget(OfficeFonts::wrappedLabel(title, 15, QFont::Bold, OfficePalette::ink));
-    QLabel *readings = OfficeFonts::wrappedLabel(line, 14, QFont::Normal, OfficePalette::slate);
+    layout->addWidget(OfficeFonts::wrappedLabel(title, 15, AppWeight::bold, AppPalette::ink));
+    QLabel *readings
+        = OfficeFonts::wrappedLabel(line, AppType::body, AppWeight::regular, AppPalette::slate);
     readings->setObjectName(QStringLiteral("readingsLabel"));
     layout->addWidget(readings);
     return jobCardOf(body, name);
@@ -94,10 +95,11 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(10);
-        m_box = MaterialIcons::label(QString(), 24, OfficePalette::brandBlue);
+        m_box = MaterialIcons::label(QString(), 24, AppPalette::brandBlue);
         m_box->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_box, 0, Qt::AlignTop);
-        QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::DemiBold, OfficePalette::ink);
+        QLabel *label
+            = OfficeFonts::wrappedLabel(text, AppType::body, AppWeight::semiBold, AppPalette::ink);
         label->setObjectName(QStringLiteral("confirmLabel"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label, 1);
@@ -153,11 +155,12 @@ DriverVehicleJobScreen::DriverVehicleJobScreen(platform::Router &router, QString
     auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_title = OfficeFonts::wrappedLabel(QString(), 19, QFont::Bold, OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    m_title = OfficeFonts::wrappedLabel(QString(), 19, AppWeight::bold, AppPalette::ink);
     m_title->setObjectName(QStringLiteral("titleLabel"));
     texts->addWidget(m_title);
-    m_subtitle = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+    m_subtitle = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::regular,
+                                           AppPalette::slate);
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
@@ -316,12 +319,12 @@ QWidget *DriverVehicleJobScreen::completionConfirm()
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("runOutCompletionConfirm"));
     auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(8);
+    layout->setContentsMargins(0, AppSpacing::sm, 0, AppSpacing::sm);
+    layout->setSpacing(AppSpacing::sm);
     layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Reason for this run out"), 15,
-                                                QFont::Bold, OfficePalette::ink));
-    QLabel *reason = OfficeFonts::wrappedLabel(JobTexts::reasonText(m_job->notes), 14,
-                                               QFont::Normal, OfficePalette::slate);
+                                                AppWeight::bold, AppPalette::ink));
+    QLabel *reason = OfficeFonts::wrappedLabel(JobTexts::reasonText(m_job->notes), AppType::body,
+                                               AppWeight::regular, AppPalette::slate);
     reason->setObjectName(QStringLiteral("reasonLabel"));
     layout->addWidget(reason);
     auto *tick = new JobConfirmRow(JobTexts::confirmText(m_job->notes), m_confirmed);
@@ -408,7 +411,8 @@ QWidget *DriverVehicleJobScreen::jobBody()
         m_cta = cta;
         layout->addWidget(cta);
     }
-    m_errorLabel = OfficeFonts::wrappedLabel(QString(), 14, QFont::DemiBold, OfficePalette::red);
+    m_errorLabel
+        = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::semiBold, AppPalette::red);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     layout->addWidget(m_errorLabel);
     return body;
@@ -425,22 +429,22 @@ void DriverVehicleJobScreen::render()
     if (!driverStateShown(layout, !m_job && !failure, QStringLiteral("Loading job…"), failure)) {
         auto *info = new QWidget;
         auto *infoLayout = OfficeLayouts::column(info, 4);
-        infoLayout->addWidget(
-            OfficeFonts::wrappedLabel(m_job->taskTitle(), 16, QFont::Bold, OfficePalette::ink));
+        infoLayout->addWidget(OfficeFonts::wrappedLabel(m_job->taskTitle(), AppType::bodyLarge,
+                                                        AppWeight::bold, AppPalette::ink));
         if (const std::optional<QString> due = JobTexts::dueLine(*m_job)) {
-            QLabel *dueLabel
-                = OfficeFonts::wrappedLabel(*due, 14, QFont::DemiBold, OfficePalette::ink);
+            QLabel *dueLabel = OfficeFonts::wrappedLabel(*due, AppType::body, AppWeight::semiBold,
+                                                         AppPalette::ink);
             dueLabel->setObjectName(QStringLiteral("dueLabel"));
             infoLayout->addWidget(dueLabel);
         }
         if (!m_job->notes.value_or(QString()).trimmed().isEmpty())
-            infoLayout->addWidget(
-                OfficeFonts::wrappedLabel(*m_job->notes, 14, QFont::Normal, OfficePalette::ink));
+            infoLayout->addWidget(OfficeFonts::wrappedLabel(*m_job->notes, AppType::body,
+                                                            AppWeight::regular, AppPalette::ink));
         if (m_job->kind == DriverVehicleJobKind::runOut)
             infoLayout->addWidget(OfficeFonts::wrappedLabel(
                 QStringLiteral("This run out is a separate job. It does not change the vehicle on "
                                "your current plimsorra."),
-                13, QFont::Normal, OfficePalette::slate));
+                AppType::label, AppWeight::regular, AppPalette::slate));
         layout->addWidget(jobCardOf(info, "jobInfoCard"));
         layout->addWidget(jobBody());
     }

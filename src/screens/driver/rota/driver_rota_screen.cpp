@@ -44,10 +44,11 @@ QWidget *rotaWeekStat(const char *icon, const QString &text, const char *name)
 {
     auto *stat = new QWidget;
     auto *layout = OfficeLayouts::column(stat, 4);
-    QLabel *glyph = MaterialIcons::label(QString::fromLatin1(icon), 20, OfficePalette::brandBlue);
+    QLabel *glyph = MaterialIcons::label(QString::fromLatin1(icon), 20, AppPalette::brandBlue);
     glyph->setAlignment(Qt::AlignHCenter);
     layout->addWidget(glyph);
-    QLabel *label = OfficeFonts::wrappedLabel(text, 13, QFont::Bold, OfficePalette::ink);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::label, AppWeight::bold, AppPalette::ink);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignHCenter);
     layout->addWidget(label);
@@ -58,15 +59,14 @@ QFrame *rotaStatDivider()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::VLine);
-    line->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }
 
 QPushButton *rotaWeekButton(const char *name, const QString &label, const char *icon,
                             const QString &tip, bool enabled)
 {
-    const QColor color = enabled ? OfficePalette::brandBlue : OfficePalette::grey;
+    const QColor color = enabled ? AppPalette::brandBlue : AppPalette::grey;
     auto *button
         = new QPushButton(MaterialIcons::icon(QString::fromLatin1(icon), 18, color), label);
     button->setObjectName(QString::fromLatin1(name));
@@ -75,7 +75,7 @@ QPushButton *rotaWeekButton(const char *name, const QString &label, const char *
     button->setEnabled(enabled);
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                          "min-height: 32px; font-weight: 700; color: %1; }")
-                              .arg(OfficePalette::css(color)));
+                              .arg(AppPalette::css(color)));
     return button;
 }
 
@@ -191,7 +191,7 @@ DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
                        "stop:1 %2); }")
             .arg(DriverHomeVisual::gradientStart.name(), DriverHomeVisual::gradientEnd.name()));
     auto *bandLayout = new QVBoxLayout(band);
-    bandLayout->setContentsMargins(4, 8, 4, 8);
+    bandLayout->setContentsMargins(AppSpacing::xs, AppSpacing::sm, AppSpacing::xs, AppSpacing::sm);
     bandLayout->addWidget(m_header);
     m_frame->content()->addWidget(band);
     m_offlineBanner = new QWidget;
@@ -199,11 +199,10 @@ DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
     auto *bannerLayout = OfficeLayouts::row(m_offlineBanner);
     auto *bannerBody = new QWidget;
     auto *bannerRow = OfficeLayouts::row(bannerBody);
+    bannerRow->addWidget(MaterialIcons::label(QStringLiteral("cloud_off"), 20, AppPalette::amber));
     bannerRow->addWidget(
-        MaterialIcons::label(QStringLiteral("cloud_off"), 20, OfficePalette::amber));
-    bannerRow->addWidget(
-        OfficeFonts::wrappedLabel(QStringLiteral("Offline — showing previously loaded rota"), 14,
-                                  QFont::DemiBold, OfficePalette::ink),
+        OfficeFonts::wrappedLabel(QStringLiteral("Offline — showing previously loaded rota"),
+                                  AppType::body, AppWeight::semiBold, AppPalette::ink),
         1);
     bannerLayout->addWidget(new DriverHomeSurfaceCard(bannerBody, QMargins(14, 10, 14, 10), true));
     m_frame->content()->addWidget(m_offlineBanner);
@@ -278,7 +277,7 @@ void DriverRotaScreen::render()
         card->setObjectName(QStringLiteral("errorCard"));
         layout->addWidget(card);
         auto *retry = new QPushButton(
-            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::actionBlue),
+            MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::actionBlue),
             QStringLiteral("Retry"));
         retry->setObjectName(QStringLiteral("retryButton"));
         connect(retry, &QPushButton::clicked, this, &DriverRotaScreen::refresh);
@@ -302,7 +301,7 @@ void DriverRotaScreen::renderBody(QVBoxLayout *layout)
     }
     layout->addWidget(new DriverRotaWeekSchedule(m_hub, monday, m_router));
     if (m_hub->shifts.isEmpty()) {
-        layout->addSpacing(24);
+        layout->addSpacing(AppSpacing::xl);
         auto *empty
             = new AsyncStateCard(QStringLiteral("event_busy"),
                                  QStringLiteral("No shifts are published for this period."));
@@ -318,22 +317,22 @@ QWidget *DriverRotaScreen::weekSummary()
     auto *body = new QWidget;
     auto *column = OfficeLayouts::column(body, 12);
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(AppSpacing::md);
     QLabel *tile
-        = MaterialIcons::label(QStringLiteral("calendar_month"), 22, OfficePalette::brandBlue);
+        = MaterialIcons::label(QStringLiteral("calendar_month"), 22, AppPalette::brandBlue);
     tile->setObjectName(QStringLiteral("weekSummaryIconTile"));
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                            .arg(AppPalette::css(AppPalette::paleBlue)));
     header->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("THIS WEEK"), 12, QFont::Bold,
-                                                OfficePalette::slate));
+    titles->setSpacing(AppSpacing::xxs);
+    titles->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("THIS WEEK"), AppType::caption,
+                                                AppWeight::bold, AppPalette::slate));
     QLabel *range = OfficeFonts::wrappedLabel(
-        DriverRotaPresentation::weekDateRangeLabel(m_hub->clock, monday), 22, QFont::Bold,
-        OfficePalette::ink);
+        DriverRotaPresentation::weekDateRangeLabel(m_hub->clock, monday), 22, AppWeight::bold,
+        AppPalette::ink);
     range->setObjectName(QStringLiteral("weekRangeLabel"));
     titles->addWidget(range);
     header->addLayout(titles, 1);
@@ -359,8 +358,8 @@ QWidget *DriverRotaScreen::weekSummary()
     connect(previous, &QPushButton::clicked, this, [this] { goToWeek(-1); });
     connect(next, &QPushButton::clicked, this, [this] { goToWeek(1); });
     QLabel *center = OfficeFonts::wrappedLabel(
-        DriverRotaPresentation::weekNavigationCenterLabel(m_hub->clock, monday), 14, QFont::Bold,
-        OfficePalette::ink);
+        DriverRotaPresentation::weekNavigationCenterLabel(m_hub->clock, monday), AppType::body,
+        AppWeight::bold, AppPalette::ink);
     center->setObjectName(QStringLiteral("weekCenterLabel"));
     center->setAlignment(Qt::AlignCenter);
     navigation->addWidget(previous);

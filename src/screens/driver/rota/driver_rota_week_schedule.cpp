@@ -32,11 +32,11 @@ QLabel *rotaIconTile(const char *icon, const QColor &color)
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                            .arg(OfficePalette::css(OfficePalette::statusBackground(color))));
+                            .arg(AppPalette::css(AppPalette::statusBackground(color))));
     return tile;
 }
 
-QLabel *rotaText(const QString &text, int size, QFont::Weight weight, const QColor &color,
+QLabel *rotaText(const QString &text, int size, AppWeight::Weight weight, const QColor &color,
                  const char *name = nullptr)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
@@ -52,21 +52,21 @@ QWidget *rotaDateColumn(const CompanyClock &clock, const CompanyDateTime &day, b
     column->setFixedWidth(40);
     auto *layout = OfficeLayouts::column(column, 0);
     for (auto [text, size, weight, color] :
-         {std::tuple{parts.weekday, 11, QFont::DemiBold, OfficePalette::slate},
-          std::tuple{parts.day, 20, QFont::Black, OfficePalette::ink},
-          std::tuple{parts.month, 11, QFont::DemiBold, OfficePalette::slate}}) {
+         {std::tuple{parts.weekday, 11, AppWeight::semiBold, AppPalette::slate},
+          std::tuple{parts.day, AppType::title, AppWeight::black, AppPalette::ink},
+          std::tuple{parts.month, 11, AppWeight::semiBold, AppPalette::slate}}) {
         QLabel *label = rotaText(text, size, weight, color);
         label->setAlignment(Qt::AlignHCenter);
         layout->addWidget(label);
     }
     if (todayBadge) {
-        QLabel *badge = rotaText(QStringLiteral("TODAY"), 9, QFont::Bold, OfficePalette::brandBlue,
+        QLabel *badge = rotaText(QStringLiteral("TODAY"), 9, AppWeight::bold, AppPalette::brandBlue,
                                  "todayBadge");
         badge->setAlignment(Qt::AlignCenter);
         badge->setStyleSheet(QStringLiteral("border: 1px solid %1; background: %2; "
                                             "border-radius: 8px; padding: 1px 3px;")
-                                 .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                      OfficePalette::css(OfficePalette::paleBlue)));
+                                 .arg(AppPalette::css(AppPalette::brandBlue),
+                                      AppPalette::css(AppPalette::paleBlue)));
         layout->addWidget(badge);
     }
     layout->addStretch(1);
@@ -84,29 +84,27 @@ RotaBadgeLook rotaBadgeLook(DriverRotaShiftBadgeKind kind)
 {
     switch (kind) {
     case DriverRotaShiftBadgeKind::completed:
-        return {"Completed", OfficePalette::green,
-                OfficePalette::statusBackground(OfficePalette::green)};
+        return {"Completed", AppPalette::green, AppPalette::statusBackground(AppPalette::green)};
     case DriverRotaShiftBadgeKind::upcoming:
-        return {"Upcoming", OfficePalette::brandBlue, OfficePalette::paleBlue};
+        return {"Upcoming", AppPalette::brandBlue, AppPalette::paleBlue};
     case DriverRotaShiftBadgeKind::checkedIn:
-        return {"Checked in", OfficePalette::green,
-                OfficePalette::statusBackground(OfficePalette::green)};
+        return {"Checked in", AppPalette::green, AppPalette::statusBackground(AppPalette::green)};
     case DriverRotaShiftBadgeKind::plimSorraRequired:
-        return {"Plimsorra required", OfficePalette::brandBlue, OfficePalette::paleBlue};
+        return {"Plimsorra required", AppPalette::brandBlue, AppPalette::paleBlue};
     }
-    return {"", OfficePalette::slate, OfficePalette::white};
+    return {"", AppPalette::slate, AppPalette::white};
 }
 
 QLabel *rotaPill(const QString &text, const QColor &foreground, const QColor &fill,
                  const char *name)
 {
-    QLabel *pill = rotaText(text, 11, QFont::Bold, foreground, name);
+    QLabel *pill = rotaText(text, 11, AppWeight::bold, foreground, name);
     pill->setWordWrap(false);
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     pill->setStyleSheet(
         QStringLiteral(
             "border: 1px solid %1; background: %2; border-radius: 9px; padding: 2px 8px;")
-            .arg(OfficePalette::css(foreground), OfficePalette::css(fill)));
+            .arg(AppPalette::css(foreground), AppPalette::css(fill)));
     return pill;
 }
 
@@ -137,13 +135,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal x = width() / 2.0;
-        painter.setPen(QPen(OfficePalette::borderBlue, 2));
+        painter.setPen(QPen(AppPalette::borderBlue, 2));
         if (!m_first)
             painter.drawLine(QPointF(x, 0), QPointF(x, m_centreY - 6));
         if (!m_last)
             painter.drawLine(QPointF(x, m_centreY + 6), QPointF(x, height()));
-        painter.setPen(QPen(OfficePalette::brandBlue, 2));
-        painter.setBrush(OfficePalette::white);
+        painter.setPen(QPen(AppPalette::brandBlue, 2));
+        painter.setBrush(AppPalette::white);
         painter.drawEllipse(QPointF(x, m_centreY), 5, 5);
     }
 
@@ -173,11 +171,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
-        painter.setPen(QPen(OfficePalette::paleBlue, 6));
+        painter.setPen(QPen(AppPalette::paleBlue, 6));
         painter.drawEllipse(ring);
-        painter.setPen(QPen(OfficePalette::brandBlue, 6, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(AppPalette::brandBlue, 6, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, 90 * 16, -int(m_progress * 360 * 16));
-        painter.setPen(OfficePalette::brandBlue);
+        painter.setPen(AppPalette::brandBlue);
         painter.setFont(MaterialIcons::font(20));
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("schedule"));
     }
@@ -191,9 +189,9 @@ QWidget *rotaDetailRow(const char *icon, const QString &text, const char *name)
 {
     auto *row = new QWidget;
     auto *layout = OfficeLayouts::row(row, 6);
-    layout->addWidget(MaterialIcons::label(QString::fromLatin1(icon), 16, OfficePalette::slate), 0,
+    layout->addWidget(MaterialIcons::label(QString::fromLatin1(icon), 16, AppPalette::slate), 0,
                       Qt::AlignTop);
-    QLabel *label = rotaText(text, 14, QFont::Normal, OfficePalette::slate, name);
+    QLabel *label = rotaText(text, AppType::body, AppWeight::regular, AppPalette::slate, name);
     label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2 + 2);
     layout->addWidget(label, 1);
     return row;
@@ -207,33 +205,34 @@ QWidget *rotaVehicleChip(const QString &name, const QString &plate, const QStrin
     chip->setObjectName(QStringLiteral("vehicleChip"));
     chip->setStyleSheet(
         QStringLiteral("QFrame#vehicleChip { background: %1; border-radius: 12px; }")
-            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+            .arg(AppPalette::css(AppPalette::paleBlue)));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 6, 12, 6);
-    row->setSpacing(8);
-    QLabel *tile = rotaIconTile("directions_bus", OfficePalette::brandBlue);
+    row->setContentsMargins(AppSpacing::sm, 6, AppSpacing::md, 6);
+    row->setSpacing(AppSpacing::sm);
+    QLabel *tile = rotaIconTile("directions_bus", AppPalette::brandBlue);
     tile->setFixedSize(30, 30);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(AppSpacing::xxs);
     if (!name.isEmpty() && (plate.isEmpty() || name.toLower() != plate.toLower()))
-        lines->addWidget(
-            rotaText(name, 13, QFont::Bold, OfficePalette::ink, "vehicleChipNameLabel"));
+        lines->addWidget(rotaText(name, AppType::label, AppWeight::bold, AppPalette::ink,
+                                  "vehicleChipNameLabel"));
     auto *facts = new QHBoxLayout;
     facts->setSpacing(6);
     if (!plate.isEmpty()) {
-        QLabel *badge = rotaText(plate, 11, QFont::Bold, OfficePalette::ink, "plateBadge");
+        QLabel *badge = rotaText(plate, 11, AppWeight::bold, AppPalette::ink, "plateBadge");
         badge->setWordWrap(false);
         badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        badge->setStyleSheet(QStringLiteral("background: #FDE68A; border: 1px solid %1; "
-                                            "border-radius: 4px; padding: 1px 6px;")
-                                 .arg(OfficePalette::css(OfficePalette::amber)));
+        badge->setStyleSheet(
+            QStringLiteral("background: %2; border: 1px solid %1; "
+                           "border-radius: 4px; padding: 1px 6px;")
+                .arg(AppPalette::css(AppPalette::amber), AppPalette::css(AppPalette::plateYellow)));
         facts->addWidget(badge);
     }
     if (!fleet.isEmpty())
-        facts->addWidget(rotaText(QStringLiteral("· ") + fleet, 12, QFont::Normal,
-                                  OfficePalette::slate, "vehicleChipFleetLabel"));
+        facts->addWidget(rotaText(QStringLiteral("· ") + fleet, AppType::caption,
+                                  AppWeight::regular, AppPalette::slate, "vehicleChipFleetLabel"));
     facts->addStretch(1);
     lines->addLayout(facts);
     row->addLayout(lines);
@@ -369,20 +368,21 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     auto *top = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    QLabel *calendar = MaterialIcons::label(QStringLiteral("today"), 14, OfficePalette::brandBlue);
+    header->setSpacing(AppSpacing::sm);
+    QLabel *calendar = MaterialIcons::label(QStringLiteral("today"), 14, AppPalette::brandBlue);
     calendar->setObjectName(QStringLiteral("todayHeaderBadge"));
     calendar->setFixedSize(24, 24);
     calendar->setAlignment(Qt::AlignCenter);
     calendar->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                                .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                                .arg(AppPalette::css(AppPalette::paleBlue)));
     header->addWidget(calendar);
-    header->addWidget(
-        rotaText(QStringLiteral("TODAY'S SHIFT"), 12, QFont::Bold, OfficePalette::brandBlue), 1);
+    header->addWidget(rotaText(QStringLiteral("TODAY'S SHIFT"), AppType::caption, AppWeight::bold,
+                               AppPalette::brandBlue),
+                      1);
     left->addLayout(header);
     left->addWidget(
         rotaText(ShiftFormatters::scheduleLabel(*shift, hub->clock, QStringLiteral(" — ")), 24,
-                 QFont::Bold, OfficePalette::ink, "todayTimesLabel"));
+                 AppWeight::bold, AppPalette::ink, "todayTimesLabel"));
     if (const std::optional<QString> depot = ShiftFormatters::depotLabel(*shift))
         left->addWidget(rotaDetailRow("location_on", *depot, "todayDepotLabel"));
     const std::optional<QString> vehicleName
@@ -399,7 +399,7 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     }
     top->addLayout(left, 1);
     auto *right = new QVBoxLayout;
-    right->setSpacing(8);
+    right->setSpacing(AppSpacing::sm);
     if (WeekRules::isShiftCompleted(record, hub->clock, *shift)) {
         // Checked out: the shift is done, as its tile in the week below says.
         const RotaBadgeLook look = rotaBadgeLook(DriverRotaShiftBadgeKind::completed);
@@ -407,9 +407,8 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
                                  "completedBadge");
         right->addWidget(badge, 0, Qt::AlignRight);
     } else if (WeekRules::isShiftCheckedIn(record)) {
-        QLabel *badge
-            = rotaPill(QStringLiteral("Checked in"), OfficePalette::green,
-                       OfficePalette::statusBackground(OfficePalette::green), "checkedInBadge");
+        QLabel *badge = rotaPill(QStringLiteral("Checked in"), AppPalette::green,
+                                 AppPalette::statusBackground(AppPalette::green), "checkedInBadge");
         // The check icon stands inside the pill before its text.
         badge->setTextFormat(Qt::RichText);
         badge->setText(QStringLiteral("<span style=\"font-family:'%1'\">check_circle</span> "
@@ -421,12 +420,12 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     if (const std::optional<DriverHomeRemainingShiftTime> remaining
         = DriverHomePresentation::remainingShiftTime(record, hub->clock, *shift)) {
         right->addWidget(new RotaRemainingRing(remaining->progress), 0, Qt::AlignHCenter);
-        QLabel *timeLeft
-            = rotaText(remaining->label, 14, QFont::Bold, OfficePalette::ink, "remainingLabel");
+        QLabel *timeLeft = rotaText(remaining->label, AppType::body, AppWeight::bold,
+                                    AppPalette::ink, "remainingLabel");
         timeLeft->setAlignment(Qt::AlignHCenter);
         right->addWidget(timeLeft);
         QLabel *word
-            = rotaText(QStringLiteral("remaining"), 11, QFont::Normal, OfficePalette::slate);
+            = rotaText(QStringLiteral("remaining"), 11, AppWeight::regular, AppPalette::slate);
         word->setAlignment(Qt::AlignHCenter);
         right->addWidget(word);
     }
@@ -440,21 +439,21 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
         hub->activeUsage, record, hub->submittedChecks, hub->clock, hub->company, *shift);
     if (required || WeekRules::plimSorraAvailableForShift(record, hub->clock, *shift)) {
         auto *action = new QPushButton(
-            MaterialIcons::icon(QStringLiteral("assignment"), 18, OfficePalette::brandBlue),
+            MaterialIcons::icon(QStringLiteral("assignment"), 18, AppPalette::brandBlue),
             required ? QStringLiteral("Plimsorra required") : QStringLiteral("Start plimsorra"));
         action->setObjectName(QStringLiteral("plimSorraButton"));
         action->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; "
                                              "min-height: 40px; border-radius: 12px; border: none; "
                                              "font-weight: 700; color: %1; background: %2; }")
-                                  .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                       required ? OfficePalette::css(OfficePalette::paleBlue)
+                                  .arg(AppPalette::css(AppPalette::brandBlue),
+                                       required ? AppPalette::css(AppPalette::paleBlue)
                                                 : QStringLiteral("transparent")));
         // The chevron after the text says the row opens a page.
         auto *inside = new QHBoxLayout(action);
-        inside->setContentsMargins(0, 0, 8, 0);
+        inside->setContentsMargins(0, 0, AppSpacing::sm, 0);
         inside->addStretch(1);
         QLabel *chevron
-            = MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::brandBlue);
+            = MaterialIcons::label(QStringLiteral("chevron_right"), 20, AppPalette::brandBlue);
         chevron->setObjectName(QStringLiteral("plimSorraChevron"));
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(chevron);
@@ -513,9 +512,9 @@ QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
     if (!restLabel.isEmpty()) {
         row->addWidget(rotaDateColumn(clock, day, false));
         const bool available = restLabel == QLatin1String("Available");
-        row->addWidget(available ? rotaIconTile("event_available", OfficePalette::green)
+        row->addWidget(available ? rotaIconTile("event_available", AppPalette::green)
                                  : rotaIconTile("bedtime", kRotaPurple));
-        row->addWidget(rotaText(restLabel, 15, QFont::Bold, OfficePalette::slate, "restDayLabel"),
+        row->addWidget(rotaText(restLabel, 15, AppWeight::bold, AppPalette::slate, "restDayLabel"),
                        1);
         auto *card = new DriverHomeSurfaceCard(body, QMargins(14, 12, 14, 12), today);
         card->setObjectName(QStringLiteral("restDayCard"));
@@ -532,7 +531,7 @@ QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
     // joins the nodes runs on unbroken past it.
     const auto place = [&](QWidget *entry) {
         auto *line = new QHBoxLayout;
-        line->setSpacing(8);
+        line->setSpacing(AppSpacing::sm);
         line->addWidget(new RotaTimelineNode(index == 0, index == count - 1));
         auto *stack = new QVBoxLayout;
         stack->setSpacing(6);
@@ -541,7 +540,7 @@ QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
             divider->setObjectName(QStringLiteral("entryDivider"));
             divider->setFrameShape(QFrame::HLine);
             divider->setStyleSheet(
-                QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+                QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
             stack->addWidget(divider);
         }
         stack->addWidget(entry);
@@ -566,17 +565,17 @@ QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
     tile->setProperty("shiftId", shift.id);
     tile->setAccessibleName(WeekRules::rotaShiftTitle(shift, m_hub->clock));
     QLabel *icon = rotaIconTile(shift.kind == ShiftKind::standby ? "hourglass_empty" : "schedule",
-                                OfficePalette::brandBlue);
+                                AppPalette::brandBlue);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    QLabel *title = rotaText(WeekRules::rotaShiftTitle(shift, m_hub->clock), 15, QFont::Bold,
-                             OfficePalette::ink, "shiftTitleLabel");
+    lines->setSpacing(AppSpacing::xxs);
+    QLabel *title = rotaText(WeekRules::rotaShiftTitle(shift, m_hub->clock), 15, AppWeight::bold,
+                             AppPalette::ink, "shiftTitleLabel");
     lines->addWidget(title);
     if (const std::optional<QString> depot = ShiftFormatters::depotLabel(shift))
-        lines->addWidget(rotaText(*depot, 13, QFont::Normal, OfficePalette::slate));
+        lines->addWidget(rotaText(*depot, AppType::label, AppWeight::regular, AppPalette::slate));
     if (shift.isStandbyConfirmed())
-        lines->addWidget(
-            rotaText(QStringLiteral("Confirmed"), 12, QFont::Bold, OfficePalette::green));
+        lines->addWidget(rotaText(QStringLiteral("Confirmed"), AppType::caption, AppWeight::bold,
+                                  AppPalette::green));
     QLabel *pill = nullptr;
     if (const std::optional<DriverRotaShiftBadgeKind> badge
         = WeekRules::primaryBadge(WeekRules::badgesForShift(*m_hub, shift))) {
@@ -584,7 +583,7 @@ QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
         pill = rotaPill(QString::fromLatin1(look.text), look.foreground, look.fill, "shiftBadge");
     }
     tile->setParts(icon, lines, title, pill,
-                   MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey));
+                   MaterialIcons::label(QStringLiteral("chevron_right"), 20, AppPalette::grey));
     const QString id = shift.id;
     connect(tile, &DriverRotaShiftTile::activated, this,
             [this, id] { m_router.replace(AppRoutes::driverShift(id)); });
@@ -596,21 +595,21 @@ QWidget *DriverRotaWeekSchedule::availabilityRow(const DriverAvailabilityRequest
     auto *widget = new QWidget;
     widget->setObjectName(QStringLiteral("availabilityRow"));
     auto *row = new QHBoxLayout(widget);
-    row->setContentsMargins(0, 4, 0, 4);
+    row->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
     row->setSpacing(10);
     row->addWidget(rotaIconTile("event_available", kRotaPurple));
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    lines->addWidget(rotaText(driverRotaAvailabilityEntryLabel(request), 15, QFont::Bold,
-                              OfficePalette::ink, "availabilityTitleLabel"));
+    lines->setSpacing(AppSpacing::xxs);
+    lines->addWidget(rotaText(driverRotaAvailabilityEntryLabel(request), 15, AppWeight::bold,
+                              AppPalette::ink, "availabilityTitleLabel"));
     QString detail = request.availabilityTypeName.value_or(QString());
     if (detail.isEmpty())
         detail = QStringLiteral("Availability");
     if (!request.allDay)
         detail += QStringLiteral(" · ") + m_hub->clock.formatTime(request.startAt)
             + QStringLiteral(" – ") + m_hub->clock.formatTime(request.endAt);
-    lines->addWidget(
-        rotaText(detail, 13, QFont::Normal, OfficePalette::slate, "availabilityDetailLabel"));
+    lines->addWidget(rotaText(detail, AppType::label, AppWeight::regular, AppPalette::slate,
+                              "availabilityDetailLabel"));
     row->addLayout(lines, 1);
     return widget;
 }

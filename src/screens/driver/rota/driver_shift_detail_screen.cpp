@@ -32,19 +32,20 @@ QWidget *shiftDetailInfoRow(const QString &icon, const QString &label, const QSt
     row->setObjectName(QStringLiteral("shiftInfoRow"));
     row->setAccessibleName(label);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
     layout->setSpacing(10);
-    QLabel *tile = MaterialIcons::label(icon, 18, OfficePalette::brandBlue);
+    QLabel *tile = MaterialIcons::label(icon, 18, AppPalette::brandBlue);
     tile->setFixedSize(34, 34);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                            .arg(AppPalette::css(AppPalette::paleBlue)));
     layout->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
+    texts->addWidget(driverPageLabel(label, AppType::caption, AppWeight::regular, AppPalette::slate,
+                                     "shiftInfoLabel"));
     texts->addWidget(
-        driverPageLabel(label, 12, QFont::Normal, OfficePalette::slate, "shiftInfoLabel"));
-    texts->addWidget(driverPageLabel(value, 15, QFont::Bold, OfficePalette::ink, "shiftInfoValue"));
+        driverPageLabel(value, 15, AppWeight::bold, AppPalette::ink, "shiftInfoValue"));
     layout->addLayout(texts, 1);
     return row;
 }
@@ -67,34 +68,34 @@ QString shiftDetailStandbyName(const Shift &shift)
 QWidget *shiftDetailStatusBadge(ShiftStatus status)
 {
     QString text = QStringLiteral("Scheduled");
-    QColor color = OfficePalette::brandBlue;
-    QColor fill = OfficePalette::statusBackground(color);
+    QColor color = AppPalette::brandBlue;
+    QColor fill = AppPalette::statusBackground(color);
     switch (status) {
     case ShiftStatus::scheduled:
         break;
     case ShiftStatus::cancelled:
         text = QStringLiteral("Cancelled");
-        color = OfficePalette::slate;
-        fill = OfficePalette::workspace;
+        color = AppPalette::slate;
+        fill = AppPalette::workspace;
         break;
     case ShiftStatus::completed:
         text = QStringLiteral("Completed");
-        color = OfficePalette::green;
-        fill = OfficePalette::statusBackground(color);
+        color = AppPalette::green;
+        fill = AppPalette::statusBackground(color);
         break;
     case ShiftStatus::missed:
         text = QStringLiteral("Missed");
-        color = OfficePalette::red;
-        fill = OfficePalette::statusBackground(color);
+        color = AppPalette::red;
+        fill = AppPalette::statusBackground(color);
         break;
     }
     auto *badge = new QLabel(text);
     badge->setTextFormat(Qt::PlainText);
     badge->setObjectName(QStringLiteral("shiftStatusBadge"));
-    badge->setFont(OfficeFonts::font(12, QFont::Bold));
+    badge->setFont(OfficeFonts::font(AppType::caption, AppWeight::bold));
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; "
                                         "padding: 2px 10px;")
-                             .arg(OfficePalette::css(fill), OfficePalette::css(color)));
+                             .arg(AppPalette::css(fill), AppPalette::css(color)));
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return badge;
 }
@@ -228,11 +229,11 @@ void DriverShiftDetailScreen::render()
     auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(driverPageLabel(P::overviewHeadline(clock, isLoading(), shift), 20,
-                                     QFont::Bold, OfficePalette::ink, "overviewHeadline"));
-    texts->addWidget(driverPageLabel(P::overviewSubtitle(clock, isLoading(), shift), 14,
-                                     QFont::Normal, OfficePalette::slate, "overviewSubtitle"));
+    texts->setSpacing(AppSpacing::xs);
+    texts->addWidget(driverPageLabel(P::overviewHeadline(clock, isLoading(), shift), AppType::title,
+                                     AppWeight::bold, AppPalette::ink, "overviewHeadline"));
+    texts->addWidget(driverPageLabel(P::overviewSubtitle(clock, isLoading(), shift), AppType::body,
+                                     AppWeight::regular, AppPalette::slate, "overviewSubtitle"));
     if (!isLoading() && shift)
         texts->addWidget(
             shiftDetailStatusBadge(P::shownStatus(*shift, m_data->attendance, m_data->clock)), 0,
@@ -240,7 +241,7 @@ void DriverShiftDetailScreen::render()
     row->addLayout(texts, 1);
     auto *reload = new QToolButton;
     reload->setObjectName(QStringLiteral("refreshButton"));
-    reload->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::brandBlue));
+    reload->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, AppPalette::brandBlue));
     reload->setToolTip(QStringLiteral("Refresh"));
     reload->setAccessibleName(QStringLiteral("Refresh"));
     reload->setAutoRaise(true);
@@ -255,7 +256,7 @@ void DriverShiftDetailScreen::render()
         auto *missing = new AsyncStateCard(QStringLiteral("event_busy"),
                                            QStringLiteral("This shift could not be found."));
         missing->setObjectName(QStringLiteral("shiftNotFoundCard"));
-        m_column->addSpacing(12);
+        m_column->addSpacing(AppSpacing::md);
         m_column->addWidget(missing);
     }
     if (!isLoading() && shift && !lastLoadFailed()) {
@@ -299,15 +300,16 @@ void DriverShiftDetailScreen::render()
                                                  P::vehicleLabel(s, m_data->registrationsById)));
             const QString notes = s.notes.value_or(QString());
             if (!notes.isEmpty()) {
-                column->addWidget(driverPageLabel(QStringLiteral("Notes"), 12, QFont::DemiBold,
-                                                  OfficePalette::slate, "notesCaption"));
-                column->addWidget(
-                    driverPageLabel(notes, 14, QFont::Normal, OfficePalette::ink, "notesText"));
+                column->addWidget(driverPageLabel(QStringLiteral("Notes"), AppType::caption,
+                                                  AppWeight::semiBold, AppPalette::slate,
+                                                  "notesCaption"));
+                column->addWidget(driverPageLabel(notes, AppType::body, AppWeight::regular,
+                                                  AppPalette::ink, "notesText"));
             }
         }
         auto *info = new DriverHomeSurfaceCard(body);
         info->setObjectName(QStringLiteral("shiftInfoCard"));
-        m_column->addSpacing(12);
+        m_column->addSpacing(AppSpacing::md);
         m_column->addWidget(info);
 
         if (DepotCoShiftPolicy::showsCoShifts(s)) {
@@ -318,32 +320,32 @@ void DriverShiftDetailScreen::render()
             co->addWidget(driverPageLabel(
                 QStringLiteral("Other drivers booked at Marrowcombe International Port "
                                "overlapping your times."),
-                13, QFont::Normal, OfficePalette::slate));
+                AppType::label, AppWeight::regular, AppPalette::slate));
             if (m_data->coShifts.isEmpty())
-                co->addWidget(
-                    driverPageLabel(QStringLiteral("No one else booked overlapping this shift."),
-                                    14, QFont::Normal, OfficePalette::ink, "noCoShiftsText"));
+                co->addWidget(driverPageLabel(
+                    QStringLiteral("No one else booked overlapping this shift."), AppType::body,
+                    AppWeight::regular, AppPalette::ink, "noCoShiftsText"));
             for (const DepotCoShift &other : m_data->coShifts) {
                 auto *line = new QHBoxLayout;
                 QLabel *tile
-                    = MaterialIcons::label(QStringLiteral("person"), 18, OfficePalette::brandBlue);
+                    = MaterialIcons::label(QStringLiteral("person"), 18, AppPalette::brandBlue);
                 tile->setFixedSize(30, 30);
                 tile->setAlignment(Qt::AlignCenter);
                 tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 15px;")
-                                        .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                                        .arg(AppPalette::css(AppPalette::paleBlue)));
                 line->addWidget(tile);
                 line->addWidget(driverPageLabel(other.displayName + QStringLiteral(" · ")
                                                     + clock->formatTime(other.scheduledStart)
                                                     + QStringLiteral("–")
                                                     + clock->formatTime(other.scheduledEnd),
-                                                14, QFont::Medium, OfficePalette::ink,
+                                                AppType::body, AppWeight::medium, AppPalette::ink,
                                                 "coShiftText"),
                                 1);
                 co->addLayout(line);
             }
             auto *coCard = new DriverHomeSurfaceCard(coBody);
             coCard->setObjectName(QStringLiteral("coShiftsCard"));
-            m_column->addSpacing(12);
+            m_column->addSpacing(AppSpacing::md);
             m_column->addWidget(coCard);
         }
     }

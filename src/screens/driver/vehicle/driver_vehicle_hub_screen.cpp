@@ -50,7 +50,7 @@ QWidget *vehicleHubSection(QWidget *card)
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("driverVehicleSection"));
     auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(16, 12, 16, 0);
+    layout->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, 0);
     layout->addWidget(card);
     return section;
 }
@@ -119,17 +119,18 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
         DriverHomeVisual::sectionTitle(QStringLiteral("Vehicle health"), "sectionTitle"));
     auto *headline = new QHBoxLayout;
     headline->addWidget(MaterialIcons::label(QStringLiteral("shield"), 22, tone));
-    headline->addWidget(
-        driverPageLabel(P::healthHeadline(open, vehicle), 16, QFont::Bold, tone, "healthHeadline"),
-        1);
+    headline->addWidget(driverPageLabel(P::healthHeadline(open, vehicle), AppType::bodyLarge,
+                                        AppWeight::bold, tone, "healthHeadline"),
+                        1);
     column->addLayout(headline);
     auto *verdict = new QHBoxLayout;
     verdict->addWidget(MaterialIcons::label(roadworthy ? QStringLiteral("check_circle")
                                                        : QStringLiteral("warning"),
-                                            14, OfficePalette::slate));
+                                            14, AppPalette::slate));
     verdict->addWidget(driverPageLabel(roadworthy ? QStringLiteral("Roadworthy")
                                                   : QStringLiteral("Review required"),
-                                       12, QFont::Normal, OfficePalette::slate, "healthVerdict"),
+                                       AppType::caption, AppWeight::regular, AppPalette::slate,
+                                       "healthVerdict"),
                        1);
     column->addLayout(verdict);
     const std::optional<QString> inspection
@@ -138,11 +139,11 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
     if (inspection || mot) {
         column->addWidget(driverCardRule(Qt::Horizontal));
         if (inspection)
-            column->addWidget(driverPageLabel(*inspection, 13, QFont::Normal, OfficePalette::ink,
-                                              "inspectionLine"));
+            column->addWidget(driverPageLabel(*inspection, AppType::label, AppWeight::regular,
+                                              AppPalette::ink, "inspectionLine"));
         if (mot)
-            column->addWidget(
-                driverPageLabel(*mot, 13, QFont::DemiBold, OfficePalette::ink, "motLine"));
+            column->addWidget(driverPageLabel(*mot, AppType::label, AppWeight::semiBold,
+                                              AppPalette::ink, "motLine"));
     }
     column->addStretch(1);
     return vehicleHubCard(body, "vehicleHealthCard");
@@ -153,9 +154,10 @@ QWidget *vehicleHubDetailRow(const QString &label, const QString &value)
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("detailRow"));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    QLabel *name = driverPageLabel(label, 13, QFont::Normal, OfficePalette::slate);
-    QLabel *text = driverPageLabel(value, 13, QFont::Bold, OfficePalette::ink, "detailValue");
+    layout->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
+    QLabel *name = driverPageLabel(label, AppType::label, AppWeight::regular, AppPalette::slate);
+    QLabel *text
+        = driverPageLabel(value, AppType::label, AppWeight::bold, AppPalette::ink, "detailValue");
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
     layout->addWidget(name, 2);
@@ -171,11 +173,11 @@ QWidget *vehicleHubDetailsCard(const DriverVehicleHubData &data)
     auto *column = OfficeLayouts::column(body, 4);
     auto *title = new QHBoxLayout;
     QLabel *tile
-        = MaterialIcons::label(QStringLiteral("directions_bus"), 20, OfficePalette::brandBlue);
+        = MaterialIcons::label(QStringLiteral("directions_bus"), 20, AppPalette::brandBlue);
     tile->setFixedSize(34, 34);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                            .arg(AppPalette::css(AppPalette::paleBlue)));
     title->addWidget(tile);
     title->addWidget(
         DriverHomeVisual::sectionTitle(QStringLiteral("Vehicle details"), "sectionTitle"), 1);
@@ -204,17 +206,17 @@ QWidget *vehicleHubActivityCard(const DriverVehicleHubData &data)
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(
-            MaterialIcons::label(QStringLiteral("check_circle"), 18, OfficePalette::brandBlue));
-        row->addWidget(driverPageLabel(items.at(i).title, 14, QFont::Medium, OfficePalette::ink,
-                                       "vehicleActivityText"),
+            MaterialIcons::label(QStringLiteral("check_circle"), 18, AppPalette::brandBlue));
+        row->addWidget(driverPageLabel(items.at(i).title, AppType::body, AppWeight::medium,
+                                       AppPalette::ink, "vehicleActivityText"),
                        1);
-        row->addWidget(driverPageLabel(data.clock.formatTime(items.at(i).occurredAt), 13,
-                                       QFont::Normal, OfficePalette::slate));
+        row->addWidget(driverPageLabel(data.clock.formatTime(items.at(i).occurredAt),
+                                       AppType::label, AppWeight::regular, AppPalette::slate));
         column->addLayout(row);
     }
     if (items.isEmpty())
         column->addWidget(driverPageLabel(QStringLiteral("No vehicle activity recorded yet today."),
-                                          14, QFont::Normal, OfficePalette::slate,
+                                          AppType::body, AppWeight::regular, AppPalette::slate,
                                           "vehicleActivityEmpty"));
     return vehicleHubCard(body, "vehicleActivityCard");
 }
@@ -269,8 +271,8 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     texts->addWidget(driverEyebrowLabel(QStringLiteral("ASSIGNED VEHICLE")));
-    QLabel *name = driverPageLabel(P::vehicleDisplayName(data.vehicle), 22, QFont::Bold,
-                                   OfficePalette::ink, "heroTitle");
+    QLabel *name = driverPageLabel(P::vehicleDisplayName(data.vehicle), 22, AppWeight::bold,
+                                   AppPalette::ink, "heroTitle");
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
     texts->addWidget(name);
     if (data.vehicle) {
@@ -280,39 +282,42 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
         plateLine->addWidget(vehicleHubPlate(vehicle.registration));
         const std::optional<QString> fleet = P::vehicleFleetLabel(vehicle);
         if (fleet && !fleet->isEmpty())
-            plateLine->addWidget(driverPageLabel(QStringLiteral("· ") + *fleet, 13, QFont::Normal,
-                                                 OfficePalette::slate, "heroFleet"));
+            plateLine->addWidget(driverPageLabel(QStringLiteral("· ") + *fleet, AppType::label,
+                                                 AppWeight::regular, AppPalette::slate,
+                                                 "heroFleet"));
         plateLine->addStretch(1);
         texts->addLayout(plateLine);
         const int critical = P::criticalOpenDefectCountForVehicle(data.openDefects, vehicle.id);
         const bool motOverdue = P::isMotOverdue(data.clock, data.documents, vehicle);
         const bool roadworthy
             = P::healthIsRoadworthy(data.availability, critical, vehicle, motOverdue);
-        const QColor tone = roadworthy ? OfficePalette::green : OfficePalette::amber;
+        const QColor tone = roadworthy ? AppPalette::green : AppPalette::amber;
         auto *ready = new QHBoxLayout;
         ready->addWidget(MaterialIcons::label(
             roadworthy ? QStringLiteral("check_circle") : QStringLiteral("warning"), 16, tone));
         ready->addWidget(driverPageLabel(P::readyForServiceLabel(data.availability, critical,
                                                                  vehicle, motOverdue),
-                                         13, QFont::DemiBold, tone, "heroReadiness"),
+                                         AppType::label, AppWeight::semiBold, tone,
+                                         "heroReadiness"),
                          1);
         texts->addLayout(ready);
         if (const std::optional<platform::DateTime> synced = syncTime(data)) {
             auto *sync = new QHBoxLayout;
-            sync->addWidget(MaterialIcons::label(QStringLiteral("sync"), 14, OfficePalette::slate));
-            sync->addWidget(driverPageLabel(P::formatSyncedAgo(data.clock, *synced), 12,
-                                            QFont::Normal, OfficePalette::slate, "heroSynced"),
+            sync->addWidget(MaterialIcons::label(QStringLiteral("sync"), 14, AppPalette::slate));
+            sync->addWidget(driverPageLabel(P::formatSyncedAgo(data.clock, *synced),
+                                            AppType::caption, AppWeight::regular, AppPalette::slate,
+                                            "heroSynced"),
                             1);
             texts->addLayout(sync);
         }
     }
     top->addLayout(texts, 1);
     QLabel *illustration
-        = MaterialIcons::label(QStringLiteral("directions_bus"), 40, OfficePalette::brandBlue);
+        = MaterialIcons::label(QStringLiteral("directions_bus"), 40, AppPalette::brandBlue);
     illustration->setFixedSize(72, 72);
     illustration->setAlignment(Qt::AlignCenter);
     illustration->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;")
-                                    .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                                    .arg(AppPalette::css(AppPalette::paleBlue)));
     top->addWidget(illustration, 0, Qt::AlignTop);
     column->addLayout(top);
     if (data.vehicle) {
@@ -327,22 +332,22 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
             if (i > 0)
                 row->addWidget(driverCardRule(Qt::Vertical));
             const Stat &stat = all.at(i);
-            QColor color = OfficePalette::ink;
+            QColor color = AppPalette::ink;
             if (stat.label == QLatin1String("Open defects"))
-                color = open == 0 ? OfficePalette::green : OfficePalette::amber;
+                color = open == 0 ? AppPalette::green : AppPalette::amber;
             else if (stat.emphasised)
-                color = OfficePalette::amber;
+                color = AppPalette::amber;
             auto *cell = new QVBoxLayout;
-            cell->setSpacing(2);
-            QLabel *icon = MaterialIcons::label(icons.at(i), 18, OfficePalette::brandBlue);
+            cell->setSpacing(AppSpacing::xxs);
+            QLabel *icon = MaterialIcons::label(icons.at(i), 18, AppPalette::brandBlue);
             icon->setAlignment(Qt::AlignCenter);
             cell->addWidget(icon);
-            QLabel *label = driverPageLabel(stat.label, 11, QFont::Normal, OfficePalette::slate);
+            QLabel *label = driverPageLabel(stat.label, 11, AppWeight::regular, AppPalette::slate);
             label->setAlignment(Qt::AlignCenter);
             cell->addWidget(label);
-            QLabel *value
-                = driverPageLabel(stat.value, 14, stat.emphasised ? QFont::ExtraBold : QFont::Bold,
-                                  color, "heroStatValue");
+            QLabel *value = driverPageLabel(
+                stat.value, 14, stat.emphasised ? AppWeight::extraBold : AppWeight::bold, color,
+                "heroStatValue");
             value->setAlignment(Qt::AlignCenter);
             value->setAccessibleName(stat.label);
             cell->addWidget(value);
@@ -384,7 +389,7 @@ DriverVehicleHealthDetailsRow::DriverVehicleHealthDetailsRow(const DriverVehicle
     setObjectName(QStringLiteral("healthDetailsRow"));
     m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(12);
+    m_layout->setSpacing(AppSpacing::md);
     // Side by side the cards' minimums add up: the row must still be able to go narrower than
     // that, so that it can stack them.
     m_layout->setSizeConstraint(QLayout::SetNoConstraint);
@@ -616,7 +621,7 @@ void DriverVehicleHubScreen::render()
         layout->addWidget(error);
         auto *retry = new QPushButton(QStringLiteral("Retry"));
         retry->setObjectName(QStringLiteral("retryButton"));
-        retry->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::white));
+        retry->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::white));
         connect(retry, &QPushButton::clicked, this, &DriverVehicleHubScreen::refresh);
         layout->addWidget(retry, 0, Qt::AlignHCenter);
         m_column->addWidget(vehicleHubSection(box));
@@ -667,14 +672,14 @@ void DriverVehicleHubScreen::render()
                 QStringLiteral("checklist"), QStringLiteral("Plimsorra due"),
                 QStringLiteral("Complete a vehicle check. You can do this on any bus during the "
                                "shift."),
-                DriverActionRow::Look{OfficePalette::amber, true}, [push, route] { push(route); }));
+                DriverActionRow::Look{AppPalette::amber, true}, [push, route] { push(route); }));
             m_column->addWidget(vehicleHubSection(vehicleHubCard(body, "vehicleOutstandingCard")));
         }
         m_column->addWidget(vehicleHubSection(vehicleHubActivityCard(data)));
         const QString registration = vehicle.registration;
         const QString vehicleId = vehicle.id;
         m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
-            QStringLiteral("report_problem"), OfficePalette::amber, QStringLiteral("Report defect"),
+            QStringLiteral("report_problem"), AppPalette::amber, QStringLiteral("Report defect"),
             QStringLiteral("Log a fault on ") + registration
                 + QStringLiteral(" if something goes wrong while you are using it."),
             [push, registration, vehicleId] {
@@ -689,7 +694,7 @@ void DriverVehicleHubScreen::render()
                 push(AppRoutes::driverReportDefectFor(registration, vehicleId, false));
             };
         m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
-            QStringLiteral("shield"), open == 0 ? OfficePalette::green : OfficePalette::amber,
+            QStringLiteral("shield"), open == 0 ? AppPalette::green : AppPalette::amber,
             QStringLiteral("Active defects"),
             open == 0 ? QStringLiteral("No active defects. Vehicle is safe to operate.")
                       : QStringLiteral("%1 open defect%2 need attention.")
@@ -699,31 +704,30 @@ void DriverVehicleHubScreen::render()
     }
     if (data.company.enableDriverFuelChecks)
         m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
-            QStringLiteral("local_gas_station"), OfficePalette::brandBlue,
+            QStringLiteral("local_gas_station"), AppPalette::brandBlue,
             QStringLiteral("Log fuel check"),
             QStringLiteral("Choose a vehicle and record fuel and AdBlue."),
             [push] { push(AppRoutes::driverPortReadings); }, "vehicleFuelCheckCard")));
     if (data.company.enableTyreTreadDepthChecks)
         m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
-            QStringLiteral("tire_repair"), OfficePalette::brandBlue,
-            QStringLiteral("Log tread depth"),
+            QStringLiteral("tire_repair"), AppPalette::brandBlue, QStringLiteral("Log tread depth"),
             QStringLiteral("Record the lowest tread depth from each tyre."),
             [push] { push(AppRoutes::driverPortTread); }, "vehicleTreadCheckCard")));
     m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
-        QStringLiteral("emergency"), OfficePalette::red, QStringLiteral("Emergency information"),
+        QStringLiteral("emergency"), AppPalette::red, QStringLiteral("Emergency information"),
         QStringLiteral("Accident procedure. Report an incident from the app."),
         [push] { push(AppRoutes::driverIncidentReport); }, "emergencyCard")));
     // The vehicle pages that no card above leads to, each named by its own title.
     m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
-        QStringLiteral("campaign"), OfficePalette::brandBlue, QStringLiteral("Vehicle status"),
+        QStringLiteral("campaign"), AppPalette::brandBlue, QStringLiteral("Vehicle status"),
         QStringLiteral("Availability messages from the office about vehicles."),
         [push] { push(AppRoutes::driverVehicleStatus); }, "vehicleStatusCard")));
     m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
-        QStringLiteral("receipt_long"), OfficePalette::brandBlue, QStringLiteral("Fleet usage"),
+        QStringLiteral("receipt_long"), AppPalette::brandBlue, QStringLiteral("Fleet usage"),
         QStringLiteral("Record fuel, AdBlue, charging and other vehicle costs."),
         [push] { push(AppRoutes::driverFleetUsage); }, "fleetUsageCard")));
     m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
-        QStringLiteral("fact_check"), OfficePalette::brandBlue, QStringLiteral("Plimsorra history"),
+        QStringLiteral("fact_check"), AppPalette::brandBlue, QStringLiteral("Plimsorra history"),
         QStringLiteral("Recent plimsorras of the company's vehicles."),
         [push] { push(AppRoutes::driverHistory); }, "checkHistoryCard")));
     m_column->addStretch(1);

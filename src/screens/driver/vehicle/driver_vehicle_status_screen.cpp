@@ -70,8 +70,8 @@ void DriverVehicleAvailabilityBanner::showNotices(const QList<DriverVehicleAvail
         for (int i = 0; i < notices.size() && i < maxLines; ++i) {
             const DriverVehicleAvailability &notice = notices.at(i);
             column->addWidget(driverPageLabel(
-                lineFor(notice), 14, notice.highlight ? QFont::DemiBold : QFont::Normal,
-                notice.highlight ? OfficePalette::red : OfficePalette::ink, "vehicleUpdateLine"));
+                lineFor(notice), 14, notice.highlight ? AppWeight::semiBold : AppWeight::regular,
+                notice.highlight ? AppPalette::red : AppPalette::ink, "vehicleUpdateLine"));
         }
         m_column->addWidget(new DriverHomeSurfaceCard(body));
     }
@@ -86,14 +86,14 @@ DriverVehicleStatusScreen::DriverVehicleStatusScreen(platform::Router &router, Q
     // Opened on its own, its way back is the Vehicle tab it belongs to.
     frame->setBack(DriverPageFrame::backTo(router, AppRoutes::driverVehicle));
     QVBoxLayout *content = frame->content();
-    content->addWidget(driverPageLabel(QStringLiteral("Vehicle updates"), 20, QFont::Bold,
-                                       OfficePalette::ink, "statusHeading"));
+    content->addWidget(driverPageLabel(QStringLiteral("Vehicle updates"), AppType::title,
+                                       AppWeight::bold, AppPalette::ink, "statusHeading"));
     content->addWidget(
         driverPageLabel(QStringLiteral("Availability messages shown here are safe for drivers."),
-                        14, QFont::Normal, OfficePalette::slate, "statusSubline"));
+                        AppType::body, AppWeight::regular, AppPalette::slate, "statusSubline"));
     content->addWidget(new DriverHomeSurfaceCard(driverPageLabel(
-        QStringLiteral("Contact the office if you need help before using a vehicle."), 14,
-        QFont::Normal, OfficePalette::ink, "contactOfficeText")));
+        QStringLiteral("Contact the office if you need help before using a vehicle."),
+        AppType::body, AppWeight::regular, AppPalette::ink, "contactOfficeText")));
     m_banner = new DriverVehicleAvailabilityBanner;
     content->addWidget(new DriverHomeSection(m_banner));
     content->addStretch(1);

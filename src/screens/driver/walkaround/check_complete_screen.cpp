@@ -19,31 +19,32 @@ ChecklistSubmissionSummaryView::ChecklistSubmissionSummaryView(
 {
     setObjectName(QStringLiteral("checklistSubmissionSummary"));
     const bool passed = ChecklistSubmissionSummary::passed(input);
-    const QColor result = passed ? QColor(0x16, 0xA3, 0x4A) : QColor(0xDC, 0x26, 0x26);
+    const QColor result = passed ? AppPalette::green : AppPalette::red;
     auto *layout = OfficeLayouts::column(this, 14);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(AppSpacing::md);
     header->addWidget(MaterialIcons::label(
         passed ? QStringLiteral("check_circle") : QStringLiteral("warning"), 32, result));
     auto *vehicle = new QVBoxLayout;
-    vehicle->setSpacing(2);
-    vehicle->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("VEHICLE"), 11, QFont::Bold,
-                                                 OfficePalette::slate));
+    vehicle->setSpacing(AppSpacing::xxs);
+    vehicle->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("VEHICLE"), 11, AppWeight::bold,
+                                                 AppPalette::slate));
     auto *plate = new QLabel(input.registration);
     plate->setObjectName(QStringLiteral("registrationPlateLabel"));
-    OfficeFonts::apply(plate, 18, QFont::Black, OfficePalette::ink);
-    plate->setStyleSheet(QStringLiteral("QLabel { background: #FFD500; border: 2px solid %1; "
-                                        "border-radius: 6px; padding: 2px 10px; }")
-                             .arg(OfficePalette::css(OfficePalette::amber)));
+    OfficeFonts::apply(plate, 18, AppWeight::black, AppPalette::ink);
+    plate->setStyleSheet(
+        QStringLiteral("QLabel { background: %2; border: 2px solid %1; "
+                       "border-radius: 6px; padding: 2px 10px; }")
+            .arg(AppPalette::css(AppPalette::amber), AppPalette::css(AppPalette::plateYellow)));
     vehicle->addWidget(plate, 0, Qt::AlignLeft);
     header->addLayout(vehicle, 1);
     auto *status = new QLabel(input.status);
     status->setObjectName(QStringLiteral("resultStatusLabel"));
-    OfficeFonts::apply(status, 13, QFont::Bold, result);
+    OfficeFonts::apply(status, AppType::label, AppWeight::bold, result);
     status->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: "
                                          "4px 12px; }")
-                              .arg(OfficePalette::css(OfficePalette::statusBackground(result))));
+                              .arg(AppPalette::css(AppPalette::statusBackground(result))));
     header->addWidget(status, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -53,12 +54,13 @@ ChecklistSubmissionSummaryView::ChecklistSubmissionSummaryView(
         box->setStyleSheet(
             QStringLiteral("#summaryWarningBox { background: %1; border: 1px solid %2; "
                            "border-radius: 12px; }")
-                .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::amber)),
-                     OfficePalette::css(OfficePalette::statusBorder(OfficePalette::amber))));
+                .arg(AppPalette::css(AppPalette::statusBackground(AppPalette::amber)),
+                     AppPalette::css(AppPalette::statusBorder(AppPalette::amber))));
         auto *row = new QHBoxLayout(box);
         row->addWidget(
-            MaterialIcons::label(QStringLiteral("warning_amber"), 20, OfficePalette::amber));
-        auto *text = OfficeFonts::wrappedLabel(*warning, 13, QFont::DemiBold, OfficePalette::ink);
+            MaterialIcons::label(QStringLiteral("warning_amber"), 20, AppPalette::amber));
+        auto *text = OfficeFonts::wrappedLabel(*warning, AppType::label, AppWeight::semiBold,
+                                               AppPalette::ink);
         text->setObjectName(QStringLiteral("summaryWarningLabel"));
         row->addWidget(text, 1);
         layout->addWidget(box);
@@ -66,14 +68,15 @@ ChecklistSubmissionSummaryView::ChecklistSubmissionSummaryView(
 
     auto *grid = new QGridLayout;
     grid->setColumnMinimumWidth(0, 110);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
+    grid->setHorizontalSpacing(AppSpacing::sm);
+    grid->setVerticalSpacing(AppSpacing::sm);
     int line = 0;
     for (const auto &[label, value] : ChecklistSubmissionSummary::rows(input)) {
-        grid->addWidget(OfficeFonts::wrappedLabel(label, 13, QFont::Normal, OfficePalette::slate),
-                        line, 0);
+        grid->addWidget(
+            OfficeFonts::wrappedLabel(label, AppType::label, AppWeight::regular, AppPalette::slate),
+            line, 0);
         auto *valueLabel
-            = OfficeFonts::wrappedLabel(value, 14, QFont::DemiBold, OfficePalette::ink);
+            = OfficeFonts::wrappedLabel(value, AppType::body, AppWeight::semiBold, AppPalette::ink);
         valueLabel->setObjectName(label.toLower() + QStringLiteral("ValueLabel"));
         grid->addWidget(valueLabel, line, 1);
         ++line;
@@ -94,7 +97,7 @@ CheckCompleteScreen::CheckCompleteScreen(platform::Router &router,
     layout->addWidget(frame);
     frame->content()->addWidget(
         OfficeFonts::wrappedLabel(QStringLiteral("Office has received this inspection."), 15,
-                                  QFont::Normal, OfficePalette::slate));
+                                  AppWeight::regular, AppPalette::slate));
     frame->content()->addWidget(
         new DriverHomeSurfaceCard(new ChecklistSubmissionSummaryView(input)));
     // The whole stack goes: the home the walkaround was started from is under this page, and

@@ -119,10 +119,10 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     m_header = new ChecklistHeader;
     m_header->hide();
     m_frame->content()->addWidget(m_header);
-    m_warningBanner = new ChecklistBanner(QStringLiteral("warning_amber"), OfficePalette::amber);
+    m_warningBanner = new ChecklistBanner(QStringLiteral("warning_amber"), AppPalette::amber);
     m_warningBanner->setObjectName(QStringLiteral("vehicleTypeWarningBanner"));
     m_frame->content()->addWidget(m_warningBanner);
-    m_statusBanner = new ChecklistBanner(QStringLiteral("sync"), OfficePalette::brandBlue);
+    m_statusBanner = new ChecklistBanner(QStringLiteral("sync"), AppPalette::brandBlue);
     m_statusBanner->setObjectName(QStringLiteral("checklistStatusBanner"));
     m_frame->content()->addWidget(m_statusBanner);
     m_skeleton = new ChecklistLoadingSkeleton;

@@ -30,7 +30,8 @@ namespace driver_check_detail_screen {
 
 QLabel *checkDetailLine(QVBoxLayout *layout, const QString &text, const char *name)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::Normal, OfficePalette::ink);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::body, AppWeight::regular, AppPalette::ink);
     label->setObjectName(QString::fromLatin1(name));
     layout->addWidget(label);
     return label;
@@ -38,7 +39,7 @@ QLabel *checkDetailLine(QVBoxLayout *layout, const QString &text, const char *na
 
 QLabel *checkDetailSectionTitle(const QString &text)
 {
-    return OfficeFonts::wrappedLabel(text, 16, QFont::Bold, OfficePalette::ink);
+    return OfficeFonts::wrappedLabel(text, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
 }
 
 struct CheckDetailRead
@@ -114,7 +115,7 @@ void DriverCheckDetailScreen::render()
     }
     renderSummary(layout);
     auto *history = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("history"), 18, OfficePalette::actionBlue),
+        MaterialIcons::icon(QStringLiteral("history"), 18, AppPalette::actionBlue),
         QStringLiteral("All walkarounds for this vehicle"));
     history->setObjectName(QStringLiteral("vehicleHistoryButton"));
     const QString vehicleId = m_check->vehicle.id;
@@ -134,8 +135,8 @@ void DriverCheckDetailScreen::renderSummary(QVBoxLayout *layout)
     auto *body = new QWidget;
     auto *lines = OfficeLayouts::column(body, 6);
     auto *top = new QHBoxLayout;
-    auto *heading = OfficeFonts::wrappedLabel(check.vehicle.registration, 20, QFont::Bold,
-                                              OfficePalette::ink);
+    auto *heading = OfficeFonts::wrappedLabel(check.vehicle.registration, AppType::title,
+                                              AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("registrationLabel"));
     top->addWidget(heading, 1);
     top->addWidget(new CheckStatusBadge(check.status));
@@ -186,23 +187,23 @@ void DriverCheckDetailScreen::renderDefects(QVBoxLayout *layout)
         auto *lines = OfficeLayouts::column(body, 4);
         auto *top = new QHBoxLayout;
         auto *title = OfficeFonts::wrappedLabel(DriverDefectPresentation::title(defect), 15,
-                                                QFont::DemiBold, OfficePalette::ink);
+                                                AppWeight::semiBold, AppPalette::ink);
         title->setObjectName(QStringLiteral("defectTitleLabel"));
         top->addWidget(title, 1);
         const std::optional<quint32> colour = DefectFormatters::statusColor(defect.status);
         auto *status = new QLabel(DefectFormatters::statusLabel(defect.status));
         status->setObjectName(QStringLiteral("defectStatusLabel"));
-        OfficeFonts::apply(status, 13, QFont::DemiBold,
-                           colour ? QColor::fromRgba(*colour) : OfficePalette::slate);
+        OfficeFonts::apply(status, AppType::label, AppWeight::semiBold,
+                           colour ? QColor::fromRgba(*colour) : AppPalette::slate);
         top->addWidget(status, 0, Qt::AlignTop);
         lines->addLayout(top);
         if (const std::optional<QString> text = DriverDefectPresentation::description(defect))
-            lines->addWidget(
-                OfficeFonts::wrappedLabel(*text, 13, QFont::Normal, OfficePalette::ink));
+            lines->addWidget(OfficeFonts::wrappedLabel(*text, AppType::label, AppWeight::regular,
+                                                       AppPalette::ink));
         lines->addWidget(OfficeFonts::wrappedLabel(
             QStringLiteral("Reported ")
                 + CheckFormatters::historyDateTime(defect.reportedAt, m_clock),
-            12, QFont::Normal, OfficePalette::slate));
+            AppType::caption, AppWeight::regular, AppPalette::slate));
         auto *card = new DriverHomeSurfaceCard(body);
         card->setObjectName(QStringLiteral("defectCard"));
         layout->addWidget(card);
@@ -220,20 +221,21 @@ void DriverCheckDetailScreen::renderItems(QVBoxLayout *layout)
             auto *divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
             divider->setStyleSheet(
-                QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+                QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
             rows->addWidget(divider);
         }
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("checkItemRow"));
         auto *line = OfficeLayouts::row(row);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(
-            OfficeFonts::wrappedLabel(item.title, 14, QFont::DemiBold, OfficePalette::ink));
+        texts->setSpacing(AppSpacing::xxs);
+        texts->addWidget(OfficeFonts::wrappedLabel(item.title, AppType::body, AppWeight::semiBold,
+                                                   AppPalette::ink));
         QString under = item.section;
         if (!item.defectNotes.isEmpty())
             under += QLatin1Char('\n') + item.defectNotes;
-        texts->addWidget(OfficeFonts::wrappedLabel(under, 12, QFont::Normal, OfficePalette::slate));
+        texts->addWidget(OfficeFonts::wrappedLabel(under, AppType::caption, AppWeight::regular,
+                                                   AppPalette::slate));
         line->addLayout(texts, 1);
         line->addWidget(new ChecklistItemStatusBadge(item.status), 0, Qt::AlignVCenter);
         rows->addWidget(row);

@@ -122,7 +122,7 @@ DriverReadingChooser::DriverReadingChooser(platform::Router &router, DriverReadi
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAccessibleName(QStringLiteral("Refresh"));
-    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::ink));
+    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, AppPalette::ink));
     refresh->setAutoRaise(true);
     connect(refresh, &QToolButton::clicked, m_frame, &DriverPageFrame::reload);
     m_frame->addTrailing(refresh);
@@ -248,7 +248,7 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
     auto *body = new QWidget;
     m_formLayout = OfficeLayouts::column(body);
     auto *mileageRow = new QHBoxLayout;
-    mileageRow->addWidget(MaterialIcons::label(QStringLiteral("speed"), 22, OfficePalette::slate));
+    mileageRow->addWidget(MaterialIcons::label(QStringLiteral("speed"), 22, AppPalette::slate));
     auto *mileageLabel = new QLabel(QStringLiteral("Mileage"));
     mileageRow->addWidget(mileageLabel, 1);
     m_formLayout->addLayout(mileageRow);

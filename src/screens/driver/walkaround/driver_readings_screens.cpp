@@ -50,7 +50,7 @@ QWidget *DriverPortReadingsScreen::vehicleCard(const Vehicle &vehicle,
 
 void DriverPortReadingsScreen::addHeader(QVBoxLayout *layout) const
 {
-    auto *title = OfficeFonts::wrappedLabel(headline(), 22, QFont::Bold, OfficePalette::ink);
+    auto *title = OfficeFonts::wrappedLabel(headline(), 22, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("fuelHeadlineLabel"));
     layout->addWidget(title);
     const QString line = isLoading() ? QStringLiteral("Loading vehicles…")
@@ -58,7 +58,8 @@ void DriverPortReadingsScreen::addHeader(QVBoxLayout *layout) const
         : m_vehicles.isEmpty() && !failed()
         ? QStringLiteral("There are no vehicles you can log fuel for.")
         : QStringLiteral("Choose a vehicle and record fuel and AdBlue.");
-    auto *label = OfficeFonts::wrappedLabel(line, 14, QFont::Normal, OfficePalette::slate);
+    auto *label
+        = OfficeFonts::wrappedLabel(line, AppType::body, AppWeight::regular, AppPalette::slate);
     label->setObjectName(QStringLiteral("fuelHeadlineLineLabel"));
     layout->addWidget(label);
 }
@@ -72,14 +73,15 @@ DriverRecordReadingsScreen::DriverRecordReadingsScreen(platform::Router &router,
 {
     setObjectName(QStringLiteral("recordReadingsScreen"));
     headerLayout()->addWidget(
-        OfficeFonts::wrappedLabel(this->registration(), 22, QFont::Bold, OfficePalette::ink));
-    m_subtitle = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::wrappedLabel(this->registration(), 22, AppWeight::bold, AppPalette::ink));
+    m_subtitle = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::regular,
+                                           AppPalette::slate);
     m_subtitle->setObjectName(QStringLiteral("readingsSubtitleLabel"));
     headerLayout()->addWidget(m_subtitle);
 
     QVBoxLayout *form = formLayout();
-    form->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Fuel level"), 15, QFont::Bold,
-                                              OfficePalette::ink));
+    form->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Fuel level"), 15, AppWeight::bold,
+                                              AppPalette::ink));
     m_fuelSelector = new FuelLevelBarSelector;
     connect(m_fuelSelector, &FuelLevelBarSelector::levelChosen, this,
             [this](FuelLevelReading level) {
@@ -89,8 +91,8 @@ DriverRecordReadingsScreen::DriverRecordReadingsScreen(platform::Router &router,
     form->addWidget(m_fuelSelector);
     m_adBlueBlock = new QWidget;
     auto *adBlue = OfficeLayouts::column(m_adBlueBlock);
-    adBlue->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("AdBlue level"), 15, QFont::Bold,
-                                                OfficePalette::ink));
+    adBlue->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("AdBlue level"), 15, AppWeight::bold,
+                                                AppPalette::ink));
     m_adBlueSelector = new AdBlueLevelBarSelector;
     connect(m_adBlueSelector, &AdBlueLevelBarSelector::levelChosen, this,
             [this](AdBlueLevelReading level) {
@@ -102,7 +104,7 @@ DriverRecordReadingsScreen::DriverRecordReadingsScreen(platform::Router &router,
     m_noGauge = OfficeFonts::wrappedLabel(
         QStringLiteral("This vehicle uses AdBlue but has no dashboard level gauge. No AdBlue "
                        "reading is required."),
-        13, QFont::Normal, OfficePalette::slate);
+        AppType::label, AppWeight::regular, AppPalette::slate);
     m_noGauge->setObjectName(QStringLiteral("noAdBlueGaugeLabel"));
     form->addWidget(m_noGauge);
     begin();

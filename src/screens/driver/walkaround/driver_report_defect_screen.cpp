@@ -118,8 +118,8 @@ void DriverReportDefectScreen::render()
     if (m_loader->failure())
         layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"),
                                              QStringLiteral("Unable to load vehicles.")));
-    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Report a defect"), 20, QFont::Bold,
-                                                OfficePalette::ink));
+    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Report a defect"), AppType::title,
+                                                AppWeight::bold, AppPalette::ink));
     const QString subtitle = m_lockVehicle && !m_registration.isEmpty()
         ? QStringLiteral("Report a fault on %1 without changing a walkaround check. Critical "
                          "severity is set by the office.")
@@ -127,7 +127,7 @@ void DriverReportDefectScreen::render()
         : QStringLiteral("Report a mid-shift issue without changing a walkaround check. Critical "
                          "severity is set by the office.");
     auto *subtitleLabel
-        = OfficeFonts::wrappedLabel(subtitle, 14, QFont::Normal, OfficePalette::slate);
+        = OfficeFonts::wrappedLabel(subtitle, AppType::body, AppWeight::regular, AppPalette::slate);
     subtitleLabel->setObjectName(QStringLiteral("subtitleLabel"));
     layout->addWidget(subtitleLabel);
 
@@ -226,11 +226,11 @@ void DriverReportDefectScreen::showPhotoState()
     if (m_photos.isEmpty()) {
         m_photoButton->setText(QStringLiteral("Add photo (optional)"));
         m_photoButton->setIcon(
-            MaterialIcons::icon(QStringLiteral("add_a_photo"), 18, OfficePalette::actionBlue));
+            MaterialIcons::icon(QStringLiteral("add_a_photo"), 18, AppPalette::actionBlue));
     } else {
         m_photoButton->setText(QStringLiteral("%1 photo(s) attached").arg(m_photos.size()));
         m_photoButton->setIcon(
-            MaterialIcons::icon(QStringLiteral("check_circle"), 18, OfficePalette::green));
+            MaterialIcons::icon(QStringLiteral("check_circle"), 18, AppPalette::green));
     }
     m_photoButton->setEnabled(!m_submitting);
     m_removePhotos->setVisible(!m_photos.isEmpty());

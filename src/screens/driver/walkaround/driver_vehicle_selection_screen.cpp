@@ -100,10 +100,10 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
 
     QVBoxLayout *content = m_frame->content();
     content->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Choose a vehicle"), 22,
-                                                 QFont::Bold, OfficePalette::ink));
+                                                 AppWeight::bold, AppPalette::ink));
     content->addWidget(OfficeFonts::wrappedLabel(
-        QStringLiteral("Start the plimsorra on the vehicle you are about to use."), 14,
-        QFont::Normal, OfficePalette::slate));
+        QStringLiteral("Start the plimsorra on the vehicle you are about to use."), AppType::body,
+        AppWeight::regular, AppPalette::slate));
     auto *searchRow = new QHBoxLayout;
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("vehicleSearchEdit"));
@@ -114,7 +114,7 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
     m_clearSearch->setObjectName(QStringLiteral("clearSearchButton"));
     m_clearSearch->setToolTip(QStringLiteral("Clear search"));
     m_clearSearch->setAccessibleName(QStringLiteral("Clear search"));
-    m_clearSearch->setIcon(MaterialIcons::icon(QStringLiteral("close"), 20, OfficePalette::slate));
+    m_clearSearch->setIcon(MaterialIcons::icon(QStringLiteral("close"), 20, AppPalette::slate));
     m_clearSearch->setAutoRaise(true);
     connect(m_clearSearch, &QToolButton::clicked, m_search, &QLineEdit::clear);
     searchRow->addWidget(m_clearSearch);
@@ -133,7 +133,7 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
         QStringLiteral("#selectionBusyOverlay { background: rgba(255, 255, 255, 170); }"));
     m_busyOverlay->setAccessibleName(QStringLiteral("Please wait"));
     auto *veil = new QVBoxLayout(m_busyOverlay);
-    auto *spinner = new ProgressSpinner(36, 4, OfficePalette::brandBlue);
+    auto *spinner = new ProgressSpinner(36, 4, AppPalette::brandBlue);
     spinner->setObjectName(QStringLiteral("selectionBusySpinner"));
     veil->addWidget(spinner, 0, Qt::AlignCenter);
     m_busyOverlay->hide();
@@ -174,7 +174,8 @@ void DriverVehicleSelectionScreen::renderList()
     auto *list = OfficeLayouts::column(m_listBody);
     m_list->addWidget(m_listBody);
     auto message = [&](const QString &text) {
-        auto *label = OfficeFonts::wrappedLabel(text, 14, QFont::DemiBold, OfficePalette::slate);
+        auto *label = OfficeFonts::wrappedLabel(text, AppType::body, AppWeight::semiBold,
+                                                AppPalette::slate);
         label->setObjectName(QStringLiteral("vehicleListMessageLabel"));
         list->addWidget(label);
     };
@@ -212,29 +213,31 @@ void DriverVehicleSelectionScreen::renderList()
         // A card, not a filled button: the registration leads and the lines under it read as
         // details. The labels let the press through to the button.
         auto *lines = new QVBoxLayout(card);
-        lines->setContentsMargins(16, 12, 16, 12);
-        lines->setSpacing(2);
-        auto makeLine
-            = [](const QString &text, int pixelSize, QFont::Weight weight, const QColor &color) {
-                  QLabel *line = OfficeFonts::wrappedLabel(text, pixelSize, weight, color);
-                  line->setAttribute(Qt::WA_TransparentForMouseEvents);
-                  // Under the button's style sheet a palette colour would be lost.
-                  line->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-                  return line;
-              };
-        lines->addWidget(makeLine(vehicle.registration, 16, QFont::Bold, OfficePalette::ink));
+        lines->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+        lines->setSpacing(AppSpacing::xxs);
+        auto makeLine = [](const QString &text, int pixelSize, AppWeight::Weight weight,
+                           const QColor &color) {
+            QLabel *line = OfficeFonts::wrappedLabel(text, pixelSize, weight, color);
+            line->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // Under the button's style sheet a palette colour would be lost.
+            line->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
+            return line;
+        };
+        lines->addWidget(
+            makeLine(vehicle.registration, AppType::bodyLarge, AppWeight::bold, AppPalette::ink));
         if (const std::optional<QString> meta = driverVehicleCardMeta(vehicle))
-            lines->addWidget(makeLine(*meta, 13, QFont::Normal, OfficePalette::slate));
+            lines->addWidget(
+                makeLine(*meta, AppType::label, AppWeight::regular, AppPalette::slate));
         if (vehicle.operationalStatus == VehicleOperationalStatus::restricted) {
             auto *restricted = new QHBoxLayout;
-            restricted->setSpacing(4);
+            restricted->setSpacing(AppSpacing::xs);
             QLabel *icon
-                = MaterialIcons::label(QStringLiteral("warning_amber"), 16, OfficePalette::amber);
+                = MaterialIcons::label(QStringLiteral("warning_amber"), 16, AppPalette::amber);
             icon->setObjectName(QStringLiteral("restrictedIconLabel"));
             restricted->addWidget(icon, 0, Qt::AlignVCenter);
-            restricted->addWidget(
-                makeLine(QStringLiteral("Restricted"), 13, QFont::DemiBold, OfficePalette::amber),
-                1);
+            restricted->addWidget(makeLine(QStringLiteral("Restricted"), AppType::label,
+                                           AppWeight::semiBold, AppPalette::amber),
+                                  1);
             lines->addLayout(restricted);
         }
         // The application's style sheet sizes every button for one line of text; the card's
@@ -244,10 +247,8 @@ void DriverVehicleSelectionScreen::renderList()
                            " border-radius: 12px; padding: 0; min-height: %5px; }"
                            "QPushButton#vehicleCardButton:hover { border-color: %3; }"
                            "QPushButton#vehicleCardButton:pressed { background: %4; }")
-                .arg(OfficePalette::css(OfficePalette::white),
-                     OfficePalette::css(OfficePalette::borderBlue),
-                     OfficePalette::css(OfficePalette::brandBlue),
-                     OfficePalette::css(OfficePalette::paleBlue))
+                .arg(AppPalette::css(AppPalette::white), AppPalette::css(AppPalette::borderBlue),
+                     AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::paleBlue))
                 .arg(std::max(64, lines->sizeHint().height())));
         connect(card, &QPushButton::clicked, this, [this, vehicle] { selectVehicle(vehicle); });
         grid->addWidget(card, int(i) / columns, int(i) % columns);

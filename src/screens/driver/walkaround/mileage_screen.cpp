@@ -80,23 +80,27 @@ void MileageScreen::build()
     QVBoxLayout *content = m_frame->content();
     content->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Record mileage, fuel and AdBlue before starting the plimsorra."), 15,
-        QFont::Normal, OfficePalette::slate));
+        AppWeight::regular, AppPalette::slate));
 
     auto *cardBody = new QWidget;
     auto *cardLayout = OfficeLayouts::column(cardBody, 10);
-    auto *caption = OfficeFonts::wrappedLabel(QStringLiteral("VEHICLE"), 12, QFont::DemiBold,
-                                              OfficePalette::slate);
+    auto *caption = OfficeFonts::wrappedLabel(QStringLiteral("VEHICLE"), AppType::caption,
+                                              AppWeight::semiBold, AppPalette::slate);
     cardLayout->addWidget(caption);
     auto *plate = new QLabel(m_params.registration);
     plate->setObjectName(QStringLiteral("registrationPlateLabel"));
-    plate->setStyleSheet(QStringLiteral("background: #FFD400; color: #111111; border: 1px solid "
-                                        "#1F2937; border-radius: 6px; padding: 6px 12px;"));
-    OfficeFonts::apply(plate, 20, QFont::Bold, QColor(0x11, 0x11, 0x11));
+    plate->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; "
+                                        "border-radius: 6px; padding: 6px 12px;")
+                             .arg(AppPalette::css(AppPalette::plateYellow),
+                                  AppPalette::css(AppPalette::ink),
+                                  AppPalette::css(AppPalette::amber)));
+    OfficeFonts::apply(plate, AppType::title, AppWeight::bold, AppPalette::ink);
     cardLayout->addWidget(plate, 0, Qt::AlignLeft);
 
     auto *odometerLabel = new QLabel(QStringLiteral("Current odometer"));
     cardLayout->addWidget(odometerLabel);
-    m_unitHint = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_unitHint = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                           AppPalette::slate);
     m_unitHint->setObjectName(QStringLiteral("odometerUnitHintLabel"));
     cardLayout->addWidget(m_unitHint);
     m_odometer = new QLineEdit;
@@ -111,22 +115,24 @@ void MileageScreen::build()
             requestContinue();
     });
     cardLayout->addWidget(m_odometer);
-    m_previousLabel = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::grey);
+    m_previousLabel = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular,
+                                                AppPalette::grey);
     m_previousLabel->setObjectName(QStringLiteral("previousReadingLabel"));
     cardLayout->addWidget(m_previousLabel);
     m_warningRow = new QWidget;
     m_warningRow->setObjectName(QStringLiteral("mileageWarningRow"));
     auto *warningLine = OfficeLayouts::row(m_warningRow, 6);
-    auto *warningIcon = MaterialIcons::label(QStringLiteral("error"), 18, OfficePalette::red);
+    auto *warningIcon = MaterialIcons::label(QStringLiteral("error"), 18, AppPalette::red);
     warningIcon->setObjectName(QStringLiteral("mileageWarningIcon"));
     warningLine->addWidget(warningIcon, 0, Qt::AlignTop);
-    m_warningLabel = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::red);
+    m_warningLabel
+        = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular, AppPalette::red);
     m_warningLabel->setObjectName(QStringLiteral("mileageWarningLabel"));
     warningLine->addWidget(m_warningLabel, 1);
     cardLayout->addWidget(m_warningRow);
     m_overrideLabel = OfficeFonts::wrappedLabel(
-        QStringLiteral("Override confirmed — office will be notified for review."), 13,
-        QFont::DemiBold, OfficePalette::amber);
+        QStringLiteral("Override confirmed — office will be notified for review."), AppType::label,
+        AppWeight::semiBold, AppPalette::amber);
     m_overrideLabel->setObjectName(QStringLiteral("overrideConfirmedLabel"));
     cardLayout->addWidget(m_overrideLabel);
 
@@ -134,10 +140,10 @@ void MileageScreen::build()
     divider->setObjectName(QStringLiteral("mileageCardDivider"));
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("QFrame#mileageCardDivider { background: %1; }")
-                               .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                               .arg(AppPalette::css(AppPalette::borderBlue)));
     cardLayout->addWidget(divider);
-    auto *fuelTitle = OfficeFonts::wrappedLabel(QStringLiteral("Fuel level"), 15, QFont::Bold,
-                                                OfficePalette::ink);
+    auto *fuelTitle = OfficeFonts::wrappedLabel(QStringLiteral("Fuel level"), 15, AppWeight::bold,
+                                                AppPalette::ink);
     cardLayout->addWidget(fuelTitle);
     m_fuelSelector = new FuelLevelBarSelector;
     connect(m_fuelSelector, &FuelLevelBarSelector::levelChosen, this, &MileageScreen::setFuel);
@@ -146,7 +152,7 @@ void MileageScreen::build()
     m_adBlueBlock = new QWidget;
     auto *adBlueLayout = OfficeLayouts::column(m_adBlueBlock);
     adBlueLayout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("AdBlue level"), 15,
-                                                      QFont::Bold, OfficePalette::ink));
+                                                      AppWeight::bold, AppPalette::ink));
     m_adBlueSelector = new AdBlueLevelBarSelector;
     connect(m_adBlueSelector, &AdBlueLevelBarSelector::levelChosen, this,
             &MileageScreen::setAdBlue);
@@ -155,7 +161,7 @@ void MileageScreen::build()
     m_noGaugeNote = OfficeFonts::wrappedLabel(
         QStringLiteral("This vehicle uses AdBlue but has no dashboard level gauge. No AdBlue "
                        "reading is required."),
-        13, QFont::Normal, OfficePalette::slate);
+        AppType::label, AppWeight::regular, AppPalette::slate);
     m_noGaugeNote->setObjectName(QStringLiteral("noAdBlueGaugeLabel"));
     cardLayout->addWidget(m_noGaugeNote);
     content->addWidget(new DriverHomeSurfaceCard(cardBody));

@@ -69,8 +69,8 @@ QColor alertsTintOf(const Alert &alert)
     return tint ? alertsColor(*tint) : QColor();
 }
 
-QLabel *alertsCell(const QString &text, QFont::Weight weight = QFont::Normal,
-                   const QColor &color = OfficePalette::ink)
+QLabel *alertsCell(const QString &text, AppWeight::Weight weight = AppWeight::regular,
+                   const QColor &color = AppPalette::ink)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, 13, weight, color);
     label->setTextFormat(Qt::PlainText);
@@ -85,7 +85,7 @@ QWidget *alertsTypeCell(const Alert &alert)
         MaterialIcons::label(AlertPresentation::typeIcon(alert.type), 18,
                              alertsColor(AlertPresentation::severityColor(alert.severity))));
     auto *label = new ElidedLabel(alertTypeLabel(alert.type));
-    OfficeFonts::apply(label, 13, QFont::Normal, OfficePalette::ink);
+    OfficeFonts::apply(label, AppType::label, AppWeight::regular, AppPalette::ink);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(label, 1);
     return cell;
@@ -101,7 +101,7 @@ QLabel *alertsIconTile(const Alert &alert)
     tile->setFixedSize(40, 40);
     tile->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: white; border-radius: 12px; }")
-            .arg(OfficePalette::css(colour)));
+            .arg(AppPalette::css(colour)));
     return tile;
 }
 
@@ -150,8 +150,8 @@ OfficeAlertsScreen::OfficeAlertsScreen(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    layout->setContentsMargins(AppSpacing::xl, AppSpacing::xl, AppSpacing::xl, AppSpacing::xl);
+    layout->setSpacing(AppSpacing::lg);
     layout->addWidget(new OfficeHubPremiumHeadline(
         QStringLiteral("Alerts"),
         QStringLiteral("Server-detected attendance and compliance alerts."),
@@ -190,10 +190,10 @@ QWidget *OfficeAlertsScreen::buildToolbar()
         segment->setObjectName(QStringLiteral("alertStatusSegment"));
         segment->setCheckable(true);
         segment->setChecked(status == m_status);
-        segment->setStyleSheet(QStringLiteral(
-            "QPushButton { min-height: 36px; padding: 0 16px; border: 1px solid #D6EAF2;"
-            " background: white; color: #1F2937; font-weight: 600; border-radius: 0; }"
-            "QPushButton:checked { background: #EAF6FC; color: #1E88C7; }"));
+        segment->setStyleSheet(AppTheme::sheet(QStringLiteral(
+            "QPushButton { min-height: 36px; padding: 0 16px; border: 1px solid {borderBlue};"
+            " background: white; color: {ink}; font-weight: 600; border-radius: 0; }"
+            "QPushButton:checked { background: {paleBlue}; color: {brandBlue}; }")));
         m_statusGroup->addButton(segment, static_cast<int>(i));
         segmentLayout->addWidget(segment);
     }
@@ -204,8 +204,8 @@ QWidget *OfficeAlertsScreen::buildToolbar()
     const auto labelled = [](const QString &text, QComboBox *box) {
         auto *holder = new QWidget;
         auto *layout = OfficeLayouts::row(holder);
-        layout->addWidget(
-            OfficeFonts::wrappedLabel(text, 13, QFont::DemiBold, OfficePalette::slate));
+        layout->addWidget(OfficeFonts::wrappedLabel(text, AppType::label, AppWeight::semiBold,
+                                                    AppPalette::slate));
         layout->addWidget(box);
         return holder;
     };
@@ -334,18 +334,18 @@ QWidget *OfficeAlertsScreen::buildEmptyState() const
     auto *body = new QWidget;
     auto *layout = OfficeLayouts::row(body, 14);
     layout->addWidget(
-        MaterialIcons::label(QStringLiteral("notifications"), 28, OfficePalette::brandBlue), 0,
+        MaterialIcons::label(QStringLiteral("notifications"), 28, AppPalette::brandBlue), 0,
         Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     QLabel *title = OfficeFonts::wrappedLabel(open ? QStringLiteral("No open alerts")
                                                    : QStringLiteral("No ") + status
                                                       + QStringLiteral(" alerts"),
-                                              16, QFont::Bold, OfficePalette::ink);
+                                              AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("emptyTitle"));
     QLabel *message
         = OfficeFonts::wrappedLabel(open ? QStringLiteral("Everything looks on track.")
                                          : QStringLiteral("Nothing currently in this status."),
-                                    13, QFont::Normal, OfficePalette::slate);
+                                    AppType::label, AppWeight::regular, AppPalette::slate);
     message->setObjectName(QStringLiteral("emptyMessage"));
     texts->addWidget(title);
     texts->addWidget(message);
@@ -365,12 +365,13 @@ QWidget *OfficeAlertsScreen::buildTable(const QList<Alert> &alerts)
 
     auto *header = new QWidget;
     auto *headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(12, 8, 12, 8);
+    headerLayout->setContentsMargins(AppSpacing::md, AppSpacing::sm, AppSpacing::md,
+                                     AppSpacing::sm);
     QList<QWidget *> headings;
     for (const char *heading :
          {"Type", "Title", "Driver", "Shift", "Detected", "Severity", "Status"})
         headings.append(
-            oasd::alertsCell(QString::fromLatin1(heading), QFont::DemiBold, OfficePalette::slate));
+            oasd::alertsCell(QString::fromLatin1(heading), AppWeight::semiBold, AppPalette::slate));
     oasd::alertsAddColumns(headerLayout, headings, nullptr);
     rows->addWidget(header);
 
@@ -381,10 +382,10 @@ QWidget *OfficeAlertsScreen::buildTable(const QList<Alert> &alerts)
         row->setAccessibleName(alert.title);
         row->setBottomRule(i + 1 < alerts.size());
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(12, 10, 12, 10);
+        layout->setContentsMargins(AppSpacing::md, 10, AppSpacing::md, 10);
         // Two lines at most, the second ending in "…" when the title runs on.
         auto *title = new ElidedLabel(alert.title, 2);
-        OfficeFonts::apply(title, 13, QFont::DemiBold, OfficePalette::ink);
+        OfficeFonts::apply(title, AppType::label, AppWeight::semiBold, AppPalette::ink);
         const QString driver = alert.driverNameSnapshot.value_or(QString());
         oasd::alertsAddColumns(
             layout,
@@ -427,16 +428,16 @@ QWidget *OfficeAlertsScreen::buildCompactList(const QList<Alert> &alerts)
         row->setAccessibleName(alert.title);
         row->setBottomRule(i + 1 < alerts.size());
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(8, 10, 8, 10);
+        layout->setContentsMargins(AppSpacing::sm, 10, AppSpacing::sm, 10);
         layout->addWidget(oasd::alertsIconTile(alert), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *titleLine = new QHBoxLayout;
-        titleLine->addWidget(oasd::alertsCell(alert.title, QFont::Bold), 1);
+        titleLine->addWidget(oasd::alertsCell(alert.title, AppWeight::bold), 1);
         titleLine->addWidget(new AlertSeverityBadge(alert.severity), 0, Qt::AlignTop);
         texts->addLayout(titleLine);
         texts->addWidget(oasd::alertsCell(
             AlertPresentation::subtitleParts(alert, companyClock).join(QStringLiteral(" · ")),
-            QFont::Normal, OfficePalette::slate));
+            AppWeight::regular, AppPalette::slate));
         layout->addLayout(texts, 1);
         layout->addWidget(buildActionsMenu(alert), 0, Qt::AlignTop);
         connect(row, &QAbstractButton::clicked, this, [this, alert] { openDetail(alert); });
@@ -450,7 +451,7 @@ QWidget *OfficeAlertsScreen::buildActionsMenu(const Alert &alert)
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("alertActionsMenu"));
     button->setAutoRaise(true);
-    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, AppPalette::slate));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(button);

@@ -15,6 +15,7 @@
 #include "widgets/office_comms_chrome.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
 #include "widgets/surface_cards.h"
@@ -39,8 +40,8 @@ QWidget *categoriesCell(QWidget *content)
 QHBoxLayout *categoriesRowLayout()
 {
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+    row->setSpacing(AppSpacing::md);
     return row;
 }
 
@@ -115,11 +116,12 @@ void OfficeAnnouncementCategoriesScreen::showList(QWidget *listArea)
 {
     auto *page = new QWidget;
     auto *column = OfficeLayouts::column(page, 0);
-    OfficeCommsPageHeader::Options header;
+    OfficePageHeader::Options header;
+    header.variant = OfficePageHeader::Variant::wideOnWorkspace;
     header.title = QStringLiteral("Announcement categories");
     header.subtitle = QStringLiteral("Built-in and custom announcement categories");
-    header.narrow = !wideLayout();
-    column->addWidget(new OfficeCommsPageHeader(std::move(header), this));
+    header.compact = !wideLayout();
+    column->addWidget(new OfficePageHeader(std::move(header), this));
     // Closer under the compact layout of a phone-sized window.
     column->addSpacing(wideLayout() ? 16 : 12);
     column->addWidget(listArea);
@@ -139,7 +141,7 @@ QWidget *OfficeAnnouncementCategoriesScreen::table(const QList<AnnouncementCateg
     const char *titles[] = {"Category", "Severity", "Acknowledgement", "Type"};
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(QString::fromUtf8(titles[i]));
-        officeCommsStyleText(label, 12, QFont::DemiBold, OfficePalette::slate);
+        officeCommsStyleText(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
         headerRow->addWidget(categoriesCell(label), kCategoriesShares[i]);
     }
     column->addWidget(header);
@@ -154,18 +156,18 @@ QWidget *OfficeAnnouncementCategoriesScreen::table(const QList<AnnouncementCateg
         row->setLayout(cells);
         auto *name = new OfficeCommsElidedLabel(category.name);
         name->setObjectName(QStringLiteral("categoryNameLabel"));
-        officeCommsStyleText(name, 14, QFont::DemiBold, OfficePalette::ink);
+        officeCommsStyleText(name, AppType::body, AppWeight::semiBold, AppPalette::ink);
         cells->addWidget(name, kCategoriesShares[0]);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *severity
             = new QLabel(AnnouncementPresentation::severityLook(category.defaultSeverity).label);
         severity->setObjectName(QStringLiteral("categorySeverityLabel"));
-        officeCommsStyleText(severity, 14, QFont::Normal, OfficePalette::ink);
+        officeCommsStyleText(severity, AppType::body, AppWeight::regular, AppPalette::ink);
         cells->addWidget(categoriesCell(severity), kCategoriesShares[1]);
         auto *acknowledgement = new QLabel(AnnouncementPresentation::acknowledgementLabel(
             category.defaultRequiresAcknowledgement));
         acknowledgement->setObjectName(QStringLiteral("categoryAcknowledgementLabel"));
-        officeCommsStyleText(acknowledgement, 14, QFont::Normal, OfficePalette::ink);
+        officeCommsStyleText(acknowledgement, AppType::body, AppWeight::regular, AppPalette::ink);
         cells->addWidget(categoriesCell(acknowledgement), kCategoriesShares[2]);
         cells->addWidget(categoriesCell(category.isBuiltin ? new OfficeAvailabilityBuiltinChip(
                                             QStringLiteral("Built-in"))

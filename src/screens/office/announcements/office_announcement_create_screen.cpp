@@ -18,6 +18,7 @@
 #include "platform/async/detached.h"
 #include "widgets/office_comms_chrome.h"
 #include "widgets/office_layouts.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -35,10 +36,9 @@ QString createInputStyle(const char *type)
                           "QComboBox::drop-down { border: none; width: 32px; }"
                           "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
                           "QPlainTextEdit { padding: 6px 10px; }")
-        .arg(QString::fromLatin1(type), OfficePalette::css(OfficePalette::paleBlue),
-             OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::borderBlue),
-             OfficePalette::css(OfficePalette::brandBlue),
-             OfficePalette::css(OfficePalette::slate));
+        .arg(QString::fromLatin1(type), AppPalette::css(AppPalette::paleBlue),
+             AppPalette::css(AppPalette::ink), AppPalette::css(AppPalette::borderBlue),
+             AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::slate));
 }
 
 QWidget *createFormField(const QString &label, QWidget *control)
@@ -47,7 +47,7 @@ QWidget *createFormField(const QString &label, QWidget *control)
     auto *column = OfficeLayouts::column(field, 6);
     auto *caption = new QLabel(label);
     caption->setBuddy(control);
-    officeCommsStyleText(caption, 12, QFont::DemiBold, OfficePalette::slate);
+    officeCommsStyleText(caption, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     column->addWidget(caption);
     column->addWidget(control);
     return field;
@@ -104,7 +104,7 @@ void OfficeAnnouncementCreateScreen::showCategoriesFailure(const QString &senten
     auto *text = new QLabel(sentence);
     text->setObjectName(QStringLiteral("categoriesErrorLabel"));
     text->setWordWrap(true);
-    officeCommsStyleText(text, 14, QFont::Normal, OfficePalette::red);
+    officeCommsStyleText(text, AppType::body, AppWeight::regular, AppPalette::red);
     setContent(framed(text));
 }
 
@@ -112,11 +112,12 @@ QWidget *OfficeAnnouncementCreateScreen::framed(QWidget *sectionContent)
 {
     auto *page = new QWidget;
     auto *pageColumn = OfficeLayouts::column(page, 0);
-    OfficeCommsPageHeader::Options header;
+    OfficePageHeader::Options header;
+    header.variant = OfficePageHeader::Variant::wideOnWorkspace;
     header.title = QStringLiteral("Create announcement");
     header.subtitle = QStringLiteral("Draft a notice for selected drivers");
-    header.narrow = !wideLayout();
-    pageColumn->addWidget(new OfficeCommsPageHeader(std::move(header), this));
+    header.compact = !wideLayout();
+    pageColumn->addWidget(new OfficePageHeader(std::move(header), this));
     // Closer under the compact layout of a phone-sized window.
     pageColumn->addSpacing(wideLayout() ? 16 : 12);
     pageColumn->addWidget(
@@ -131,7 +132,7 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
         auto *text = new QLabel(kCreateNoCategories);
         text->setObjectName(QStringLiteral("noCategoriesLabel"));
         text->setWordWrap(true);
-        officeCommsStyleText(text, 14, QFont::Normal, OfficePalette::ink);
+        officeCommsStyleText(text, AppType::body, AppWeight::regular, AppPalette::ink);
         setContent(framed(text));
         return;
     }
@@ -147,9 +148,9 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
     category->setStyleSheet(createInputStyle("QComboBox"));
     // The theme draws no arrow of its own on a styled box: the icon font's chevron stands in.
     auto *chevron = new QHBoxLayout(category);
-    chevron->setContentsMargins(0, 0, 12, 0);
+    chevron->setContentsMargins(0, 0, AppSpacing::md, 0);
     chevron->addStretch(1);
-    QLabel *arrow = MaterialIcons::label(QStringLiteral("expand_more"), 22, OfficePalette::slate);
+    QLabel *arrow = MaterialIcons::label(QStringLiteral("expand_more"), 22, AppPalette::slate);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     chevron->addWidget(arrow, 0, Qt::AlignVCenter);
     m_category = category;
@@ -181,7 +182,7 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
     QWidget *messageField = createFormField(QStringLiteral("Message"), message);
     if (wideLayout()) {
         auto *columns = new QHBoxLayout;
-        columns->setSpacing(16);
+        columns->setSpacing(AppSpacing::lg);
         columns->addWidget(createColumn({categoryField, titleField, acknowledgement}), 1);
         columns->addWidget(createColumn({messageField}), 1);
         formColumn->addLayout(columns);
@@ -195,7 +196,7 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
     error->setObjectName(QStringLiteral("errorLabel"));
     error->setWordWrap(true);
     error->setVisible(false);
-    officeCommsStyleText(error, 14, QFont::Normal, OfficePalette::red);
+    officeCommsStyleText(error, AppType::body, AppWeight::regular, AppPalette::red);
     m_error = error;
     formColumn->addWidget(error);
 

@@ -17,6 +17,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/office_comms_chrome.h"
 #include "widgets/office_layouts.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -46,10 +47,10 @@ QWidget *detailListRow(const char *objectName, const QString &main, const QStrin
     auto *mainText = new QLabel(main);
     mainText->setObjectName(QStringLiteral("rowMainLabel"));
     mainText->setWordWrap(true);
-    officeCommsStyleText(mainText, 14, QFont::DemiBold, OfficePalette::ink);
+    officeCommsStyleText(mainText, AppType::body, AppWeight::semiBold, AppPalette::ink);
     auto *sideText = new QLabel(side);
     sideText->setObjectName(QStringLiteral("rowSideLabel"));
-    officeCommsStyleText(sideText, 12, QFont::Normal, OfficePalette::slate);
+    officeCommsStyleText(sideText, AppType::caption, AppWeight::regular, AppPalette::slate);
     line->addWidget(mainText, sideUnder ? 0 : 1);
     line->addWidget(sideText, 0,
                     sideUnder ? Qt::Alignment(Qt::AlignLeft) : Qt::AlignRight | Qt::AlignVCenter);
@@ -193,12 +194,13 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
     page->setObjectName(QStringLiteral("announcementDetailContent"));
     auto *column = OfficeLayouts::column(page, 0);
 
-    OfficeCommsPageHeader::Options header;
+    OfficePageHeader::Options header;
+    header.variant = OfficePageHeader::Variant::wideOnWorkspace;
     header.title = detail.currentVersion.title;
     header.subtitle = category + QStringLiteral(" · ") + severity + QStringLiteral(" · ") + status;
     header.actions = {new AnnouncementStatusChip(announcement.status)};
-    header.narrow = !wideLayout();
-    column->addWidget(new OfficeCommsPageHeader(std::move(header), this));
+    header.compact = !wideLayout();
+    column->addWidget(new OfficePageHeader(std::move(header), this));
     const bool compact = !wideLayout();
     column->addSpacing(compact ? 12 : 16);
 
@@ -206,7 +208,7 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
         auto *error = new QLabel(m_error);
         error->setObjectName(QStringLiteral("errorLabel"));
         error->setWordWrap(true);
-        officeCommsStyleText(error, 14, QFont::Normal, OfficePalette::red);
+        officeCommsStyleText(error, AppType::body, AppWeight::regular, AppPalette::red);
         column->addWidget(error);
         column->addSpacing(compact ? 8 : 12);
     }
@@ -215,7 +217,7 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
     bodyText->setObjectName(QStringLiteral("bodyLabel"));
     bodyText->setWordWrap(true);
     bodyText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    officeCommsStyleText(bodyText, 14, QFont::Normal, OfficePalette::ink);
+    officeCommsStyleText(bodyText, AppType::body, AppWeight::regular, AppPalette::ink);
     auto *body = new OfficeHubSurfaceCard(bodyText);
 
     const QList<QWidget *> facts{
@@ -256,15 +258,15 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
         leftColumn->addWidget(actions);
         leftColumn->addStretch(1);
         auto *columns = new QHBoxLayout;
-        columns->setSpacing(12);
+        columns->setSpacing(AppSpacing::md);
         columns->addWidget(left, 3, Qt::AlignTop);
         columns->addWidget(audience, 2, Qt::AlignTop);
         column->addLayout(columns);
     } else {
         column->addWidget(body);
-        column->addSpacing(12);
+        column->addSpacing(AppSpacing::md);
         column->addWidget(audience);
-        column->addSpacing(12);
+        column->addSpacing(AppSpacing::md);
         column->addWidget(actions);
     }
 
@@ -275,13 +277,13 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
                                       AnnouncementPresentation::versionMark(version),
                                       i + 1 < detail.versions.size(), !wideLayout()));
     }
-    column->addSpacing(16);
+    column->addSpacing(AppSpacing::lg);
     auto *history
         = new OfficeCommsSection(QStringLiteral("Version history"), detailRowsOf(versions));
     history->setObjectName(QStringLiteral("versionHistorySection"));
     column->addWidget(history);
 
-    column->addSpacing(12);
+    column->addSpacing(AppSpacing::md);
     auto *recipients
         = new OfficeCommsSection(QStringLiteral("Recipient status"), recipientContent());
     recipients->setObjectName(QStringLiteral("recipientStatusSection"));
@@ -295,15 +297,15 @@ QWidget *OfficeAnnouncementDetailScreen::recipientContent()
     if (!m_recipients) {
         auto *holder = new QWidget;
         auto *layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setContentsMargins(AppSpacing::lg, AppSpacing::lg, AppSpacing::lg, AppSpacing::lg);
         layout->addWidget(detailThinProgress());
         return holder;
     }
     if (m_recipients->isEmpty()) {
         auto *text = new QLabel(QStringLiteral("No recipients resolved yet."));
         text->setObjectName(QStringLiteral("noRecipientsLabel"));
-        text->setContentsMargins(16, 12, 16, 12);
-        officeCommsStyleText(text, 14, QFont::Normal, OfficePalette::slate);
+        text->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+        officeCommsStyleText(text, AppType::body, AppWeight::regular, AppPalette::slate);
         return text;
     }
     QList<QWidget *> rows;

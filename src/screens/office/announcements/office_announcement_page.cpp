@@ -78,8 +78,8 @@ QPushButton *officeAnnouncementButton(const QString &text, const QString &object
         button->setProperty("variant", QString::fromLatin1(variant));
     if (!icon.isEmpty()) {
         const bool filled = variant == nullptr;
-        button->setIcon(MaterialIcons::icon(
-            icon, 18, filled ? OfficePalette::white : OfficePalette::brandBlue));
+        button->setIcon(
+            MaterialIcons::icon(icon, 18, filled ? AppPalette::white : AppPalette::brandBlue));
     }
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -110,7 +110,7 @@ void OfficeAnnouncementTapRow::paintEvent(QPaintEvent *)
     if (!m_hovered && !hasFocus())
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), OfficePalette::paleBlue);
+    painter.fillRect(rect(), AppPalette::paleBlue);
 }
 
 void OfficeAnnouncementTapRow::enterEvent(QEnterEvent *event)

@@ -18,6 +18,7 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_arrangements.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -48,12 +49,12 @@ QWidget *dashboardTableHeader()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("announcementsTableHeader"));
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
+    row->setSpacing(AppSpacing::md);
     const auto column = [&](const char *text, int share) {
         auto *label = new QLabel(QString::fromUtf8(text));
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        officeCommsStyleText(label, 12, QFont::DemiBold, OfficePalette::slate);
+        officeCommsStyleText(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
         row->addWidget(label, share);
     };
     column("Title", kDashboardTitleShare);
@@ -143,12 +144,13 @@ void OfficeAnnouncementsDashboardScreen::render()
                                    nullptr, QStringLiteral("add"), dense);
     connect(create, &QPushButton::clicked, this,
             [this] { push(AppRoutes::officeAnnouncementsCreate); });
-    OfficeCommsPageHeader::Options header;
+    OfficePageHeader::Options header;
+    header.variant = OfficePageHeader::Variant::wideOnWorkspace;
     header.title = QStringLiteral("Announcements");
     header.subtitle = QStringLiteral("Company notices and driver communications");
     header.actions = {categories, create};
-    header.narrow = !wideLayout();
-    column->addWidget(new OfficeCommsPageHeader(std::move(header), this));
+    header.compact = !wideLayout();
+    column->addWidget(new OfficePageHeader(std::move(header), this));
     column->addSpacing(dense ? 16 : 12);
     column->addWidget(summaryArea());
     column->addStretch(1);
@@ -243,8 +245,8 @@ OfficeAnnouncementsDashboardScreen::_announcementsTable(const QList<Announcement
         row->setObjectName(QStringLiteral("announcementRow"));
         row->setAccessibleName(title);
         auto *cells = new QHBoxLayout(row);
-        cells->setContentsMargins(16, 12, 16, 12);
-        cells->setSpacing(12);
+        cells->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+        cells->setSpacing(AppSpacing::md);
         // Cells take their width from their column's share alone, so rows line up.
         auto *titleBox = new QWidget;
         titleBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -252,13 +254,13 @@ OfficeAnnouncementsDashboardScreen::_announcementsTable(const QList<Announcement
         titleCell->addWidget(dashboardSeverityIcon(severity, 16));
         auto *titleText = new OfficeCommsElidedLabel(title);
         titleText->setObjectName(QStringLiteral("announcementTitleLabel"));
-        officeCommsStyleText(titleText, 14, QFont::DemiBold, OfficePalette::ink);
+        officeCommsStyleText(titleText, AppType::body, AppWeight::semiBold, AppPalette::ink);
         titleCell->addWidget(titleText, 1);
         cells->addWidget(titleBox, kDashboardTitleShare);
         auto *category = new OfficeCommsElidedLabel(
             AnnouncementPresentation::categoryNameOf(announcement.categoryName));
         category->setObjectName(QStringLiteral("announcementCategoryLabel"));
-        officeCommsStyleText(category, 14, QFont::Normal, OfficePalette::ink);
+        officeCommsStyleText(category, AppType::body, AppWeight::regular, AppPalette::ink);
         cells->addWidget(category, kDashboardCategoryShare);
         auto *statusBox = new QWidget;
         statusBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -291,19 +293,19 @@ QWidget *OfficeAnnouncementsDashboardScreen::_announcementRow(const Announcement
     row->setAccessibleName(title);
     auto *across = new QHBoxLayout(row);
     across->setContentsMargins(0, compact ? 2 : 0, 0, compact ? 2 : 0);
-    across->setSpacing(12);
+    across->setSpacing(AppSpacing::md);
     across->addWidget(dashboardSeverityIcon(severity, compact ? 20 : 18), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     auto *titleText = new OfficeCommsElidedLabel(title);
     titleText->setObjectName(QStringLiteral("announcementTitleLabel"));
-    officeCommsStyleText(titleText, 14, QFont::DemiBold, OfficePalette::ink);
+    officeCommsStyleText(titleText, AppType::body, AppWeight::semiBold, AppPalette::ink);
     texts->addWidget(titleText);
     auto *line = new OfficeCommsElidedLabel(
         AnnouncementPresentation::categoryNameOf(announcement.categoryName) + QStringLiteral(" · ")
         + AnnouncementPresentation::statusLook(announcement.status).label);
     line->setObjectName(QStringLiteral("announcementLineLabel"));
-    officeCommsStyleText(line, 12, QFont::Normal, OfficePalette::slate);
+    officeCommsStyleText(line, AppType::caption, AppWeight::regular, AppPalette::slate);
     texts->addWidget(line);
     across->addLayout(texts, 1);
     return row;

@@ -16,7 +16,7 @@ namespace {
 
 QLabel *availabilityPromptTitle(const QString &text)
 {
-    QLabel *title = OfficeFonts::wrappedLabel(text, 18, QFont::Bold, OfficePalette::ink);
+    QLabel *title = OfficeFonts::wrappedLabel(text, 18, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("promptTitleLabel"));
     return title;
 }

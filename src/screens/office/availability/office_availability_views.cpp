@@ -16,24 +16,25 @@ QWidget *emptyState(const QString &icon, const QString &title, const QString &li
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 28, 24, 28);
-    column->setSpacing(8);
+    column->setContentsMargins(AppSpacing::xl, 28, AppSpacing::xl, 28);
+    column->setSpacing(AppSpacing::sm);
     auto *tile = new QLabel;
     tile->setFixedSize(52, 52);
     tile->setAlignment(Qt::AlignCenter);
     tile->setFont(MaterialIcons::font(28));
     tile->setText(icon);
-    tile->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue),
-                                 OfficePalette::css(OfficePalette::brandBlue)));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 14px;")
+            .arg(AppPalette::css(AppPalette::paleBlue), AppPalette::css(AppPalette::brandBlue)));
     column->addWidget(tile, 0, Qt::AlignHCenter);
     if (!title.isEmpty()) {
-        QLabel *heading = OfficeFonts::wrappedLabel(title, 17, QFont::Bold, OfficePalette::ink);
+        QLabel *heading = OfficeFonts::wrappedLabel(title, 17, AppWeight::bold, AppPalette::ink);
         heading->setObjectName(QStringLiteral("emptyTitleLabel"));
         heading->setAlignment(Qt::AlignHCenter);
         column->addWidget(heading);
     }
-    QLabel *text = OfficeFonts::wrappedLabel(line, 14, QFont::Normal, OfficePalette::slate);
+    QLabel *text
+        = OfficeFonts::wrappedLabel(line, AppType::body, AppWeight::regular, AppPalette::slate);
     text->setObjectName(QStringLiteral("emptyMessageLabel"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
@@ -47,13 +48,13 @@ QWidget *driverCell(bool hasConflict, const QString &name)
     auto *cell = new QWidget;
     auto *row = OfficeLayouts::row(cell, 8);
     QLabel *icon = hasConflict
-        ? MaterialIcons::label(QStringLiteral("warning_amber"), 18, OfficePalette::amber)
-        : MaterialIcons::label(QStringLiteral("event"), 18, OfficePalette::slate);
+        ? MaterialIcons::label(QStringLiteral("warning_amber"), 18, AppPalette::amber)
+        : MaterialIcons::label(QStringLiteral("event"), 18, AppPalette::slate);
     icon->setObjectName(hasConflict ? QStringLiteral("conflictIcon") : QStringLiteral("eventIcon"));
     row->addWidget(icon);
     auto *text = new OfficeTableTextCell(name);
     text->setObjectName(QStringLiteral("driverNameLabel"));
-    OfficeFonts::apply(text, 14, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(text, AppType::body, AppWeight::bold, AppPalette::ink);
     row->addWidget(text, 1);
     return cell;
 }
@@ -61,8 +62,8 @@ QWidget *driverCell(bool hasConflict, const QString &name)
 QWidget *textCell(const QString &text, bool grey, bool semiBold)
 {
     auto *cell = new OfficeTableTextCell(text);
-    OfficeFonts::apply(cell, 14, semiBold ? QFont::DemiBold : QFont::Normal,
-                       grey ? OfficePalette::slate : OfficePalette::ink);
+    OfficeFonts::apply(cell, 14, semiBold ? AppWeight::semiBold : AppWeight::regular,
+                       grey ? AppPalette::slate : AppPalette::ink);
     return cell;
 }
 
@@ -72,7 +73,7 @@ QPushButton *textButton(const QString &label, const QString &icon, const QString
     button->setObjectName(objectName);
     button->setAccessibleName(label);
     button->setProperty("variant", QStringLiteral("text"));
-    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue));
+    button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::brandBlue));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -82,7 +83,7 @@ QPushButton *filledButton(const QString &label, const QString &icon, const QStri
     auto *button = new QPushButton(label);
     button->setObjectName(objectName);
     button->setAccessibleName(label);
-    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::white));
+    button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::white));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

@@ -43,7 +43,7 @@ OfficeDriverAvailabilityCalendarScreen::OfficeDriverAvailabilityCalendarScreen(Q
     auto *controls = new QWidget;
     auto *controlColumn = OfficeLayouts::column(controls, 12);
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    chips->setSpacing(AppSpacing::sm);
     for (const auto &[view, label] :
          {std::pair{OfficeAvailabilityCalendarView::day, QStringLiteral("Day")},
           std::pair{OfficeAvailabilityCalendarView::week, QStringLiteral("Week")},
@@ -62,7 +62,7 @@ OfficeDriverAvailabilityCalendarScreen::OfficeDriverAvailabilityCalendarScreen(Q
     m_typeRow = new QWidget;
     auto *typeLayout = OfficeLayouts::row(m_typeRow);
     auto *typeLabel = new QLabel(QStringLiteral("Type"));
-    OfficeFonts::apply(typeLabel, 12, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(typeLabel, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     m_typeBox = new QComboBox;
     m_typeBox->setObjectName(QStringLiteral("typeCombo"));
     m_typeBox->setAccessibleName(QStringLiteral("Type"));

@@ -51,26 +51,25 @@ QPushButton *availabilityDashboardTile(const OfficeAvailabilityTile &tile)
     button->setStyleSheet(
         QStringLiteral("QPushButton#summaryTile { background: %1; border: 1px solid %2;"
                        " border-radius: 16px; text-align: left; }")
-            .arg(tile.selected ? OfficePalette::css(OfficePalette::statusBackground(colour))
+            .arg(tile.selected ? AppPalette::css(AppPalette::statusBackground(colour))
                                : QStringLiteral("transparent"),
-                 OfficePalette::css(tile.selected ? OfficePalette::statusBorder(colour)
-                                                  : OfficePalette::borderBlue)));
+                 AppPalette::css(tile.selected ? AppPalette::statusBorder(colour)
+                                               : AppPalette::borderBlue)));
     auto *column = new QVBoxLayout(button);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(4);
+    column->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+    column->setSpacing(AppSpacing::xs);
     auto *count = new QLabel(QString::number(tile.count));
     count->setObjectName(QStringLiteral("tileCountLabel"));
-    count->setFont(OfficeFonts::font(28, QFont::Bold));
+    count->setFont(OfficeFonts::font(AppType::headline, AppWeight::bold));
     // The tile's own style sheet would otherwise give its labels the button's colour.
     count->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(colour)));
+        QStringLiteral("color: %1; background: transparent;").arg(AppPalette::css(colour)));
     column->addWidget(count);
     auto *label = new QLabel(tile.label);
     label->setWordWrap(true);
-    label->setFont(OfficeFonts::font(13, tile.selected ? QFont::Bold : QFont::Normal));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;")
-            .arg(OfficePalette::css(tile.selected ? colour : OfficePalette::slate)));
+    label->setFont(OfficeFonts::font(13, tile.selected ? AppWeight::bold : AppWeight::regular));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(AppPalette::css(tile.selected ? colour : AppPalette::slate)));
     label->setObjectName(QStringLiteral("tileLabel"));
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(label);
@@ -218,7 +217,7 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::requestsArea()
             menuButton->setObjectName(QStringLiteral("requestMenuButton"));
             menuButton->setAccessibleName(QStringLiteral("Actions for ") + driver);
             menuButton->setIcon(
-                MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+                MaterialIcons::icon(QStringLiteral("more_vert"), 20, AppPalette::slate));
             menuButton->setAutoRaise(true);
             menuButton->setPopupMode(QToolButton::InstantPopup);
             menuButton->setStyleSheet(

@@ -130,8 +130,8 @@ void OfficeDriverAvailabilityRequestScreen::render()
     if (request.status == AvailabilityRequestStatus::submitted) {
         auto *card = new QWidget;
         auto *column = OfficeLayouts::column(card, 12);
-        QLabel *heading = OfficeFonts::wrappedLabel(QStringLiteral("Decision"), 16, QFont::Bold,
-                                                    OfficePalette::ink);
+        QLabel *heading = OfficeFonts::wrappedLabel(QStringLiteral("Decision"), AppType::bodyLarge,
+                                                    AppWeight::bold, AppPalette::ink);
         column->addWidget(heading);
         auto *buttons = new QWidget;
         auto *flow = new FlowLayout(buttons, 10, 10);
@@ -201,7 +201,7 @@ QWidget *OfficeDriverAvailabilityRequestScreen::conflictsSection() const
 {
     QList<OfficeRecordPage::LineEntry> entries;
     for (const AvailabilityConflict &conflict : m_conflicts.value_or(QList<AvailabilityConflict>()))
-        entries.append({QStringLiteral("warning_amber"), OfficePalette::amber,
+        entries.append({QStringLiteral("warning_amber"), AppPalette::amber,
                         AvailabilityRequestRules::conflictLine(conflict),
                         conflict.shiftStatus.value_or(QString())});
     QWidget *content = OfficeRecordPage::lineList(entries, QStringLiteral("conflictRow"),

@@ -186,9 +186,9 @@ QWidget *OfficeDriverAvailabilitySettingsScreen::policySection()
     QLabel *hint = OfficeFonts::wrappedLabel(
         QStringLiteral(
             "Used for full-time drivers without a personal holiday entitlement on their profile."),
-        12, QFont::Normal, OfficePalette::slate);
+        AppType::caption, AppWeight::regular, AppPalette::slate);
     hint->setObjectName(QStringLiteral("allowanceHintLabel"));
-    hint->setContentsMargins(14, 0, 14, 8);
+    hint->setContentsMargins(14, 0, 14, AppSpacing::sm);
     rows.append(hint);
     rows.append(
         factRow(QStringLiteral("Conflict behaviour"),
@@ -238,7 +238,7 @@ QWidget *OfficeDriverAvailabilitySettingsScreen::switchesCard()
     auto *choiceRow = new QHBoxLayout(choice);
     choiceRow->setContentsMargins(14, 10, 14, 10);
     auto *label = new QLabel(QStringLiteral("Change conflict behaviour"));
-    OfficeFonts::apply(label, 14, QFont::Normal, OfficePalette::ink);
+    OfficeFonts::apply(label, AppType::body, AppWeight::regular, AppPalette::ink);
     auto *box = new QComboBox;
     box->setObjectName(QStringLiteral("conflictBehaviourCombo"));
     box->setAccessibleName(QStringLiteral("Change conflict behaviour"));

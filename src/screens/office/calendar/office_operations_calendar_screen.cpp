@@ -71,10 +71,11 @@ QPushButton *calendarIconButton(const char *icon, const char *name, const QStrin
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setFont(AppTheme::iconFont(22));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #1F2937; "
-                                         "border: none; min-height: 36px; min-width: 36px; "
-                                         "padding: 0px; } QPushButton:hover { background: "
-                                         "#F3F8FC; border-radius: 18px; }"));
+    button->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QPushButton { background: transparent; color: {ink}; "
+                                       "border: none; min-height: 36px; min-width: 36px; "
+                                       "padding: 0px; } QPushButton:hover { background: "
+                                       "#F3F8FC; border-radius: 18px; }")));
     return button;
 }
 
@@ -84,19 +85,19 @@ QWidget *calendarLabelledField(const QString &label, QWidget *field)
     auto *layout = OfficeLayouts::column(block, 2);
     auto *text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
-    text->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    text->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate}; font-size: 11px;")));
     layout->addWidget(text);
     layout->addWidget(field);
     return block;
 }
 
-const QString kCalendarOutlinedStyle = QStringLiteral(
-    "QPushButton { background: white; color: #1E88C7; border: 1px solid #1E88C7; "
-    "border-radius: 18px; min-height: 36px; padding: 0px 14px; font-weight: 600; }");
-const QString kCalendarFilledStyle
-    = QStringLiteral("QPushButton { background: #1E88C7; color: white; border: none; "
-                     "border-radius: 18px; min-height: 36px; padding: 0px 16px; "
-                     "font-weight: 600; }");
+const QString kCalendarOutlinedStyle = AppTheme::sheet(QStringLiteral(
+    "QPushButton { background: white; color: {brandBlue}; border: 1px solid {brandBlue}; "
+    "border-radius: 18px; min-height: 36px; padding: 0px 14px; font-weight: 600; }"));
+const QString kCalendarFilledStyle = AppTheme::sheet(
+    QStringLiteral("QPushButton { background: {brandBlue}; color: white; border: none; "
+                   "border-radius: 18px; min-height: 36px; padding: 0px 16px; "
+                   "font-weight: 600; }"));
 
 } // namespace
 
@@ -129,9 +130,10 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
     connect(previous, &QPushButton::clicked, this, [this] { shiftPeriod(-1); });
     auto *today = new QPushButton(QStringLiteral("Today"));
     today->setObjectName(QStringLiteral("calendarTodayButton"));
-    today->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #1E88C7; "
-                                        "border: none; min-height: 36px; padding: 0px 8px; "
-                                        "font-weight: 600; }"));
+    today->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QPushButton { background: transparent; color: {brandBlue}; "
+                                       "border: none; min-height: 36px; padding: 0px 8px; "
+                                       "font-weight: 600; }")));
     connect(today, &QPushButton::clicked, this, &OfficeOperationsCalendarScreen::goToday);
     auto *next = calendarIconButton("chevron_right", "calendarNextButton", QStringLiteral("Next"));
     connect(next, &QPushButton::clicked, this, [this] { shiftPeriod(1); });
@@ -139,7 +141,7 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
     m_periodLabel = new ElidedLabel;
     m_periodLabel->setObjectName(QStringLiteral("calendarPeriodLabel"));
     m_periodLabel->setStyleSheet(
-        QStringLiteral("color: #1F2937; font-weight: 700; font-size: 17px;"));
+        AppTheme::sheet(QStringLiteral("color: {ink}; font-weight: 700; font-size: 17px;")));
     titleRow->addWidget(previous);
     titleRow->addWidget(today);
     titleRow->addWidget(next);
@@ -154,7 +156,7 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
                                   QStringLiteral("background: #EAF4FA; border-radius: 18px;"));
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(3, 3, 3, 3);
-    toggleRow->setSpacing(2);
+    toggleRow->setSpacing(AppSpacing::xxs);
     for (OperationsCalendarViewMode view :
          {OperationsCalendarViewMode::agenda, OperationsCalendarViewMode::day,
           OperationsCalendarViewMode::week, OperationsCalendarViewMode::month}) {
@@ -413,13 +415,14 @@ void OfficeOperationsCalendarScreen::renderToolbar()
     m_periodLabel->setMinimumWidth(m_wide ? m_periodLabel->sizeHint().width() : 140);
     for (const auto &[view, button] : m_viewButtons) {
         const bool selected = view == m_view;
-        button->setStyleSheet(
-            selected ? QStringLiteral("QPushButton { background: #1E88C7; color: white; "
-                                      "font-weight: 700; border: none; border-radius: 15px; "
-                                      "min-height: 30px; padding: 0px 12px; }")
-                     : QStringLiteral("QPushButton { background: transparent; color: #6B7280; "
-                                      "border: none; border-radius: 15px; min-height: 30px; "
-                                      "padding: 0px 12px; }"));
+        button->setStyleSheet(selected ? AppTheme::sheet(QStringLiteral(
+                                  "QPushButton { background: {brandBlue}; color: white; "
+                                  "font-weight: 700; border: none; border-radius: 15px; "
+                                  "min-height: 30px; padding: 0px 12px; }"))
+                                       : AppTheme::sheet(QStringLiteral(
+                                           "QPushButton { background: transparent; color: {slate}; "
+                                           "border: none; border-radius: 15px; min-height: 30px; "
+                                           "padding: 0px 12px; }")));
         button->setProperty("selected", selected);
     }
     // The week agenda stands beside a desktop week only.

@@ -1,12 +1,13 @@
 #include "screens/office/calendar/operations_calendar_colors.h"
 
+#include "app/ui/app_theme.h"
 #include "rota/shift_note_calendar_color.h"
 
 QColor OperationsCalendarColors::forKind(OperationsCalendarEventKind kind)
 {
     switch (kind) {
     case OperationsCalendarEventKind::shift:
-        return QColor(0xFF16A34A);
+        return AppPalette::green;
     case OperationsCalendarEventKind::holiday:
     case OperationsCalendarEventKind::sickness:
     case OperationsCalendarEventKind::availability:
@@ -31,7 +32,7 @@ QColor OperationsCalendarColors::forKind(OperationsCalendarEventKind kind)
     case OperationsCalendarEventKind::inspection:
         return QColor(0xFF2563EB);
     case OperationsCalendarEventKind::repair:
-        return QColor(0xFFDC2626);
+        return AppPalette::red;
     case OperationsCalendarEventKind::vehicleUnavailable:
         return QColor(0xFF7F1D1D);
     case OperationsCalendarEventKind::job:
@@ -44,7 +45,7 @@ QColor OperationsCalendarColors::forKind(OperationsCalendarEventKind kind)
     case OperationsCalendarEventKind::other:
         break;
     }
-    return QColor(0xFF6B7280);
+    return AppPalette::slate;
 }
 
 QString OperationsCalendarColors::kindLabel(OperationsCalendarEventKind kind)
@@ -120,10 +121,10 @@ OperationsCalendarColors::statusAttention(const std::optional<QString> &status)
     const QString text = status->toLower();
     for (const char *word : {"overdue", "expired", "unavailable", "critical"}) {
         if (text.contains(QLatin1String(word)))
-            return QColor(0xFFDC2626);
+            return AppPalette::red;
     }
     if (text.contains(QLatin1String("due_soon")) || text.contains(QLatin1String("due soon")))
-        return QColor(0xFFF59E0B);
+        return AppPalette::amber;
     return std::nullopt;
 }
 

@@ -52,7 +52,7 @@ QFrame *calendarDivider()
 {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #D6EAF2; border: none;"));
+    line->setStyleSheet(AppTheme::sheet(QStringLiteral("background: {borderBlue}; border: none;")));
     return line;
 }
 
@@ -577,9 +577,10 @@ OperationsCalendarTimeGrid::OperationsCalendarTimeGrid(CompanyClock clock, QList
     const bool week = days.size() > 1;
     setObjectName(week ? QStringLiteral("calendarWeekGrid") : QStringLiteral("calendarDayGrid"));
     setAccessibleName(week ? QStringLiteral("Week") : QStringLiteral("Day"));
-    setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #D6EAF2; "
-                                 "border-radius: 20px; }")
-                      .arg(objectName()));
+    setStyleSheet(
+        AppTheme::sheet(QStringLiteral("#%1 { background: white; border: 1px solid {borderBlue}; "
+                                       "border-radius: 20px; }"))
+            .arg(objectName()));
     QHash<QDate, QList<OperationsCalendarEvent>> timed;
     QHash<QDate, QList<OperationsCalendarEvent>> allDay;
     QList<OperationsCalendarEvent> shown;
@@ -606,7 +607,7 @@ OperationsCalendarTimeGrid::OperationsCalendarTimeGrid(CompanyClock clock, QList
         = OperationsCalendarPresentation::visibleHourRange(shown, clock);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 8, 1, 8);
+    layout->setContentsMargins(1, AppSpacing::sm, 1, AppSpacing::sm);
     layout->setSpacing(0);
 
     const QDate today = clock.nowLocal().date();
@@ -646,7 +647,7 @@ OperationsCalendarTimeGrid::OperationsCalendarTimeGrid(CompanyClock clock, QList
 
     if (!week && shown.isEmpty()) {
         auto *empty = calendarText(QStringLiteral("No events for this day."),
-                                   QStringLiteral("color: #6B7280;"));
+                                   AppTheme::sheet(QStringLiteral("color: {slate};")));
         empty->setObjectName(QStringLiteral("calendarDayEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         layout->addWidget(empty, 1);
@@ -789,13 +790,14 @@ OperationsCalendarDayList::OperationsCalendarDayList(const CompanyClock &clock, 
 {
     setObjectName(QStringLiteral("calendarDayList"));
     setAccessibleName(QStringLiteral("Day"));
-    setStyleSheet(QStringLiteral("#calendarDayList { background: white; border: 1px solid "
-                                 "#D6EAF2; border-radius: 20px; }"));
+    setStyleSheet(
+        AppTheme::sheet(QStringLiteral("#calendarDayList { background: white; border: 1px solid "
+                                       "{borderBlue}; border-radius: 20px; }")));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setContentsMargins(AppSpacing::md, AppSpacing::md, AppSpacing::md, AppSpacing::md);
     layout->setSpacing(6);
     QLabel *date = calendarText(day.toString(Qt::ISODate),
-                                QStringLiteral("color: #1F2937; font-weight: 700;"));
+                                AppTheme::sheet(QStringLiteral("color: {ink}; font-weight: 700;")));
     date->setObjectName(QStringLiteral("calendarDayListDate"));
     layout->addWidget(date);
     QList<OperationsCalendarEvent> shown;
@@ -805,9 +807,10 @@ OperationsCalendarDayList::OperationsCalendarDayList(const CompanyClock &clock, 
             shown.append(event);
     }
     if (shown.isEmpty()) {
-        QLabel *empty = calendarText(QStringLiteral("No events for this day."),
-                                     QStringLiteral("color: #6B7280; background: #F3F8FC; "
-                                                    "border-radius: 12px; padding: 16px;"));
+        QLabel *empty
+            = calendarText(QStringLiteral("No events for this day."),
+                           AppTheme::sheet(QStringLiteral("color: {slate}; background: #F3F8FC; "
+                                                          "border-radius: 12px; padding: 16px;")));
         empty->setObjectName(QStringLiteral("calendarDayEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         layout->addWidget(empty);
@@ -1021,7 +1024,7 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
     static const char *const narrowHeadings[] = {"M", "T", "W", "T", "F", "S", "S"};
     const char *const *headings = m_wide ? wideHeadings : narrowHeadings;
     QFont font = painter.font();
-    font.setWeight(QFont::DemiBold);
+    font.setWeight(AppWeight::semiBold);
     painter.setFont(font);
     painter.setPen(OperationsCalendarColors::kSecondaryText);
     const double cellWidth = (width() - 16) / 7.0;
@@ -1061,7 +1064,7 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
         const QList<OperationsCalendarEvent> events = m_byDay.value(date);
         QFont chipFont = painter.font();
         chipFont.setBold(false);
-        chipFont.setWeight(QFont::Medium);
+        chipFont.setWeight(AppWeight::medium);
         chipFont.setPointSizeF(9);
         painter.setFont(chipFont);
         const QFontMetricsF metrics(chipFont);
@@ -1117,12 +1120,12 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
                                  "none; min-height: 44px; padding: 0px; text-align: left; } "
                                  "OperationsCalendarAgendaRow:hover { background: #F3F8FC; }"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(AppSpacing::md, AppSpacing::sm, AppSpacing::md, AppSpacing::sm);
     row->setSpacing(0);
     const QString timeText = OperationsCalendarPresentation::timeText(m_event, clock);
     auto *time
         = calendarText(dated ? clock.formatDayLabel(m_event.start) + u'\n' + timeText : timeText,
-                       QStringLiteral("color: #6B7280; font-weight: 600;"));
+                       AppTheme::sheet(QStringLiteral("color: {slate}; font-weight: 600;")));
     time->setObjectName(QStringLiteral("calendarAgendaRowTime"));
     time->setFixedWidth(dated ? 84 : 56);
     row->addWidget(time);
@@ -1136,13 +1139,13 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
     texts->setSpacing(1);
     // One line each, ending in "…" where the row is short of room.
     QLabel *title = new ElidedLabel(m_event.title);
-    title->setStyleSheet(QStringLiteral("color: #1F2937; font-weight: 600;"));
+    title->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {ink}; font-weight: 600;")));
     title->setObjectName(QStringLiteral("calendarAgendaRowTitle"));
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
     QLabel *meta = new ElidedLabel(OperationsCalendarPresentation::metaLine(m_event));
-    meta->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    meta->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate}; font-size: 12px;")));
     meta->setObjectName(QStringLiteral("calendarAgendaRowMeta"));
     meta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(meta);
@@ -1177,17 +1180,19 @@ QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
     section->setProperty("title", title);
     auto *layout = OfficeLayouts::column(section, 6);
     layout->addWidget(calendarText(title,
-                                   QStringLiteral("color: #1F2937; font-weight: 700; "
-                                                  "letter-spacing: 0.2px;")));
+                                   AppTheme::sheet(QStringLiteral("color: {ink}; font-weight: 700; "
+                                                                  "letter-spacing: 0.2px;"))));
     QFrame *box = operationsCalendarFrame(
         QStringLiteral("calendarAgendaBox"),
-        QStringLiteral("background: white; border: 1px solid #D6EAF2; border-radius: 8px;"));
+        AppTheme::sheet(QStringLiteral(
+            "background: white; border: 1px solid {borderBlue}; border-radius: 8px;")));
     auto *rows = new QVBoxLayout(box);
-    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
     rows->setSpacing(0);
     if (events.isEmpty()) {
-        auto *empty = calendarText(QStringLiteral("Nothing scheduled."),
-                                   QStringLiteral("color: #6B7280; padding: 12px;"));
+        auto *empty
+            = calendarText(QStringLiteral("Nothing scheduled."),
+                           AppTheme::sheet(QStringLiteral("color: {slate}; padding: 12px;")));
         empty->setObjectName(QStringLiteral("calendarNothingScheduled"));
         rows->addWidget(empty);
     }
@@ -1240,16 +1245,17 @@ OperationsCalendarWeekAgendaPanel::OperationsCalendarWeekAgendaPanel(QWidget *wi
     , m_animation(new QPropertyAnimation(this, "slide", this))
 {
     setObjectName(QStringLiteral("calendarWeekAgendaPanel"));
-    setStyleSheet(QStringLiteral("#calendarWeekAgendaPanel { background: white; border: none; "
-                                 "border-left: 1px solid #D6EAF2; }"));
+    setStyleSheet(AppTheme::sheet(
+        QStringLiteral("#calendarWeekAgendaPanel { background: white; border: none; "
+                       "border-left: 1px solid {borderBlue}; }")));
     m_animation->setDuration(kSlideMs);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     auto *layout = OfficeLayouts::column(this, 0);
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 8, 12);
+    header->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::sm, AppSpacing::md);
     header->addWidget(calendarText(QStringLiteral("Week agenda"),
-                                   QStringLiteral("color: #1F2937; font-weight: 700; "
-                                                  "font-size: 16px;")),
+                                   AppTheme::sheet(QStringLiteral("color: {ink}; font-weight: 700; "
+                                                                  "font-size: 16px;"))),
                       1);
     auto *close = new QPushButton(QStringLiteral("close"));
     close->setObjectName(QStringLiteral("calendarAgendaCloseButton"));
@@ -1257,8 +1263,9 @@ OperationsCalendarWeekAgendaPanel::OperationsCalendarWeekAgendaPanel(QWidget *wi
     close->setAccessibleName(QStringLiteral("Close agenda"));
     close->setFont(AppTheme::iconFont(20));
     close->setProperty("variant", QStringLiteral("text"));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #6B7280; "
-                                        "border: none; min-height: 36px; min-width: 36px; }"));
+    close->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QPushButton { background: transparent; color: {slate}; "
+                                       "border: none; min-height: 36px; min-width: 36px; }")));
     connect(close, &QPushButton::clicked, this, &OperationsCalendarWeekAgendaPanel::closeRequested);
     header->addWidget(close);
     layout->addLayout(header);
@@ -1288,8 +1295,9 @@ void OperationsCalendarWeekAgendaPanel::setContent(const CompanyClock &clock,
     const QList<OperationsCalendarEvent> sorted
         = OperationsCalendarPresentation::sortedByStart(events);
     if (sorted.isEmpty()) {
-        auto *empty = calendarText(QStringLiteral("Nothing scheduled."),
-                                   QStringLiteral("color: #6B7280; padding: 24px;"));
+        auto *empty
+            = calendarText(QStringLiteral("Nothing scheduled."),
+                           AppTheme::sheet(QStringLiteral("color: {slate}; padding: 24px;")));
         empty->setObjectName(QStringLiteral("calendarNothingScheduled"));
         empty->setAlignment(Qt::AlignCenter);
         m_rows->addWidget(empty);
@@ -1384,31 +1392,33 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(0);
     layout->addWidget(calendarText(QStringLiteral("New event"),
-                                   QStringLiteral("color: #1F2937; font-weight: 700; "
-                                                  "font-size: 18px;")));
+                                   AppTheme::sheet(QStringLiteral("color: {ink}; font-weight: 700; "
+                                                                  "font-size: 18px;"))));
     layout->addWidget(calendarText(QStringLiteral("Choose what to add to the calendar."),
-                                   QStringLiteral("color: #6B7280;")));
+                                   AppTheme::sheet(QStringLiteral("color: {slate};"))));
     QString group;
     QVBoxLayout *box = nullptr;
     for (const Choice &choice : choices) {
         if (group != QLatin1String(choice.group)) {
             group = QString::fromLatin1(choice.group);
             layout->addSpacing(18);
-            layout->addWidget(calendarText(group,
-                                           QStringLiteral("color: #6B7280; font-weight: "
-                                                          "700; letter-spacing: 0.2px;")));
+            layout->addWidget(
+                calendarText(group,
+                             AppTheme::sheet(QStringLiteral("color: {slate}; font-weight: "
+                                                            "700; letter-spacing: 0.2px;"))));
             layout->addSpacing(6);
             QFrame *frame = operationsCalendarFrame(
                 QStringLiteral("calendarNewEventGroup"),
-                QStringLiteral("background: #F3F8FC; border: 1px solid #D6EAF2; "
-                               "border-radius: 16px;"));
+                AppTheme::sheet(
+                    QStringLiteral("background: #F3F8FC; border: 1px solid {borderBlue}; "
+                                   "border-radius: 16px;")));
             box = new QVBoxLayout(frame);
-            box->setContentsMargins(0, 4, 0, 4);
+            box->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
             box->setSpacing(0);
             layout->addWidget(frame);
         } else {
             auto *indent = new QHBoxLayout;
-            indent->setContentsMargins(64, 0, 16, 0);
+            indent->setContentsMargins(64, 0, AppSpacing::lg, 0);
             indent->addWidget(calendarDivider());
             box->addLayout(indent);
         }
@@ -1421,7 +1431,7 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
                                           "min-height: 56px; text-align: left; } "
                                           "QPushButton:hover { background: #E8F2F8; }"));
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 6, 12, 6);
+        line->setContentsMargins(AppSpacing::md, 6, AppSpacing::md, 6);
         auto *tile = AppTheme::iconLabel(QString::fromLatin1(choice.icon), 22,
                                          OperationsCalendarColors::kAccentBlue);
         tile->setFixedSize(40, 40);
@@ -1429,16 +1439,16 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
         tile->setStyleSheet(tile->styleSheet()
                             + QStringLiteral(" background: white; border-radius: 12px;"));
         line->addWidget(tile);
-        line->addSpacing(12);
+        line->addSpacing(AppSpacing::md);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(calendarText(QString::fromLatin1(choice.title),
-                                      QStringLiteral("color: #1F2937; font-weight: 700;")));
+        texts->addWidget(
+            calendarText(QString::fromLatin1(choice.title),
+                         AppTheme::sheet(QStringLiteral("color: {ink}; font-weight: 700;"))));
         texts->addWidget(calendarText(QString::fromLatin1(choice.description),
-                                      QStringLiteral("color: #6B7280;")));
+                                      AppTheme::sheet(QStringLiteral("color: {slate};"))));
         line->addLayout(texts, 1);
-        line->addWidget(
-            AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF9CA3AF)));
+        line->addWidget(AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, AppPalette::grey));
         for (QLabel *label : row->findChildren<QLabel *>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(row, &QPushButton::clicked, this, [this, key] {
@@ -1474,10 +1484,10 @@ OperationsCalendarEventDetailSheet::OperationsCalendarEventDetailSheet(
     setStyleSheet(QStringLiteral("#calendarEventDetailSheet { background: white; }"));
     platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setContentsMargins(20, AppSpacing::lg, 20, 20);
     layout->setSpacing(0);
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(AppSpacing::sm);
     auto *square = new QFrame;
     square->setObjectName(QStringLiteral("calendarEventDetailAccent"));
     square->setFixedSize(12, 12);
@@ -1486,15 +1496,15 @@ OperationsCalendarEventDetailSheet::OperationsCalendarEventDetailSheet(
             .arg(calendarColorName(OperationsCalendarColors::eventAccent(event))));
     header->addWidget(square, 0, Qt::AlignVCenter);
     QLabel *title = calendarText(event.title,
-                                 QStringLiteral("color: #1F2937; font-weight: 600; "
-                                                "font-size: 20px;"));
+                                 AppTheme::sheet(QStringLiteral("color: {ink}; font-weight: 600; "
+                                                                "font-size: 20px;")));
     title->setObjectName(QStringLiteral("calendarEventDetailTitle"));
     title->setWordWrap(true);
     header->addWidget(title, 1);
     layout->addLayout(header);
-    layout->addSpacing(8);
+    layout->addSpacing(AppSpacing::sm);
     const auto line = [layout](const QString &text, const char *name) {
-        QLabel *label = calendarText(text, QStringLiteral("color: #6B7280;"));
+        QLabel *label = calendarText(text, AppTheme::sheet(QStringLiteral("color: {slate};")));
         label->setObjectName(QString::fromLatin1(name));
         label->setWordWrap(true);
         layout->addWidget(label);
@@ -1504,12 +1514,13 @@ OperationsCalendarEventDetailSheet::OperationsCalendarEventDetailSheet(
         line(*event.subtitle, "calendarEventDetailSubtitle");
     if (event.status && !event.status->isEmpty())
         line(QStringLiteral("Status: ") + *event.status, "calendarEventDetailStatus");
-    layout->addSpacing(16);
+    layout->addSpacing(AppSpacing::lg);
     m_button = new QPushButton(QStringLiteral("Open detail"));
     m_button->setObjectName(QStringLiteral("calendarEventOpenDetailButton"));
-    m_button->setStyleSheet(QStringLiteral("QPushButton { background: #1E88C7; color: white; "
-                                           "border: none; border-radius: 18px; min-height: 40px; "
-                                           "font-weight: 600; }"));
+    m_button->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QPushButton { background: {brandBlue}; color: white; "
+                                       "border: none; border-radius: 18px; min-height: 40px; "
+                                       "font-weight: 600; }")));
     connect(m_button, &QPushButton::clicked, this, [this] {
         m_openDetail = true;
         accept();
@@ -1555,13 +1566,14 @@ void OperationsCalendarFilterChips::setSelected(std::optional<OperationsCalendar
     for (const auto &[value, chip] : std::as_const(m_chips)) {
         const bool selected = value == category;
         chip->setProperty("selected", selected);
-        chip->setStyleSheet(
-            selected ? QStringLiteral("QPushButton { background: #1E88C7; color: white; "
-                                      "font-weight: 700; border: none; border-radius: 16px; "
-                                      "min-height: 32px; padding: 0px 14px; }")
-                     : QStringLiteral("QPushButton { background: #F3F8FC; color: #6B7280; "
-                                      "border: none; border-radius: 16px; min-height: 32px; "
-                                      "padding: 0px 14px; }"));
+        chip->setStyleSheet(selected ? AppTheme::sheet(QStringLiteral(
+                                "QPushButton { background: {brandBlue}; color: white; "
+                                "font-weight: 700; border: none; border-radius: 16px; "
+                                "min-height: 32px; padding: 0px 14px; }"))
+                                     : AppTheme::sheet(QStringLiteral(
+                                         "QPushButton { background: #F3F8FC; color: {slate}; "
+                                         "border: none; border-radius: 16px; min-height: 32px; "
+                                         "padding: 0px 14px; }")));
     }
 }
 
@@ -1585,12 +1597,13 @@ OperationsCalendarToolbar::OperationsCalendarToolbar(QWidget *titleGroup, QWidge
     , m_actions(actions)
 {
     setObjectName(QStringLiteral("calendarToolbar"));
-    setStyleSheet(QStringLiteral("#calendarToolbar { background: white; border: 1px solid "
-                                 "#D6EAF2; border-radius: 20px; }"));
+    setStyleSheet(
+        AppTheme::sheet(QStringLiteral("#calendarToolbar { background: white; border: 1px solid "
+                                       "{borderBlue}; border-radius: 20px; }")));
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(12);
+    grid->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+    grid->setHorizontalSpacing(AppSpacing::sm);
+    grid->setVerticalSpacing(AppSpacing::md);
     arrange(false, false);
 }
 

@@ -27,7 +27,7 @@ QWidget *checklistDialogButtons(QDialog *dialog, const QString &confirmLabel,
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setContentsMargins(0, AppSpacing::sm, 0, 0);
     layout->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -48,7 +48,8 @@ QWidget *checklistDialogButtons(QDialog *dialog, const QString &confirmLabel,
 QLabel *checklistDialogHeading(const QString &text)
 {
     // Window-modal dialogs show no title bar of their own on every platform.
-    QLabel *heading = OfficeFonts::wrappedLabel(text, 20, QFont::Bold, OfficePalette::ink);
+    QLabel *heading
+        = OfficeFonts::wrappedLabel(text, AppType::title, AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("dialogTitleLabel"));
     return heading;
 }
@@ -152,8 +153,9 @@ QDialog *showChecklistTemplatePreview(QWidget *parent, const CompanyChecklistTem
     auto *rows = OfficeLayouts::column(list, 0);
     const QList<CompanyChecklistTemplateItem> items = checklist.enabledItems();
     if (items.isEmpty()) {
-        QLabel *empty = OfficeFonts::wrappedLabel(QStringLiteral("No enabled checklist items."), 14,
-                                                  QFont::Normal, OfficePalette::ink);
+        QLabel *empty
+            = OfficeFonts::wrappedLabel(QStringLiteral("No enabled checklist items."),
+                                        AppType::body, AppWeight::regular, AppPalette::ink);
         empty->setObjectName(QStringLiteral("previewEmptyLabel"));
         rows->addWidget(empty);
     }
@@ -162,15 +164,15 @@ QDialog *showChecklistTemplatePreview(QWidget *parent, const CompanyChecklistTem
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("previewItem"));
         auto *column = new QVBoxLayout(row);
-        column->setContentsMargins(0, 8, 0, 8);
-        column->setSpacing(2);
-        QLabel *title
-            = OfficeFonts::wrappedLabel(item.title, 14, QFont::DemiBold, OfficePalette::ink);
+        column->setContentsMargins(0, AppSpacing::sm, 0, AppSpacing::sm);
+        column->setSpacing(AppSpacing::xxs);
+        QLabel *title = OfficeFonts::wrappedLabel(item.title, AppType::body, AppWeight::semiBold,
+                                                  AppPalette::ink);
         title->setObjectName(QStringLiteral("previewItemTitleLabel"));
         column->addWidget(title);
         QLabel *facts = OfficeFonts::wrappedLabel(
-            ChecklistTemplateEditing::previewLine(item, withFailureRules), 12, QFont::Normal,
-            OfficePalette::slate);
+            ChecklistTemplateEditing::previewLine(item, withFailureRules), AppType::caption,
+            AppWeight::regular, AppPalette::slate);
         facts->setObjectName(QStringLiteral("previewItemLineLabel"));
         column->addWidget(facts);
         rows->addWidget(row);

@@ -52,7 +52,7 @@ public:
         setCursor(Qt::OpenHandCursor);
         setFont(MaterialIcons::font(22));
         setText(QStringLiteral("drag_indicator"));
-        setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::grey)));
+        setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::grey)));
     }
 
 protected:
@@ -99,13 +99,12 @@ QWidget *editorCompactSwitch(const QString &label, const char *name, bool value,
     pill->setStyleSheet(
         QStringLiteral("#compactSwitch { border: 1px solid %1; border-radius: 14px; "
                        "background: %2; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::white)));
+            .arg(AppPalette::css(AppPalette::borderBlue), AppPalette::css(AppPalette::white)));
     auto *row = new QHBoxLayout(pill);
-    row->setContentsMargins(10, 2, 6, 2);
+    row->setContentsMargins(10, AppSpacing::xxs, 6, AppSpacing::xxs);
     row->setSpacing(6);
-    QLabel *text = OfficeDetailParts::text(label, 12, QFont::DemiBold,
-                                           active ? OfficePalette::ink : OfficePalette::grey);
+    QLabel *text = OfficeDetailParts::text(label, AppType::caption, AppWeight::semiBold,
+                                           active ? AppPalette::ink : AppPalette::grey);
     text->setWordWrap(false);
     row->addWidget(text);
     auto *toggle = new QCheckBox;
@@ -143,10 +142,9 @@ OfficeChecklistTemplateEditorScreen::OfficeChecklistTemplateEditorScreen(QString
     auto *body = new QWidget;
     m_bodyLayout = new QVBoxLayout(body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 72);
-    m_bodyLayout->setSpacing(16);
-    m_addButton
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
-                          QStringLiteral("Add custom item"));
+    m_bodyLayout->setSpacing(AppSpacing::lg);
+    m_addButton = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white),
+                                  QStringLiteral("Add custom item"));
     m_addButton->setObjectName(QStringLiteral("addCustomItemButton"));
     m_addButton->setAccessibleName(QStringLiteral("Add custom item"));
     m_addButton->hide();
@@ -193,7 +191,7 @@ QList<QWidget *> OfficeChecklistTemplateEditorScreen::_headerActions(
 {
     const bool enabled = t.has_value() && !m_saving;
     auto *preview = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("visibility"), 18, OfficePalette::brandBlue),
+        MaterialIcons::icon(QStringLiteral("visibility"), 18, AppPalette::brandBlue),
         QStringLiteral("Preview"));
     preview->setObjectName(QStringLiteral("previewButton"));
     preview->setProperty("variant", QStringLiteral("outlined"));
@@ -201,7 +199,7 @@ QList<QWidget *> OfficeChecklistTemplateEditorScreen::_headerActions(
     connect(preview, &QPushButton::clicked, this,
             &OfficeChecklistTemplateEditorScreen::_showPreview);
     auto *reset = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("restart_alt"), 18, OfficePalette::brandBlue),
+        MaterialIcons::icon(QStringLiteral("restart_alt"), 18, AppPalette::brandBlue),
         QStringLiteral("Reset to default"));
     reset->setObjectName(QStringLiteral("resetButton"));
     reset->setProperty("variant", QStringLiteral("outlined"));
@@ -213,11 +211,11 @@ QList<QWidget *> OfficeChecklistTemplateEditorScreen::_headerActions(
     save->setObjectName(QStringLiteral("saveButton"));
     save->setEnabled(enabled);
     if (m_saving) {
-        auto *spinner = new ProgressSpinner(16, 2, OfficePalette::grey, save);
+        auto *spinner = new ProgressSpinner(16, 2, AppPalette::grey, save);
         spinner->move(14, compact ? 10 : 16);
         save->setText(QStringLiteral("     Save"));
     } else {
-        save->setIcon(MaterialIcons::icon(QStringLiteral("save"), 18, OfficePalette::white));
+        save->setIcon(MaterialIcons::icon(QStringLiteral("save"), 18, AppPalette::white));
     }
     connect(save, &QPushButton::clicked, this,
             [this] { platform::runDetached(_save(), QStringLiteral("save checklist template")); });
@@ -278,7 +276,7 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateDetailsSection()
     const bool compact = !OfficeShellScope::useDesktopChrome(this);
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 4);
+    column->setContentsMargins(0, 0, 0, AppSpacing::xs);
     column->setSpacing(0);
     column->addWidget(officeChecklistTemplatesFactRow(QStringLiteral("Vehicle type"),
                                                       VehicleTypeX::label(m_template->vehicleType),
@@ -351,14 +349,14 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
     content->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = OfficeDetailParts::text(
-        item.title, 14, QFont::DemiBold, item.enabled ? OfficePalette::ink : OfficePalette::grey);
+    texts->setSpacing(AppSpacing::xxs);
+    QLabel *title = OfficeDetailParts::text(item.title, AppType::body, AppWeight::semiBold,
+                                            item.enabled ? AppPalette::ink : AppPalette::grey);
     title->setObjectName(QStringLiteral("itemTitleLabel"));
     texts->addWidget(title);
     if (!item.description.isEmpty()) {
-        QLabel *description
-            = OfficeDetailParts::text(item.description, 12, QFont::Normal, OfficePalette::slate);
+        QLabel *description = OfficeDetailParts::text(item.description, AppType::caption,
+                                                      AppWeight::regular, AppPalette::slate);
         description->setObjectName(QStringLiteral("itemDescriptionLabel"));
         texts->addWidget(description);
     }
@@ -366,12 +364,12 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
     auto *pillFlow = new FlowLayout(pills, 6, 6, Qt::AlignLeft);
     pillFlow->setContentsMargins(0, 0, 0, 0);
     auto *category = new OfficeChecklistTemplatesChip(
-        ChecklistItemCategoryX::sectionTitle(item.category), OfficePalette::slate);
+        ChecklistItemCategoryX::sectionTitle(item.category), AppPalette::slate);
     category->setObjectName(QStringLiteral("itemCategoryChip"));
     pillFlow->addWidget(category);
     if (item.isCustom) {
         auto *custom
-            = new OfficeChecklistTemplatesChip(QStringLiteral("Custom"), OfficePalette::slate);
+            = new OfficeChecklistTemplatesChip(QStringLiteral("Custom"), AppPalette::slate);
         custom->setObjectName(QStringLiteral("itemCustomChip"));
         pillFlow->addWidget(custom);
     }
@@ -380,8 +378,7 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
     if (item.isCustom) {
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("deleteItemButton"));
-        remove->setIcon(
-            MaterialIcons::icon(QStringLiteral("delete_outline"), 20, OfficePalette::red));
+        remove->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), 20, AppPalette::red));
         remove->setToolTip(QStringLiteral("Delete custom item"));
         remove->setAccessibleName(QStringLiteral("Delete custom item"));
         remove->setAutoRaise(true);

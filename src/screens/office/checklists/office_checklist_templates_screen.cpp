@@ -76,7 +76,7 @@ OfficeChecklistTemplatesScreen::OfficeChecklistTemplatesScreen(Options options, 
     if (!m_dialogs)
         m_dialogs = &m_ownDialogs;
     auto *create
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
+        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white),
                           QStringLiteral("Create"));
     create->setObjectName(QStringLiteral("checklist_templates_create"));
     create->setAccessibleName(QStringLiteral("Create checklist template"));
@@ -182,7 +182,7 @@ OfficeChecklistTemplatesScreen::_templateTableRow(const CompanyChecklistTemplate
 {
     auto *name = new OfficeTableTextCell(checklist.name);
     name->setObjectName(QStringLiteral("templateNameLabel"));
-    name->setFont(OfficeFonts::font(14, QFont::DemiBold));
+    name->setFont(OfficeFonts::font(AppType::body, AppWeight::semiBold));
     auto *type = new OfficeTableTextCell(VehicleTypeX::label(checklist.vehicleType));
     type->setObjectName(QStringLiteral("templateTypeLabel"));
     auto *version = new OfficeTableTextCell(QStringLiteral("v%1").arg(checklist.version));

@@ -38,7 +38,8 @@ Q_LOGGING_CATEGORY(lcOfficeCheckDetail, "plimsorra.office.check_detail")
 
 namespace office_check_detail_screen_detail {
 
-QLabel *checkDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *checkDetailText(const QString &text, int size, AppWeight::Weight weight,
+                        const QColor &color)
 {
     return OfficeDetailParts::text(text, size, weight, color);
 }
@@ -54,10 +55,10 @@ QLabel *checkDetailPill(const QString &objectName, const QString &text, const QC
     auto *pill = new QLabel(text);
     pill->setTextFormat(Qt::PlainText);
     pill->setObjectName(objectName);
-    pill->setFont(OfficeFonts::font(11, QFont::Bold));
+    pill->setFont(OfficeFonts::font(11, AppWeight::bold));
     pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px;"
                                        " padding: 2px 8px; }")
-                            .arg(OfficePalette::css(tone), OfficePalette::css(ground)));
+                            .arg(AppPalette::css(tone), AppPalette::css(ground)));
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return pill;
 }
@@ -72,15 +73,15 @@ QWidget *checkDetailSection(const QString &objectName, const QString &icon, cons
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     if (!icon.isEmpty())
-        header->addWidget(MaterialIcons::label(icon, 20, OfficePalette::brandBlue), 0,
-                          Qt::AlignTop);
+        header->addWidget(MaterialIcons::label(icon, 20, AppPalette::brandBlue), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    QLabel *heading = checkDetailText(title, 15, QFont::Bold, OfficePalette::ink);
+    titles->setSpacing(AppSpacing::xxs);
+    QLabel *heading = checkDetailText(title, 15, AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("sectionTitle"));
     titles->addWidget(heading);
     if (!subtitle.isEmpty()) {
-        QLabel *sub = checkDetailText(subtitle, 12, QFont::Normal, OfficePalette::slate);
+        QLabel *sub
+            = checkDetailText(subtitle, AppType::caption, AppWeight::regular, AppPalette::slate);
         sub->setObjectName(QStringLiteral("sectionSubtitle"));
         titles->addWidget(sub);
     }
@@ -107,11 +108,14 @@ QWidget *checkDetailFacts(const QList<std::pair<QString, QString>> &rows, int la
         row->setProperty("factValue", rows[i].second);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 7, 0, 7);
-        QLabel *name = checkDetailText(rows[i].first, 12, QFont::DemiBold, OfficePalette::slate);
+        QLabel *name = checkDetailText(rows[i].first, AppType::caption, AppWeight::semiBold,
+                                       AppPalette::slate);
         name->setObjectName(QStringLiteral("factLabel"));
         name->setFixedWidth(labelWidth);
         line->addWidget(name, 0, Qt::AlignTop);
-        line->addWidget(checkDetailText(rows[i].second, 13, QFont::Normal, OfficePalette::ink), 1);
+        line->addWidget(
+            checkDetailText(rows[i].second, AppType::label, AppWeight::regular, AppPalette::ink),
+            1);
         column->addWidget(row);
         if (i + 1 < rows.size())
             column->addWidget(checkDetailRule());
@@ -124,9 +128,9 @@ QWidget *checkDetailEmpty(const QString &objectName, const QString &message)
     auto *holder = new QWidget;
     holder->setObjectName(objectName);
     auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->addWidget(MaterialIcons::label(QStringLiteral("info"), 18, OfficePalette::grey));
-    QLabel *text = checkDetailText(message, 13, QFont::Normal, OfficePalette::slate);
+    row->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
+    row->addWidget(MaterialIcons::label(QStringLiteral("info"), 18, AppPalette::grey));
+    QLabel *text = checkDetailText(message, AppType::label, AppWeight::regular, AppPalette::slate);
     text->setObjectName(QStringLiteral("emptyMessage"));
     row->addWidget(text, 1);
     return holder;
@@ -138,10 +142,11 @@ QWidget *checkDetailKpi(const QString &objectName, const QString &icon, int valu
     auto *inner = new QWidget;
     auto *column = OfficeLayouts::column(inner, 4);
     column->addWidget(MaterialIcons::label(icon, 22, accent));
-    QLabel *number = checkDetailText(QString::number(value), 24, QFont::Bold, accent);
+    QLabel *number = checkDetailText(QString::number(value), 24, AppWeight::bold, accent);
     number->setObjectName(QStringLiteral("kpiValue"));
     column->addWidget(number);
-    column->addWidget(checkDetailText(label, 12, QFont::Normal, OfficePalette::slate));
+    column->addWidget(
+        checkDetailText(label, AppType::caption, AppWeight::regular, AppPalette::slate));
     auto *card = new OfficeDashboardSurfaceCard(inner);
     card->setObjectName(objectName);
     return card;
@@ -258,11 +263,11 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
     page->setObjectName(QStringLiteral("checkDetailContent"));
     auto *column = OfficeLayouts::column(page, 12);
 
-    OfficePremiumPageHeader::Options header;
+    OfficePageHeader::Options header;
     header.title = check.vehicle.registration;
     header.subtitle = QStringLiteral("Submitted ") + SubmittedCheckKindX::label(kind).toLower();
     header.actions = {new CheckStatusBadge(check.status)};
-    column->addWidget(new OfficePremiumPageHeader(std::move(header)));
+    column->addWidget(new OfficePageHeader(std::move(header)));
 
     int passing = 0;
     int failing = 0;
@@ -270,21 +275,21 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
         ++(ChecklistItemStatusX::isFailure(item.status) ? failing : passing);
     if (full) {
         auto *strip = new QHBoxLayout;
-        strip->setSpacing(8);
+        strip->setSpacing(AppSpacing::sm);
         strip->addWidget(ocdsd::checkDetailKpi(QStringLiteral("itemsCheckedTile"),
                                                QStringLiteral("checklist"), int(check.items.size()),
                                                QStringLiteral("Items checked"),
-                                               QColor::fromRgba(CheckColours::blue)),
+                                               QColor::fromRgba(AppPaletteArgb::brandBlue)),
                          1);
         strip->addWidget(ocdsd::checkDetailKpi(
                              QStringLiteral("passingTile"), QStringLiteral("check_circle"), passing,
-                             QStringLiteral("OK / N/A"), QColor::fromRgba(CheckColours::green)),
+                             QStringLiteral("OK / N/A"), QColor::fromRgba(AppPaletteArgb::green)),
                          1);
         strip->addWidget(ocdsd::checkDetailKpi(QStringLiteral("defectsTile"),
                                                QStringLiteral("report_problem"), failing,
                                                QStringLiteral("Defects"),
-                                               failing > 0 ? QColor::fromRgba(CheckColours::red)
-                                                           : OfficePalette::grey),
+                                               failing > 0 ? QColor::fromRgba(AppPaletteArgb::red)
+                                                           : AppPalette::grey),
                          1);
         column->addLayout(strip);
     }
@@ -342,14 +347,14 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
     QBoxLayout *pairLayout = desktop ? static_cast<QBoxLayout *>(new QHBoxLayout(pair))
                                      : static_cast<QBoxLayout *>(new QVBoxLayout(pair));
     pairLayout->setContentsMargins(0, 0, 0, 0);
-    pairLayout->setSpacing(12);
+    pairLayout->setSpacing(AppSpacing::md);
     pairLayout->addWidget(details, 1, Qt::AlignTop);
     pairLayout->addWidget(operational, 1, Qt::AlignTop);
     column->addWidget(pair);
 
     if (full) {
         QLabel *resultsHeading = ocdsd::checkDetailText(QStringLiteral("Checklist Results"), 17,
-                                                        QFont::Bold, OfficePalette::ink);
+                                                        AppWeight::bold, AppPalette::ink);
         resultsHeading->setObjectName(QStringLiteral("checklistResultsHeading"));
         column->addWidget(resultsHeading);
         QStringList sections;
@@ -372,32 +377,32 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
                 row->setObjectName(QStringLiteral("checklistResultRow"));
                 row->setAttribute(Qt::WA_StyledBackground);
                 if (fails)
-                    row->setStyleSheet(QStringLiteral("#checklistResultRow { background: %1;"
-                                                      " border-radius: 8px; }")
-                                           .arg(OfficePalette::css(OfficePalette::withOpacity(
-                                               OfficePalette::red, 0.04))));
+                    row->setStyleSheet(
+                        QStringLiteral("#checklistResultRow { background: %1;"
+                                       " border-radius: 8px; }")
+                            .arg(AppPalette::css(AppPalette::withOpacity(AppPalette::red, 0.04))));
                 auto *line = new QHBoxLayout(row);
-                line->setContentsMargins(0, 4, 8, 4);
+                line->setContentsMargins(0, AppSpacing::xs, AppSpacing::sm, AppSpacing::xs);
                 auto *bar = new QFrame;
                 bar->setFixedWidth(4);
-                bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                                       .arg(OfficePalette::css(fails ? OfficePalette::red
-                                                                     : OfficePalette::green)));
+                bar->setStyleSheet(
+                    QStringLiteral("background: %1; border-radius: 2px;")
+                        .arg(AppPalette::css(fails ? AppPalette::red : AppPalette::green)));
                 line->addWidget(bar);
                 auto *texts = new QVBoxLayout;
-                texts->addWidget(
-                    ocdsd::checkDetailText(item.title, 13, QFont::DemiBold, OfficePalette::ink));
+                texts->addWidget(ocdsd::checkDetailText(item.title, AppType::label,
+                                                        AppWeight::semiBold, AppPalette::ink));
                 const QString notes = item.defectNotes.trimmed();
                 if (!notes.isEmpty()) {
-                    QLabel *box
-                        = ocdsd::checkDetailText(notes, 12, QFont::Normal, OfficePalette::ink);
+                    QLabel *box = ocdsd::checkDetailText(notes, AppType::caption,
+                                                         AppWeight::regular, AppPalette::ink);
                     box->setObjectName(QStringLiteral("itemNotesBox"));
                     box->setStyleSheet(
                         QStringLiteral("QLabel { color: %1; background: white; border:"
                                        " 1px solid %2; border-radius: 6px; padding:"
                                        " 6px; }")
-                            .arg(OfficePalette::css(OfficePalette::ink),
-                                 OfficePalette::css(OfficePalette::borderBlue)));
+                            .arg(AppPalette::css(AppPalette::ink),
+                                 AppPalette::css(AppPalette::borderBlue)));
                     texts->addWidget(box);
                 }
                 line->addLayout(texts, 1);
@@ -412,11 +417,11 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
             QLabel *badge = sectionFailing > 0
                 ? ocdsd::checkDetailPill(
                     QStringLiteral("sectionCountBadge"),
-                    QString::number(sectionFailing) + QStringLiteral(" defect"), OfficePalette::red,
-                    OfficePalette::withOpacity(OfficePalette::red, 0.1))
+                    QString::number(sectionFailing) + QStringLiteral(" defect"), AppPalette::red,
+                    AppPalette::withOpacity(AppPalette::red, 0.1))
                 : ocdsd::checkDetailPill(QStringLiteral("sectionCountBadge"),
                                          QString::number(sectionItems) + QStringLiteral(" items"),
-                                         OfficePalette::slate, OfficePalette::paleBlue);
+                                         AppPalette::slate, AppPalette::paleBlue);
             column->addWidget(ocdsd::checkDetailSection(
                 QStringLiteral("checklistSectionCard"),
                 ChecklistPresentation::iconLigature(checklistSectionIcon(section)), section, {},
@@ -441,26 +446,27 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
                     QStringLiteral("QPushButton { background: white; border: 1px solid"
                                    " %1; border-radius: 10px; min-height: 56px;"
                                    " text-align: left; padding: 0; }")
-                        .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                        .arg(AppPalette::css(AppPalette::borderBlue)));
                 auto *line = new QHBoxLayout(tile);
-                line->setContentsMargins(12, 8, 12, 8);
+                line->setContentsMargins(AppSpacing::md, AppSpacing::sm, AppSpacing::md,
+                                         AppSpacing::sm);
                 line->addWidget(
-                    MaterialIcons::label(QStringLiteral("warning"), 20, OfficePalette::amber));
+                    MaterialIcons::label(QStringLiteral("warning"), 20, AppPalette::amber));
                 auto *texts = new QVBoxLayout;
-                QLabel *title = ocdsd::checkDetailText(defect.description, 13, QFont::DemiBold,
-                                                       OfficePalette::ink);
+                QLabel *title = ocdsd::checkDetailText(defect.description, AppType::label,
+                                                       AppWeight::semiBold, AppPalette::ink);
                 title->setAttribute(Qt::WA_TransparentForMouseEvents);
                 texts->addWidget(title);
                 QLabel *state = ocdsd::checkDetailText(
                     DefectFormatters::statusLabel(defect.status) + QStringLiteral(" · ")
                         + DefectFormatters::severityLabel(defect.severity),
-                    12, QFont::Normal, OfficePalette::slate);
+                    AppType::caption, AppWeight::regular, AppPalette::slate);
                 state->setObjectName(QStringLiteral("linkedDefectState"));
                 state->setAttribute(Qt::WA_TransparentForMouseEvents);
                 texts->addWidget(state);
                 line->addLayout(texts, 1);
-                line->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 20,
-                                                     OfficePalette::slate));
+                line->addWidget(
+                    MaterialIcons::label(QStringLiteral("chevron_right"), 20, AppPalette::slate));
                 const QString id = defect.id;
                 connect(tile, &QPushButton::clicked, this,
                         [id] { OfficeNavigation::go(AppRoutes::officeDefect(id)); });
@@ -487,14 +493,15 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
                 auto *tile = new QWidget;
                 tile->setObjectName(QStringLiteral("defectEvidenceTile"));
                 auto *texts = new QVBoxLayout(tile);
-                texts->setContentsMargins(0, 4, 0, 4);
-                texts->addWidget(
-                    ocdsd::checkDetailText(item.title, 13, QFont::DemiBold, OfficePalette::ink));
+                texts->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
+                texts->addWidget(ocdsd::checkDetailText(item.title, AppType::label,
+                                                        AppWeight::semiBold, AppPalette::ink));
                 const QString notes = item.defectNotes.trimmed();
                 QLabel *note = notes.isEmpty()
-                    ? ocdsd::checkDetailText(QStringLiteral("No defect notes provided."), 12,
-                                             QFont::Normal, OfficePalette::grey)
-                    : ocdsd::checkDetailText(notes, 12, QFont::Normal, OfficePalette::ink);
+                    ? ocdsd::checkDetailText(QStringLiteral("No defect notes provided."),
+                                             AppType::caption, AppWeight::regular, AppPalette::grey)
+                    : ocdsd::checkDetailText(notes, AppType::caption, AppWeight::regular,
+                                             AppPalette::ink);
                 note->setObjectName(QStringLiteral("evidenceNotes"));
                 texts->addWidget(note);
                 tiles->addWidget(tile);
@@ -534,8 +541,7 @@ QWidget *OfficeCheckDetailScreen::buildNoteSection(const WalkaroundCheck &check)
     auto *content = new QWidget;
     auto *column = OfficeLayouts::column(content, 8);
     auto *label = new QLabel(QStringLiteral("Office note"));
-    label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
     column->addWidget(label);
     auto *note = new QPlainTextEdit(check.officeNote.value_or(QString()));
     note->setObjectName(QStringLiteral("officeNoteEdit"));

@@ -46,7 +46,7 @@ QToolButton *checksToolButton(const QString &objectName, const QString &icon,
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(MaterialIcons::icon(icon, 22, OfficePalette::ink));
+    button->setIcon(MaterialIcons::icon(icon, 22, AppPalette::ink));
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent;"
                                          " min-width: 36px; min-height: 36px; }"
                                          " QToolButton::menu-indicator { image: none; }"));
@@ -61,7 +61,7 @@ const QList<PlimsorraDownloadWindow> &checksWindows()
     return windows;
 }
 
-QLabel *checksRowText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *checksRowText(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -172,15 +172,15 @@ QVariant OfficeChecksTableModel::data(const QModelIndex &index, int role) const
                                           : data(index, Qt::DisplayRole);
     case Qt::BackgroundRole:
         if (check.status == WalkaroundCheckStatus::defectReported)
-            return OfficePalette::withOpacity(QColor::fromRgba(CheckColours::amber), 0.08);
+            return AppPalette::withOpacity(QColor::fromRgba(AppPaletteArgb::amber), 0.08);
         if (check.status == WalkaroundCheckStatus::draft)
-            return OfficePalette::withOpacity(OfficePalette::slate, 0.06);
+            return AppPalette::withOpacity(AppPalette::slate, 0.06);
         return {};
     case Qt::FontRole:
-        return column == Column::vehicle ? OfficeFonts::font(13, QFont::Bold)
+        return column == Column::vehicle ? OfficeFonts::font(AppType::label, AppWeight::bold)
                                          : OfficeFonts::font(13);
     case Qt::ForegroundRole:
-        return OfficePalette::ink;
+        return AppPalette::ink;
     case badgeRole:
         if (column == Column::status)
             return int(check.status);
@@ -214,13 +214,13 @@ void OfficeCheckCellDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::Antialiasing);
     if (badge.toInt() < 0) {
         painter->setFont(MaterialIcons::font(22));
-        painter->setPen(OfficePalette::actionBlue);
+        painter->setPen(AppPalette::actionBlue);
         painter->drawText(option.rect, Qt::AlignCenter, QStringLiteral("download"));
         painter->restore();
         return;
     }
     const CheckBadgeStyle style = CheckBadgeStyles::of(WalkaroundCheckStatus(badge.toInt()));
-    const QFont font = OfficeFonts::font(11, QFont::Bold);
+    const QFont font = OfficeFonts::font(11, AppWeight::bold);
     const QFontMetrics metrics(font);
     const int height = metrics.height() + 8;
     const int width
@@ -362,9 +362,9 @@ QWidget *OfficeChecksList::buildCheckRow(int row)
     holder->setAccessibleName(check.vehicle.registration);
     auto *line = OfficeLayouts::row(holder, 8);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *registration
-        = ocsd::checksRowText(check.vehicle.registration, 14, QFont::Bold, OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    QLabel *registration = ocsd::checksRowText(check.vehicle.registration, AppType::body,
+                                               AppWeight::bold, AppPalette::ink);
     registration->setObjectName(QStringLiteral("checkRowRegistration"));
     texts->addWidget(registration);
     const platform::DateTime shownAt = OfficeChecksRules::shownTime(check);
@@ -373,7 +373,8 @@ QWidget *OfficeChecksList::buildCheckRow(int row)
         + OfficeChecksRules::readingSuffix(check, kind);
     if (!m_options.kind)
         facts = SubmittedCheckKindX::label(kind) + QStringLiteral(" · ") + facts;
-    QLabel *factsLabel = ocsd::checksRowText(facts, 12, QFont::Normal, OfficePalette::slate);
+    QLabel *factsLabel
+        = ocsd::checksRowText(facts, AppType::caption, AppWeight::regular, AppPalette::slate);
     factsLabel->setObjectName(QStringLiteral("checkRowFacts"));
     texts->addWidget(factsLabel);
     line->addLayout(texts, 1);
@@ -382,7 +383,7 @@ QWidget *OfficeChecksList::buildCheckRow(int row)
                                                        QStringLiteral("download"),
                                                        QStringLiteral("Download plimsorra"));
         download->setIcon(
-            MaterialIcons::icon(QStringLiteral("download"), 22, OfficePalette::actionBlue));
+            MaterialIcons::icon(QStringLiteral("download"), 22, AppPalette::actionBlue));
         connect(download, &QToolButton::clicked, this,
                 [this, check] { Q_EMIT downloadOneRequested(check); });
         line->addWidget(download, 0, Qt::AlignVCenter);
@@ -420,9 +421,8 @@ QWidget *OfficeChecksList::buildTable()
                        " QTableView::item:selected { background: %2; color: %3; }"
                        " QHeaderView::section { background: white; color: %4; font-weight: 700;"
                        " border: none; border-bottom: 1px solid %1; padding: 8px; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::paleBlue),
-                 OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::slate)));
+            .arg(AppPalette::css(AppPalette::borderBlue), AppPalette::css(AppPalette::paleBlue),
+                 AppPalette::css(AppPalette::ink), AppPalette::css(AppPalette::slate)));
     m_table = table;
     column->addWidget(table, 1);
     return new OfficeDashboardSurfaceCard(inner, QMargins(12, 8, 12, 12));

@@ -156,14 +156,14 @@ void OfficeSendNotificationScreen::showPhase(Phase phase)
                                              .arg(m_company ? m_company->name : QString())));
         m_bodyLayout->addWidget(formCard());
         const bool onBrand = OfficeShellScope::useOnBrandChrome(this);
-        const QColor backColor = onBrand ? OfficePalette::white : OfficePalette::brandBlue;
+        const QColor backColor = onBrand ? AppPalette::white : AppPalette::brandBlue;
         auto *back
             = new QPushButton(MaterialIcons::icon(QStringLiteral("arrow_back"), 18, backColor),
                               QStringLiteral("Back"));
         back->setObjectName(QStringLiteral("backButton"));
         back->setProperty("variant", QStringLiteral("text"));
         back->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; }").arg(OfficePalette::css(backColor)));
+            QStringLiteral("QPushButton { color: %1; }").arg(AppPalette::css(backColor)));
         connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
         auto *backRow = new QHBoxLayout;
         backRow->addWidget(back);
@@ -188,15 +188,16 @@ QWidget *OfficeSendNotificationScreen::recipientSummary()
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setFont(MaterialIcons::font(22));
-    tile->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; }")
-                            .arg(OfficePalette::css(OfficePalette::brandBlue),
-                                 OfficePalette::css(OfficePalette::paleBlue)));
+    tile->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; }")
+            .arg(AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::paleBlue)));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(OfficeDetailParts::text(QStringLiteral("All drivers"), 15, QFont::Bold,
-                                             OfficePalette::ink));
-    m_recipientLine = OfficeDetailParts::text(QString(), 13, QFont::Normal, OfficePalette::slate);
+    texts->setSpacing(AppSpacing::xxs);
+    texts->addWidget(OfficeDetailParts::text(QStringLiteral("All drivers"), 15, AppWeight::bold,
+                                             AppPalette::ink));
+    m_recipientLine
+        = OfficeDetailParts::text(QString(), AppType::label, AppWeight::regular, AppPalette::slate);
     m_recipientLine->setObjectName(QStringLiteral("recipientLineLabel"));
     texts->addWidget(m_recipientLine);
     texts->addStretch(1);
@@ -208,16 +209,17 @@ QWidget *OfficeSendNotificationScreen::formCard()
 {
     auto *messageColumn = new QWidget;
     auto *messageLayout = OfficeLayouts::column(messageColumn, 4);
-    QLabel *label = OfficeDetailParts::text(QStringLiteral("Message"), 12, QFont::DemiBold,
-                                            OfficePalette::slate);
+    QLabel *label = OfficeDetailParts::text(QStringLiteral("Message"), AppType::caption,
+                                            AppWeight::semiBold, AppPalette::slate);
     label->setBuddy(m_message);
     messageLayout->addWidget(label);
     messageLayout->addWidget(m_message);
     m_messageProblemLabel
-        = OfficeDetailParts::text(QString(), 12, QFont::Normal, OfficePalette::red);
+        = OfficeDetailParts::text(QString(), AppType::caption, AppWeight::regular, AppPalette::red);
     m_messageProblemLabel->setObjectName(QStringLiteral("messageProblemLabel"));
     messageLayout->addWidget(m_messageProblemLabel);
-    m_counter = OfficeDetailParts::text(QString(), 12, QFont::Normal, OfficePalette::slate);
+    m_counter = OfficeDetailParts::text(QString(), AppType::caption, AppWeight::regular,
+                                        AppPalette::slate);
     m_counter->setObjectName(QStringLiteral("messageCounterLabel"));
     m_counter->setAlignment(Qt::AlignRight);
     messageLayout->addWidget(m_counter);
@@ -230,9 +232,11 @@ QWidget *OfficeSendNotificationScreen::formCard()
     auto *pair = new OfficeSplit({recipientSummary(), messageColumn}, split);
     pair->setObjectName(QStringLiteral("broadcastFormColumns"));
 
-    m_errorLabel = OfficeDetailParts::text(QString(), 13, QFont::Normal, OfficePalette::red);
+    m_errorLabel
+        = OfficeDetailParts::text(QString(), AppType::label, AppWeight::regular, AppPalette::red);
     m_errorLabel->setObjectName(QStringLiteral("sendErrorLabel"));
-    m_successLabel = OfficeDetailParts::text(QString(), 13, QFont::DemiBold, OfficePalette::green);
+    m_successLabel = OfficeDetailParts::text(QString(), AppType::label, AppWeight::semiBold,
+                                             AppPalette::green);
     m_successLabel->setObjectName(QStringLiteral("sendSuccessLabel"));
     m_sendButton = new OfficeBusyButton(QStringLiteral("Send"), QStringLiteral("send"),
                                         OfficeBusyButton::Variant::filled);

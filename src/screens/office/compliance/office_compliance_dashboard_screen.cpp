@@ -77,12 +77,12 @@ OfficeComplianceDashboardScreen::OfficeComplianceDashboardScreen(Options options
     });
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 20, OfficePalette::brandBlue));
+    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 20, AppPalette::brandBlue));
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAccessibleName(QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, &OfficeComplianceDashboardScreen::_reload);
     auto *settings = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("settings"), 18, OfficePalette::brandBlue),
+        MaterialIcons::icon(QStringLiteral("settings"), 18, AppPalette::brandBlue),
         QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setProperty("variant", QStringLiteral("text"));
@@ -236,16 +236,16 @@ QWidget *OfficeComplianceDashboardScreen::overviewPanel(const ComplianceData &da
 {
     const ComplianceDashboardOverview &overview = data.overview;
     auto *heading = new QLabel(QStringLiteral("Company compliance score"));
-    OfficeFonts::apply(heading, 16, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     auto *scoreLine = new QWidget;
     auto *scoreLayout = OfficeLayouts::row(scoreLine);
     auto *figure = new QLabel(QString::number(std::llround(overview.overallScore)));
     figure->setObjectName(QStringLiteral("complianceScoreFigure"));
-    OfficeFonts::apply(figure, 32, QFont::Bold,
+    OfficeFonts::apply(figure, 32, AppWeight::bold,
                        QColor::fromRgba(ScoreRules::bandColor(overview.band)));
     auto *band = new QLabel(QStringLiteral("/ 100 — ") + ScoreRules::bandLabel(overview.band));
     band->setObjectName(QStringLiteral("complianceBandText"));
-    OfficeFonts::apply(band, 15, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(band, 15, AppWeight::semiBold, AppPalette::slate);
     scoreLayout->addWidget(figure);
     scoreLayout->addWidget(band);
     scoreLayout->addWidget(new OfficeComplianceBandChip(overview.band));
@@ -291,10 +291,10 @@ QWidget *OfficeComplianceDashboardScreen::categoryPanel(const ComplianceData &da
     if (!score)
         return complianceScoreNotice(QStringLiteral("block"), ScoreRules::notIncludedText(key),
                                      QStringLiteral("categoryNotIncludedCard"));
-    auto *explanation
-        = OfficeFonts::wrappedLabel(score->explanation, 13, QFont::Normal, OfficePalette::slate);
+    auto *explanation = OfficeFonts::wrappedLabel(score->explanation, AppType::label,
+                                                  AppWeight::regular, AppPalette::slate);
     explanation->setObjectName(QStringLiteral("categoryExplanation"));
-    explanation->setContentsMargins(16, 8, 16, 12);
+    explanation->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::lg, AppSpacing::md);
     return officeComplianceSection(
         ScoreRules::categoryLabel(key),
         complianceScoreStack({officeComplianceFactRow(QStringLiteral("Score"),
@@ -318,7 +318,7 @@ QWidget *OfficeComplianceDashboardScreen::riskList(const ComplianceData &data)
         auto *menuButton = new QToolButton;
         menuButton->setObjectName(QStringLiteral("riskMenuButton"));
         menuButton->setIcon(
-            MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+            MaterialIcons::icon(QStringLiteral("more_vert"), 20, AppPalette::slate));
         menuButton->setAccessibleName(QStringLiteral("Actions for ") + risk.title);
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(menuButton);
@@ -377,7 +377,7 @@ QWidget *OfficeComplianceDashboardScreen::trendList(const ComplianceData &data)
                                   {officeComplianceText(ScoreRules::trendPeriodText(point)),
                                    officeComplianceText(ScoreRules::percentText(point.score)),
                                    officeRecordCell(MaterialIcons::label(
-                                       QStringLiteral("trending_up"), 18, OfficePalette::green))},
+                                       QStringLiteral("trending_up"), 18, AppPalette::green))},
                                   false);
         row->setObjectName(QStringLiteral("trendRow"));
         rows.append(row);

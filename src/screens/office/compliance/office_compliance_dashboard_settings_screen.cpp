@@ -28,7 +28,7 @@ OfficeComplianceDashboardSettingsScreen::OfficeComplianceDashboardSettingsScreen
     // Closer under the compact layout of a phone-sized window.
     auto *layout = OfficeLayouts::column(body, desktop ? 16 : 12);
     auto *back = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue),
+        MaterialIcons::icon(QStringLiteral("arrow_back"), 18, AppPalette::brandBlue),
         QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("backButton"));
     back->setProperty("variant", QStringLiteral("text"));

@@ -80,14 +80,14 @@ OfficeDriverComplianceDashboardScreen::OfficeDriverComplianceDashboardScreen(QWi
         QStringLiteral("Driver compliance"),
         QStringLiteral("Licence, training and compliance records."), false);
     auto *types = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("category"), 18, OfficePalette::brandBlue),
+        MaterialIcons::icon(QStringLiteral("category"), 18, AppPalette::brandBlue),
         QStringLiteral("Types"));
     types->setObjectName(QStringLiteral("typesButton"));
     types->setProperty("variant", QStringLiteral("text"));
     connect(types, &QPushButton::clicked, this,
             [] { OfficeNavigation::push(AppRoutes::officeDriverComplianceTypes); });
     auto *calendar = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("calendar_month"), 18, OfficePalette::brandBlue),
+        MaterialIcons::icon(QStringLiteral("calendar_month"), 18, AppPalette::brandBlue),
         QStringLiteral("Calendar"));
     calendar->setObjectName(QStringLiteral("calendarButton"));
     calendar->setProperty("variant", QStringLiteral("text"));
@@ -110,13 +110,13 @@ OfficeDriverComplianceDashboardScreen::OfficeDriverComplianceDashboardScreen(QWi
     m_tilesLayout = OfficeLayouts::column(tiles);
     m_counts = new QLabel;
     m_counts->setObjectName(QStringLiteral("driverCountsLabel"));
-    OfficeFonts::apply(m_counts, 13, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(m_counts, AppType::label, AppWeight::regular, AppPalette::slate);
     // The field outlives every load so typing keeps its place and focus.
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("complianceSearchEdit"));
     m_search->setPlaceholderText(QStringLiteral("Search driver or reference"));
     m_search->setAccessibleName(QStringLiteral("Search driver or reference"));
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, AppPalette::slate),
                         QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { renderRecords(); });
@@ -215,19 +215,19 @@ void OfficeDriverComplianceDashboardScreen::render()
         button->setChecked(selected);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto *inside = new QVBoxLayout(button);
-        inside->setContentsMargins(16, 10, 16, 10);
+        inside->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
         auto *count = new QLabel(QString::number(complianceTileCount(m_data->summary, tile)));
         count->setObjectName(QStringLiteral("complianceTileCount"));
-        OfficeFonts::apply(count, 24, QFont::Bold, color);
+        OfficeFonts::apply(count, 24, AppWeight::bold, color);
         auto *label = new QLabel(RecordRules::filterLabel(tile));
         label->setObjectName(QStringLiteral("complianceTileLabel"));
-        OfficeFonts::apply(label, 13, selected ? QFont::Bold : QFont::Normal,
-                           selected ? color : OfficePalette::slate);
+        OfficeFonts::apply(label, 13, selected ? AppWeight::bold : AppWeight::regular,
+                           selected ? color : AppPalette::slate);
         // Under a styled button a label's palette gives way to the sheets, so the colours are
         // given as sheets too.
-        count->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+        count->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
         label->setStyleSheet(QStringLiteral("color: %1;")
-                                 .arg(OfficePalette::css(selected ? color : OfficePalette::slate)));
+                                 .arg(AppPalette::css(selected ? color : AppPalette::slate)));
         for (QLabel *part : {count, label})
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(count);
@@ -267,17 +267,17 @@ void OfficeDriverComplianceDashboardScreen::renderRecords()
         auto *layout = new QVBoxLayout(empty);
         layout->setAlignment(Qt::AlignHCenter);
         layout->addWidget(
-            MaterialIcons::label(QStringLiteral("verified_user"), 40, OfficePalette::grey), 0,
+            MaterialIcons::label(QStringLiteral("verified_user"), 40, AppPalette::grey), 0,
             Qt::AlignHCenter);
         auto *title = new QLabel(narrowed ? QStringLiteral("No records match this filter")
                                           : QStringLiteral("No compliance records yet"));
         title->setObjectName(QStringLiteral("complianceEmptyTitle"));
-        OfficeFonts::apply(title, 16, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(title, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
         auto *line = new QLabel(
             narrowed ? QStringLiteral(
                 "Try another status, or tap the selected card again to clear the filter.")
                      : QStringLiteral("Licence, training and evidence records will appear here."));
-        OfficeFonts::apply(line, 13, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(line, AppType::label, AppWeight::regular, AppPalette::slate);
         layout->addWidget(title, 0, Qt::AlignHCenter);
         layout->addWidget(line, 0, Qt::AlignHCenter);
         m_recordsLayout->addWidget(new OfficeDashboardSurfaceCard(empty));
@@ -299,7 +299,7 @@ void OfficeDriverComplianceDashboardScreen::renderRecords()
              officeRecordCell(new OfficeComplianceStatusChip(record.status)),
              officeComplianceText(RecordRules::dateOr(record.expiryDate, QStringLiteral("—"))),
              officeRecordCell(
-                 MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey))},
+                 MaterialIcons::label(QStringLiteral("chevron_right"), 20, AppPalette::grey))},
             true);
         row->setObjectName(QStringLiteral("complianceRecordRow"));
         row->setAccessibleName(type + QStringLiteral(", ") + driver);

@@ -32,9 +32,8 @@ OfficeDriverComplianceDriverScreen::OfficeDriverComplianceDriverScreen(QString d
     , m_driverId(std::move(driverId))
 {
     setObjectName(QStringLiteral("officeDriverComplianceDriverScreen"));
-    auto *add
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
-                          QStringLiteral("Add record"));
+    auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white),
+                                QStringLiteral("Add record"));
     add->setObjectName(QStringLiteral("addRecordButton"));
     connect(add, &QPushButton::clicked, this, [this] {
         platform::runDetached(_createRecord(), QStringLiteral("add compliance record"));
@@ -46,7 +45,7 @@ OfficeDriverComplianceDriverScreen::OfficeDriverComplianceDriverScreen(QString d
     m_driverName = new QLabel;
     m_driverName->setObjectName(QStringLiteral("complianceDriverName"));
     m_driverName->setTextFormat(Qt::PlainText);
-    OfficeFonts::apply(m_driverName, 16, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(m_driverName, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     m_driverName->hide();
     OfficeRecordPage::Options frame;
     frame.above = {header, m_driverName};
@@ -127,7 +126,7 @@ QCoro::Task<> OfficeDriverComplianceDriverScreen::_createRecord()
     dialog->setMinimumWidth(420);
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(QStringLiteral("Add compliance record"));
-    OfficeFonts::apply(title, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, 18, AppWeight::bold, AppPalette::ink);
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("Type")));
     auto *typeCombo = new QComboBox;
@@ -225,7 +224,7 @@ void OfficeDriverComplianceDriverScreen::render()
             auto *menuButton = new QToolButton;
             menuButton->setObjectName(QStringLiteral("recordMenuButton"));
             menuButton->setIcon(
-                MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+                MaterialIcons::icon(QStringLiteral("more_vert"), 20, AppPalette::slate));
             menuButton->setAccessibleName(QStringLiteral("Actions for ") + type);
             menuButton->setPopupMode(QToolButton::InstantPopup);
             auto *menu = new QMenu(menuButton);

@@ -39,14 +39,14 @@ QWidget *evidenceTwoLineRow(const QString &title, const QString &line, QWidget *
     auto *row = new QWidget;
     row->setObjectName(name);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
     auto *texts = new QVBoxLayout;
     auto *titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
-    OfficeFonts::apply(titleLabel, 14, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(titleLabel, AppType::body, AppWeight::bold, AppPalette::ink);
     auto *lineLabel = new QLabel(line);
     lineLabel->setObjectName(QStringLiteral("rowLine"));
-    OfficeFonts::apply(lineLabel, 12, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(lineLabel, AppType::caption, AppWeight::regular, AppPalette::slate);
     texts->addWidget(titleLabel);
     texts->addWidget(lineLabel);
     layout->addLayout(texts, 1);
@@ -54,7 +54,7 @@ QWidget *evidenceTwoLineRow(const QString &title, const QString &line, QWidget *
         layout->addWidget(trailing);
     if (divider)
         row->setStyleSheet(QStringLiteral("#%1 { border-bottom: 1px solid %2; }")
-                               .arg(name, OfficePalette::css(OfficePalette::borderBlue)));
+                               .arg(name, AppPalette::css(AppPalette::borderBlue)));
     return row;
 }
 
@@ -209,7 +209,7 @@ void OfficeDriverComplianceEvidenceScreen::renderEvidence()
         const ComplianceEvidence evidence = m_evidence->at(index);
         auto *link = new QToolButton;
         link->setObjectName(QStringLiteral("evidenceLinkButton"));
-        link->setIcon(MaterialIcons::icon(QStringLiteral("link"), 20, OfficePalette::brandBlue));
+        link->setIcon(MaterialIcons::icon(QStringLiteral("link"), 20, AppPalette::brandBlue));
         link->setToolTip(QStringLiteral("Open"));
         link->setAccessibleName(QStringLiteral("Open ") + evidence.originalFilename);
         connect(link, &QToolButton::clicked, this, [this, evidence] {
@@ -233,8 +233,8 @@ void OfficeDriverComplianceEvidenceScreen::renderHistory()
     if (m_history.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("No history yet."));
         none->setObjectName(QStringLiteral("noHistoryLabel"));
-        none->setContentsMargins(16, 12, 16, 12);
-        OfficeFonts::apply(none, 13, QFont::Normal, OfficePalette::grey);
+        none->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+        OfficeFonts::apply(none, AppType::label, AppWeight::regular, AppPalette::grey);
         rows.append(none);
     }
     for (qsizetype index = 0; index < m_history.size(); ++index) {

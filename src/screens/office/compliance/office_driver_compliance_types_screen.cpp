@@ -25,9 +25,8 @@ OfficeDriverComplianceTypesScreen::OfficeDriverComplianceTypesScreen(QWidget *pa
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("officeDriverComplianceTypesScreen"));
-    auto *add
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
-                          QStringLiteral("Add custom type"));
+    auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white),
+                                QStringLiteral("Add custom type"));
     add->setObjectName(QStringLiteral("addTypeButton"));
     connect(add, &QPushButton::clicked, this, [this] {
         platform::runDetached(_showEditor(std::nullopt), QStringLiteral("add compliance type"));
@@ -73,7 +72,7 @@ QCoro::Task<> OfficeDriverComplianceTypesScreen::_showEditor(std::optional<Compl
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(dialog->windowTitle());
     title->setObjectName(QStringLiteral("editorTitle"));
-    OfficeFonts::apply(title, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, 18, AppWeight::bold, AppPalette::ink);
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("Name")));
     auto *name = new QLineEdit(type ? type->name : QString());
@@ -169,7 +168,7 @@ void OfficeDriverComplianceTypesScreen::render()
                 auto *button = new QToolButton;
                 button->setObjectName(QStringLiteral("editTypeButton"));
                 button->setIcon(
-                    MaterialIcons::icon(QStringLiteral("edit"), 20, OfficePalette::brandBlue));
+                    MaterialIcons::icon(QStringLiteral("edit"), 20, AppPalette::brandBlue));
                 button->setToolTip(QStringLiteral("Edit"));
                 button->setAccessibleName(QStringLiteral("Edit ") + type.name);
                 connect(button, &QToolButton::clicked, this, [this, type] {

@@ -26,7 +26,7 @@ namespace office_dashboard_cards_detail {
 const QColor kSlateText(0x1F, 0x29, 0x37);
 const QColor kGreyText(0x6B, 0x72, 0x80);
 
-QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+QLabel *textLabel(const QString &text, int size, AppWeight::Weight weight, const QColor &color,
                   bool wrap = false)
 {
     auto *label = new QLabel(text);
@@ -40,7 +40,7 @@ QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QCo
 // A grey line cut with an ellipsis when its cell is too narrow.
 QLabel *elidedLabel(const QString &text, int size, const QColor &color)
 {
-    QLabel *label = textLabel(text, size, QFont::Normal, color);
+    QLabel *label = textLabel(text, size, AppWeight::regular, color);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setToolTip(platform::ui::plainToolTip(text));
@@ -55,7 +55,7 @@ QWidget *iconBox(const QString &icon, const QColor &color, int size = 36)
     box->setAlignment(Qt::AlignCenter);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                           .arg(OfficePalette::css(OfficePalette::withOpacity(color, 0.12))));
+                           .arg(AppPalette::css(AppPalette::withOpacity(color, 0.12))));
     return box;
 }
 
@@ -74,13 +74,13 @@ QFrame *divider(bool vertical = false)
     if (vertical)
         line->setMinimumHeight(0);
     line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     return line;
 }
 
 QWidget *messageCard(const QString &text)
 {
-    QLabel *label = textLabel(text, 14, QFont::Normal, kGreyText, true);
+    QLabel *label = textLabel(text, AppType::body, AppWeight::regular, kGreyText, true);
     auto *card = new OfficeDashboardSurfaceCard(label);
     card->setObjectName(QStringLiteral("liveBoardMessage"));
     card->setAccessibleName(text);
@@ -127,14 +127,15 @@ QWidget *attentionList(const OfficeDashboardData &data)
     for (const OfficeDashboardAttentionItem &item : items) {
         OfficeDashboardTapRow *row = tapRow(item.route, QStringLiteral("attentionRow"), item.title);
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(8, 10, 8, 10);
-        layout->setSpacing(12);
+        layout->setContentsMargins(AppSpacing::sm, 10, AppSpacing::sm, 10);
+        layout->setSpacing(AppSpacing::md);
         layout->addWidget(iconBox(item.icon, officeDashboardSeverityColor(item.severity)));
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(textLabel(item.title, 14, QFont::Bold, kSlateText, true));
+        texts->setSpacing(AppSpacing::xxs);
+        texts->addWidget(textLabel(item.title, AppType::body, AppWeight::bold, kSlateText, true));
         if (!item.subtitle.isEmpty())
-            texts->addWidget(textLabel(item.subtitle, 12, QFont::Normal, kGreyText, true));
+            texts->addWidget(
+                textLabel(item.subtitle, AppType::caption, AppWeight::regular, kGreyText, true));
         layout->addLayout(texts, 1);
         layout->addWidget(chevron());
         rows.append(row);
@@ -154,7 +155,7 @@ QWidget *cellText(const QString &text, bool bold = false, int lines = 1)
     // A long reason keeps its first lines whole and ends the last one in "…".
     QLabel *label = lines > 1 ? static_cast<QLabel *>(new ElidedLabel(text, lines))
                               : new OfficeDashboardCellLabel(text);
-    OfficeFonts::apply(label, 13, bold ? QFont::Bold : QFont::Normal, kSlateText);
+    OfficeFonts::apply(label, 13, bold ? AppWeight::bold : AppWeight::regular, kSlateText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -179,12 +180,12 @@ QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shi
     QList<QWidget *> rows;
     auto *header = new QWidget;
     auto *headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(11, 8, 8, 8);
+    headerLayout->setContentsMargins(11, AppSpacing::sm, AppSpacing::sm, AppSpacing::sm);
     QList<QWidget *> headings;
     for (const char *title : {"Driver", "Depot", "Scheduled start", "Actual start", "Late reason",
                               "Status", "How late"}) {
         auto *label = new OfficeDashboardCellLabel(QString::fromUtf8(title));
-        OfficeFonts::apply(label, 12, QFont::DemiBold, kGreyText);
+        OfficeFonts::apply(label, AppType::caption, AppWeight::semiBold, kGreyText);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         headings.append(label);
     }
@@ -200,11 +201,11 @@ QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shi
                      shift.driverNameSnapshot);
         row->setProperty("shiftId", shift.id);
         if (status == AttendanceStatus::late)
-            row->setMarker(OfficePalette::amber);
+            row->setMarker(AppPalette::amber);
         else if (status == AttendanceStatus::missed)
-            row->setMarker(OfficePalette::red);
+            row->setMarker(AppPalette::red);
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(11, 8, 8, 8);
+        layout->setContentsMargins(11, AppSpacing::sm, AppSpacing::sm, AppSpacing::sm);
         const bool standby = shift.kind == ShiftKind::standby;
         const AttendanceRecord *record = data.attendanceFor(shift.id);
         const QString actual = !standby && record && record->actualStart
@@ -246,20 +247,20 @@ QWidget *upcomingMaintenanceList(const OfficeDashboardData &data)
         OfficeDashboardTapRow *row = tapRow(AppRoutes::officeVehicle(item.vehicleId),
                                             QStringLiteral("upcomingMaintenanceRow"), title);
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(8, 10, 8, 10);
-        layout->setSpacing(12);
+        layout->setContentsMargins(AppSpacing::sm, 10, AppSpacing::sm, 10);
+        layout->setSpacing(AppSpacing::md);
         const QString icon = item.scheduleType == MaintenanceScheduleType::mot
             ? QStringLiteral("fact_check")
             : item.scheduleType == MaintenanceScheduleType::preventativeMaintenanceInspection
             ? QStringLiteral("playlist_add_check")
             : QStringLiteral("build");
-        layout->addWidget(iconBox(
-            icon, data.maintenanceRank(item) == 0 ? OfficePalette::red : OfficePalette::amber));
+        layout->addWidget(
+            iconBox(icon, data.maintenanceRank(item) == 0 ? AppPalette::red : AppPalette::amber));
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(textLabel(title, 14, QFont::Bold, kSlateText));
-        texts->addWidget(
-            textLabel(data.upcomingMaintenanceWhen(item), 12, QFont::Normal, kGreyText));
+        texts->setSpacing(AppSpacing::xxs);
+        texts->addWidget(textLabel(title, AppType::body, AppWeight::bold, kSlateText));
+        texts->addWidget(textLabel(data.upcomingMaintenanceWhen(item), AppType::caption,
+                                   AppWeight::regular, kGreyText));
         layout->addLayout(texts, 1);
         layout->addWidget(chevron());
         rows.append(row);
@@ -282,7 +283,7 @@ QList<KpiItem> kpiItems(const OfficeDashboardData &data)
     if (OfficeDashboardPresentation::isVisible(company, OfficeDashboardSection::openDefects)) {
         const int count = data.openDefectCount();
         items.append({QStringLiteral("Open defects"), QString::number(count),
-                      count >= 1 ? std::optional<QColor>(OfficePalette::amber) : std::nullopt,
+                      count >= 1 ? std::optional<QColor>(AppPalette::amber) : std::nullopt,
                       QStringLiteral("/office/defects")});
     }
     if (OfficeDashboardPresentation::isVisible(company, OfficeDashboardSection::checks)) {
@@ -292,7 +293,7 @@ QList<KpiItem> kpiItems(const OfficeDashboardData &data)
     if (OfficeDashboardPresentation::isVisible(company, OfficeDashboardSection::offRoad)) {
         const int count = data.outOfServiceVehicleCount();
         items.append({QStringLiteral("Out of service"), QString::number(count),
-                      count >= 1 ? std::optional<QColor>(OfficePalette::red) : std::nullopt,
+                      count >= 1 ? std::optional<QColor>(AppPalette::red) : std::nullopt,
                       QStringLiteral("/office/vehicles")});
     }
     return items;
@@ -302,9 +303,10 @@ QWidget *kpiCell(const KpiItem &item)
 {
     OfficeDashboardTapRow *cell = tapRow(item.route, QStringLiteral("kpiCell"), item.label);
     auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(2);
-    QLabel *value = textLabel(item.value, 24, QFont::Bold, item.valueColor.value_or(kSlateText));
+    layout->setContentsMargins(14, AppSpacing::md, 14, AppSpacing::md);
+    layout->setSpacing(AppSpacing::xxs);
+    QLabel *value
+        = textLabel(item.value, 24, AppWeight::bold, item.valueColor.value_or(kSlateText));
     value->setObjectName(QStringLiteral("kpiValue"));
     officeDashboardColourText(value, item.valueColor.value_or(kSlateText));
     layout->addWidget(value);
@@ -322,18 +324,18 @@ QColor officeDashboardSeverityColor(OfficeDashboardAttentionSeverity severity)
 {
     switch (severity) {
     case OfficeDashboardAttentionSeverity::critical:
-        return OfficePalette::red;
+        return AppPalette::red;
     case OfficeDashboardAttentionSeverity::warning:
-        return OfficePalette::amber;
+        return AppPalette::amber;
     case OfficeDashboardAttentionSeverity::info:
         break;
     }
-    return OfficePalette::brandBlue;
+    return AppPalette::brandBlue;
 }
 
 void officeDashboardColourText(QLabel *label, const QColor &color)
 {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
 }
 
 QString officeDashboardMaintenanceLabel(MaintenanceScheduleType type)
@@ -421,7 +423,7 @@ void OfficeDashboardTapRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (isDown() || (hasFocus() && isEnabled()))
-        painter.fillRect(rect(), OfficePalette::withOpacity(OfficePalette::brandBlue, 0.06));
+        painter.fillRect(rect(), AppPalette::withOpacity(AppPalette::brandBlue, 0.06));
     if (m_marker.isValid())
         painter.fillRect(QRect(0, 0, 3, height()), m_marker);
 }
@@ -518,13 +520,13 @@ OfficeDashboardDesktopContent::OfficeDashboardDesktopContent(OfficeDashboardData
     auto *column = new QWidget;
     column->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, 0, 0, AppSpacing::lg);
+    layout->setSpacing(AppSpacing::md);
     scroll->setWidget(column);
 
     auto *header = new QHBoxLayout;
-    QLabel *date = odc::textLabel(data->clock().formatDate(data->now()), 13, QFont::DemiBold,
-                                  odc::kGreyText);
+    QLabel *date = odc::textLabel(data->clock().formatDate(data->now()), AppType::label,
+                                  AppWeight::semiBold, odc::kGreyText);
     date->setObjectName(QStringLiteral("dashboardDate"));
     header->addWidget(date, 1);
     auto *refreshButton = new QToolButton;

@@ -35,7 +35,7 @@ constexpr int summaryRowTileHeight = 80;
 constexpr double summaryTileWidthPerHeight = 2.4;
 constexpr double snapshotTileWidthPerHeight = 2.05;
 
-QLabel *compactText(const QString &text, int size, QFont::Weight weight, const QColor &color,
+QLabel *compactText(const QString &text, int size, AppWeight::Weight weight, const QColor &color,
                     bool wrap = false)
 {
     auto *label = new QLabel(text);
@@ -47,7 +47,7 @@ QLabel *compactText(const QString &text, int size, QFont::Weight weight, const Q
 
 // A one-line text that ends in "…" where its row is short of room, rather than holding the
 // page wider than the phone: a long subtitle or company name ran the cards under the scroll bar.
-QLabel *compactLine(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *compactLine(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     auto *label = new ElidedLabel(text);
     OfficeFonts::apply(label, size, weight, color);
@@ -62,7 +62,7 @@ QWidget *compactIconBox(const QString &icon, const QColor &color)
     box->setAlignment(Qt::AlignCenter);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                           .arg(OfficePalette::css(OfficePalette::withOpacity(color, 0.12))));
+                           .arg(AppPalette::css(AppPalette::withOpacity(color, 0.12))));
     return box;
 }
 
@@ -102,7 +102,7 @@ QWidget *compactDivider()
     line->setObjectName(QStringLiteral("compactDivider"));
     line->setFixedHeight(1);
     line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     layout->addWidget(line);
     return holder;
 }
@@ -139,14 +139,15 @@ QWidget *metricTile(const QString &label, const QString &value, const QString &i
 {
     OfficeDashboardTapRow *tile = compactTap(route, QStringLiteral("metricTile"), label);
     auto *layout = new QHBoxLayout(tile);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(compactIconBox(icon, color.value_or(OfficePalette::brandBlue)));
+    layout->setContentsMargins(AppSpacing::md, 10, AppSpacing::md, 10);
+    layout->addWidget(compactIconBox(icon, color.value_or(AppPalette::brandBlue)));
     auto *texts = new QVBoxLayout;
-    QLabel *valueLabel = compactText(value, 20, QFont::Bold, color.value_or(kSlate));
+    QLabel *valueLabel
+        = compactText(value, AppType::title, AppWeight::bold, color.value_or(kSlate));
     valueLabel->setObjectName(QStringLiteral("metricValue"));
     officeDashboardColourText(valueLabel, color.value_or(kSlate));
     texts->addWidget(valueLabel);
-    QLabel *name = compactLine(label, 12, QFont::Normal, kGrey);
+    QLabel *name = compactLine(label, AppType::caption, AppWeight::regular, kGrey);
     name->setObjectName(QStringLiteral("metricLabel"));
     texts->addWidget(name);
     layout->addLayout(texts, 1);
@@ -163,10 +164,9 @@ QWidget *summaryGrid(const OfficeDashboardData &data, bool row)
                                 QStringLiteral("play_circle"), QString(), std::nullopt));
     if (OfficeDashboardPresentation::isVisible(company, S::openDefects)) {
         const int n = data.openDefectCount();
-        tiles.append(
-            metricTile(QStringLiteral("Open defects"), QString::number(n),
-                       QStringLiteral("report_problem"), QStringLiteral("/office/defects"),
-                       n >= 1 ? std::optional<QColor>(OfficePalette::amber) : std::nullopt));
+        tiles.append(metricTile(QStringLiteral("Open defects"), QString::number(n),
+                                QStringLiteral("report_problem"), QStringLiteral("/office/defects"),
+                                n >= 1 ? std::optional<QColor>(AppPalette::amber) : std::nullopt));
     }
     if (OfficeDashboardPresentation::isVisible(company, S::checks))
         tiles.append(metricTile(QStringLiteral("Checks"), QString::number(data.checksTodayCount()),
@@ -176,7 +176,7 @@ QWidget *summaryGrid(const OfficeDashboardData &data, bool row)
         const int n = data.outOfServiceVehicleCount();
         tiles.append(metricTile(QStringLiteral("Off road"), QString::number(n),
                                 QStringLiteral("block"), QStringLiteral("/office/vehicles"),
-                                n >= 1 ? std::optional<QColor>(OfficePalette::red) : std::nullopt));
+                                n >= 1 ? std::optional<QColor>(AppPalette::red) : std::nullopt));
     }
     // A row of tiles 80 high side by side, or two to a row 2.4 times as wide as high (one across
     // the whole width when it is alone).
@@ -202,9 +202,9 @@ QWidget *attentionCard(const OfficeDashboardData &data, bool fill)
         auto *layout = new QHBoxLayout(empty);
         if (fill)
             layout->addStretch(1);
-        layout->addWidget(compactIconBox(QStringLiteral("check_circle"), OfficePalette::green));
-        layout->addWidget(compactText(QStringLiteral("No issues requiring attention"), 14,
-                                      QFont::DemiBold, kSlate));
+        layout->addWidget(compactIconBox(QStringLiteral("check_circle"), AppPalette::green));
+        layout->addWidget(compactText(QStringLiteral("No issues requiring attention"),
+                                      AppType::body, AppWeight::semiBold, kSlate));
         layout->addStretch(1);
         auto *card = new OfficeDashboardSurfaceCard(
             empty, OfficeDashboardSurfaceCard::defaultPadding, false, fill);
@@ -216,14 +216,15 @@ QWidget *attentionCard(const OfficeDashboardData &data, bool fill)
         OfficeDashboardTapRow *row
             = compactTap(item.route, QStringLiteral("attentionTile"), item.title);
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(6, 8, 6, 8);
+        layout->setContentsMargins(6, AppSpacing::sm, 6, AppSpacing::sm);
         layout->addWidget(compactIconBox(item.icon, officeDashboardSeverityColor(item.severity)));
         auto *texts = new QVBoxLayout;
-        QLabel *title = compactText(item.title, 14, QFont::DemiBold, kSlate, true);
+        QLabel *title = compactText(item.title, AppType::body, AppWeight::semiBold, kSlate, true);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(title);
         if (!item.subtitle.isEmpty())
-            texts->addWidget(compactLine(item.subtitle, 12, QFont::Normal, kGrey));
+            texts->addWidget(
+                compactLine(item.subtitle, AppType::caption, AppWeight::regular, kGrey));
         layout->addLayout(texts, 1);
         layout->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 20, kGrey));
         rows.append(row);
@@ -255,7 +256,8 @@ QWidget *operationCard(const OfficeDashboardData &data, bool fill)
     const QList<Shift> shifts = data.operationShifts().mid(0, 6);
     if (shifts.isEmpty())
         return new OfficeDashboardSurfaceCard(
-            compactText(QStringLiteral("No shifts scheduled for today."), 14, QFont::Normal, kGrey),
+            compactText(QStringLiteral("No shifts scheduled for today."), AppType::body,
+                        AppWeight::regular, kGrey),
             OfficeDashboardSurfaceCard::defaultPadding, false, fill);
     const QHash<QString, QString> registrations = data.registrationsById();
     QList<QWidget *> rows;
@@ -264,12 +266,14 @@ QWidget *operationCard(const OfficeDashboardData &data, bool fill)
             = compactTap(AppRoutes::officeDriver(shift.driverId), QStringLiteral("shiftTile"),
                          shift.driverNameSnapshot);
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(6, 8, 6, 8);
+        layout->setContentsMargins(6, AppSpacing::sm, 6, AppSpacing::sm);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(compactLine(shift.driverNameSnapshot, 14, QFont::DemiBold, kSlate));
-        texts->addWidget(compactText(shiftTileLine(data, shift), 12, QFont::Normal, kGrey, true));
+        texts->addWidget(
+            compactLine(shift.driverNameSnapshot, AppType::body, AppWeight::semiBold, kSlate));
+        texts->addWidget(compactText(shiftTileLine(data, shift), AppType::caption,
+                                     AppWeight::regular, kGrey, true));
         if (const auto vehicle = ShiftFormatters::vehicleDisplay(shift, registrations))
-            texts->addWidget(compactLine(*vehicle, 12, QFont::Normal, kGrey));
+            texts->addWidget(compactLine(*vehicle, AppType::caption, AppWeight::regular, kGrey));
         layout->addLayout(texts, 1);
         layout->addWidget(new AttendanceStatusBadge(data.statusFor(shift), shift));
         rows.append(row);
@@ -307,11 +311,11 @@ QWidget *activityCard(const OfficeDashboardData &data, bool fill)
         auto *layout = new QHBoxLayout(tile);
         layout->setContentsMargins(6, 6, 6, 6);
         layout->addWidget(compactIconBox(event.icon, kGrey));
-        QLabel *text = compactText(event.text, 13, QFont::Normal, kSlate, true);
+        QLabel *text = compactText(event.text, AppType::label, AppWeight::regular, kSlate, true);
         text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
         layout->addWidget(text, 1);
         layout->addWidget(
-            compactText(data.clock().formatDateTime(event.time), 11, QFont::Normal, kGrey));
+            compactText(data.clock().formatDateTime(event.time), 11, AppWeight::regular, kGrey));
         rows.append(tile);
     }
     return compactColumn(rows, QStringLiteral("recentActivityCard"), fill, top);
@@ -334,13 +338,13 @@ QWidget *snapshotMetric(const QString &label, int value, const QColor &color)
     tile->setAttribute(Qt::WA_StyledBackground);
     // Named, so the tint is the tile's alone and not each of its labels' again.
     tile->setStyleSheet(QStringLiteral("#snapshotMetric { background: %1; border-radius: 12px; }")
-                            .arg(OfficePalette::css(OfficePalette::withOpacity(color, 0.12))));
+                            .arg(AppPalette::css(AppPalette::withOpacity(color, 0.12))));
     auto *layout = new QVBoxLayout(tile);
-    QLabel *number = compactText(QString::number(value), 22, QFont::Bold, color);
+    QLabel *number = compactText(QString::number(value), 22, AppWeight::bold, color);
     number->setObjectName(QStringLiteral("snapshotValue"));
     officeDashboardColourText(number, color);
     layout->addWidget(number);
-    layout->addWidget(compactText(label, 12, QFont::Normal, kGrey));
+    layout->addWidget(compactText(label, AppType::caption, AppWeight::regular, kGrey));
     return tile;
 }
 
@@ -366,7 +370,8 @@ OfficeDashboardOperationsSnapshotCard::OfficeDashboardOperationsSnapshotCard(boo
             [] { OfficeNavigation::go(QStringLiteral("/office/calendar")); });
     top->addWidget(open);
     column->addLayout(top);
-    m_body = odcc::compactText(QStringLiteral("Loading…"), 12, QFont::Normal, odcc::kGrey);
+    m_body = odcc::compactText(QStringLiteral("Loading…"), AppType::caption, AppWeight::regular,
+                               odcc::kGrey);
     m_body->setObjectName(QStringLiteral("snapshotLoading"));
     column->addWidget(m_body);
     column->addStretch(1);
@@ -449,7 +454,7 @@ void OfficeDashboardOperationsSnapshotCard::showSnapshot(const Snapshot &snapsho
     options.heightPerWidth = 1 / odcc::snapshotTileWidthPerHeight;
     auto *grid = new OfficeTileGrid(
         {odcc::snapshotMetric(QStringLiteral("Drivers working"), snapshot.driversWorking,
-                              QColor(0x16, 0xA3, 0x4A)),
+                              AppPalette::green),
          odcc::snapshotMetric(QStringLiteral("Next maintenance"), snapshot.maintenanceEvents,
                               QColor(0x7C, 0x3A, 0xED)),
          odcc::snapshotMetric(QStringLiteral("Upcoming MOTs"), snapshot.motEvents,
@@ -502,7 +507,7 @@ void OfficeDashboardCompactContent::layOut()
     QWidget *old = m_form;
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setContentsMargins(0, 0, 0, AppSpacing::md);
     layout->setSpacing(10);
 
     // Greeting on the brand band, with the refresh at its right.
@@ -510,15 +515,15 @@ void OfficeDashboardCompactContent::layOut()
     overview->setObjectName(QStringLiteral("overviewCard"));
     overview->setAttribute(Qt::WA_StyledBackground);
     overview->setStyleSheet(QStringLiteral("#overviewCard { background: %1; border-radius: 20px; }")
-                                .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                                .arg(AppPalette::css(AppPalette::brandBlue)));
     auto *overviewLayout = new QHBoxLayout(overview);
     auto *texts = new QVBoxLayout;
     QLabel *greeting
         = odcc::compactText(OfficeDashboardPresentation::greeting(data.clock().toLocal(data.now())),
-                            20, QFont::Bold, OfficePalette::white);
+                            AppType::title, AppWeight::bold, AppPalette::white);
     greeting->setObjectName(QStringLiteral("greetingLabel"));
     texts->addWidget(greeting);
-    texts->addWidget(odcc::compactLine(company.name, 15, QFont::DemiBold, OfficePalette::white));
+    texts->addWidget(odcc::compactLine(company.name, 15, AppWeight::semiBold, AppPalette::white));
     auto *subtitle
         = new QLabel(QStringLiteral("Exceptions, who’s working, and today’s operational status."));
     subtitle->setWordWrap(true);
@@ -529,8 +534,7 @@ void OfficeDashboardCompactContent::layOut()
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
     refreshButton->setAccessibleName(QStringLiteral("Refresh"));
-    refreshButton->setIcon(
-        MaterialIcons::icon(QStringLiteral("refresh"), 20, OfficePalette::white));
+    refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 20, AppPalette::white));
     refreshButton->setAutoRaise(true);
     connect(refreshButton, &QToolButton::clicked, this, [this] {
         if (m_refresh)
@@ -550,13 +554,13 @@ void OfficeDashboardCompactContent::layOut()
         m_snapshot->setFill(fillForm);
     if (fillForm) {
         auto *area = new QHBoxLayout;
-        area->setSpacing(12);
+        area->setSpacing(AppSpacing::md);
         area->addWidget(odcc::panel(QStringLiteral("Attention required"),
                                     odcc::attentionCard(data, true), onBrand),
                         1);
         if (shifts || activity || m_snapshot) {
             auto *right = new QVBoxLayout;
-            right->setSpacing(8);
+            right->setSpacing(AppSpacing::sm);
             if (shifts)
                 right->addWidget(odcc::panel(QStringLiteral("Today's shifts"),
                                              odcc::operationCard(data, true), onBrand),

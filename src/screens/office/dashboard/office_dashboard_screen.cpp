@@ -337,7 +337,7 @@ void OfficeDashboardScreen::render()
     layout->addWidget(card);
     if (!m_renderedDesktop) {
         auto *retry = new QPushButton(
-            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
+            MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::brandBlue),
             QStringLiteral("Try again"));
         retry->setObjectName(QStringLiteral("tryAgainButton"));
         retry->setFlat(true);

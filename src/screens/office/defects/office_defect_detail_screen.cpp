@@ -37,7 +37,8 @@ Q_LOGGING_CATEGORY(lcOfficeDefectDetail, "plimsorra.office.defect_detail")
 
 namespace office_defect_detail_screen_detail {
 
-QLabel *defectDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *defectDetailText(const QString &text, int size, AppWeight::Weight weight,
+                         const QColor &color)
 {
     QLabel *label = OfficeDetailParts::text(text, size, weight, color);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -60,21 +61,21 @@ QWidget *defectSectionSurface(const QString &objectName, const QString &title, Q
     strip->setAttribute(Qt::WA_StyledBackground);
     QColor fill = Qt::transparent;
     if (tint)
-        fill = OfficePalette::withOpacity(QColor::fromRgba(tint->argb), tint->opacity);
+        fill = AppPalette::withOpacity(QColor::fromRgba(tint->argb), tint->opacity);
     strip->setStyleSheet(QStringLiteral("#sectionStrip { background: %1; border-top-left-radius:"
                                         " 20px; border-top-right-radius: 20px; }")
-                             .arg(OfficePalette::css(fill)));
+                             .arg(AppPalette::css(fill)));
     strip->setProperty("tinted", tint.has_value());
     auto *stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(18, 14, 18, 12);
-    QLabel *heading = defectDetailText(title, 15, QFont::Bold, OfficePalette::ink);
+    stripRow->setContentsMargins(18, 14, 18, AppSpacing::md);
+    QLabel *heading = defectDetailText(title, 15, AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("sectionTitle"));
     stripRow->addWidget(heading);
     column->addWidget(strip);
     column->addWidget(defectDetailRule());
     auto *bodyHolder = new QWidget;
     auto *bodyLayout = new QVBoxLayout(bodyHolder);
-    bodyLayout->setContentsMargins(18, 12, 18, 14);
+    bodyLayout->setContentsMargins(18, AppSpacing::md, 18, 14);
     bodyLayout->addWidget(body);
     column->addWidget(bodyHolder);
     auto *card = new OfficeHubSurfaceCard(inner, QMargins(0, 0, 0, 0), false, 20);
@@ -89,8 +90,9 @@ QWidget *defectFactRow(const QString &label, QWidget *value, bool divider)
     row->setProperty("factLabel", label);
     auto *column = OfficeLayouts::column(row, 0);
     auto *line = new QHBoxLayout;
-    line->setContentsMargins(0, 8, 0, 8);
-    QLabel *name = defectDetailText(label, 12, QFont::DemiBold, OfficePalette::slate);
+    line->setContentsMargins(0, AppSpacing::sm, 0, AppSpacing::sm);
+    QLabel *name
+        = defectDetailText(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     name->setFixedWidth(110);
     name->setWordWrap(false);
     line->addWidget(name, 0, Qt::AlignTop);
@@ -103,7 +105,7 @@ QWidget *defectFactRow(const QString &label, QWidget *value, bool divider)
 
 QWidget *defectFactText(const QString &label, const QString &value, bool divider)
 {
-    QLabel *text = defectDetailText(value, 13, QFont::Normal, OfficePalette::ink);
+    QLabel *text = defectDetailText(value, AppType::label, AppWeight::regular, AppPalette::ink);
     text->setObjectName(QStringLiteral("factValue"));
     return defectFactRow(label, text, divider);
 }
@@ -117,7 +119,7 @@ QPushButton *defectTextButton(const QString &objectName, const QString &text)
         QStringLiteral("QPushButton { background: transparent; border: none; color:"
                        " %1; font-weight: 600; min-height: 32px; padding: 0 4px;"
                        " text-align: left; }")
-            .arg(OfficePalette::css(OfficePalette::actionBlue)));
+            .arg(AppPalette::css(AppPalette::actionBlue)));
     return button;
 }
 
@@ -129,8 +131,7 @@ QPushButton *defectOutlinedButton(const QString &objectName, const QString &text
         QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
                        " border-radius: 10px; padding: 0 14px; min-height: 40px; }"
                        " QPushButton:disabled { color: %2; border-color: %2; }")
-            .arg(OfficePalette::css(OfficePalette::actionBlue),
-                 OfficePalette::css(OfficePalette::grey)));
+            .arg(AppPalette::css(AppPalette::actionBlue), AppPalette::css(AppPalette::grey)));
     return button;
 }
 
@@ -313,17 +314,17 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
     refreshButton->setAccessibleName(QStringLiteral("Refresh"));
-    refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::ink));
+    refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, AppPalette::ink));
     refreshButton->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background:"
                        " transparent; min-width: 40px; min-height: 40px; }"));
     connect(refreshButton, &QToolButton::clicked, this, &OfficeDefectDetailScreen::refresh);
     m_busyControls.append(refreshButton);
-    OfficePremiumPageHeader::Options header;
+    OfficePageHeader::Options header;
     header.title = defect.vehicleRegistrationSnapshot;
     header.subtitle = defect.description;
     header.actions = {refreshButton};
-    column->addWidget(new OfficePremiumPageHeader(std::move(header)));
+    column->addWidget(new OfficePageHeader(std::move(header)));
     auto *chips = new QWidget;
     auto *chipFlow = new FlowLayout(chips, 8, 8);
     chipFlow->setContentsMargins(0, 0, 0, 0);
@@ -392,7 +393,7 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
         ? static_cast<QBoxLayout *>(new QHBoxLayout(panels))
         : static_cast<QBoxLayout *>(new QVBoxLayout(panels));
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(12);
+    panelLayout->setSpacing(AppSpacing::md);
     panelLayout->addWidget(detailsPanel, 3, Qt::AlignTop);
     panelLayout->addWidget(contextPanel, 2, Qt::AlignTop);
     column->addWidget(panels);
@@ -400,8 +401,8 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
     // Photos.
     QWidget *photos = nullptr;
     if (data.attachments.isEmpty()) {
-        photos = oddsd::defectDetailText(QStringLiteral("No photos attached."), 13, QFont::Normal,
-                                         OfficePalette::slate);
+        photos = oddsd::defectDetailText(QStringLiteral("No photos attached."), AppType::label,
+                                         AppWeight::regular, AppPalette::slate);
     } else {
         photos = new QWidget;
         auto *flow = new FlowLayout(photos, 12, 12);
@@ -415,8 +416,8 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
     // Lifecycle.
     QWidget *history = nullptr;
     if (data.events.isEmpty()) {
-        history = oddsd::defectDetailText(QStringLiteral("No lifecycle events yet."), 13,
-                                          QFont::Normal, OfficePalette::slate);
+        history = oddsd::defectDetailText(QStringLiteral("No lifecycle events yet."),
+                                          AppType::label, AppWeight::regular, AppPalette::slate);
     } else {
         history = new QWidget;
         auto *rows = OfficeLayouts::column(history, 0);
@@ -425,25 +426,27 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("lifecycleRow"));
             auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 8, 0, 8);
-            line->addWidget(MaterialIcons::label(QStringLiteral("circle"), 8, OfficePalette::grey),
-                            0, Qt::AlignTop);
+            line->setContentsMargins(0, AppSpacing::sm, 0, AppSpacing::sm);
+            line->addWidget(MaterialIcons::label(QStringLiteral("circle"), 8, AppPalette::grey), 0,
+                            Qt::AlignTop);
             auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            QLabel *title = oddsd::defectDetailText(OfficeDefectRules::eventTitle(event.type), 13,
-                                                    QFont::DemiBold, OfficePalette::ink);
+            texts->setSpacing(AppSpacing::xxs);
+            QLabel *title
+                = oddsd::defectDetailText(OfficeDefectRules::eventTitle(event.type), AppType::label,
+                                          AppWeight::semiBold, AppPalette::ink);
             title->setObjectName(QStringLiteral("lifecycleTitle"));
             texts->addWidget(title);
             const QString detail = OfficeDefectRules::eventDetail(event);
             if (!detail.isEmpty()) {
-                QLabel *detailLabel
-                    = oddsd::defectDetailText(detail, 12, QFont::Normal, OfficePalette::slate);
+                QLabel *detailLabel = oddsd::defectDetailText(
+                    detail, AppType::caption, AppWeight::regular, AppPalette::slate);
                 detailLabel->setObjectName(QStringLiteral("lifecycleDetail"));
                 texts->addWidget(detailLabel);
             }
             line->addLayout(texts, 1);
-            QLabel *when = oddsd::defectDetailText(DefectFormatters::dateTime(event.occurredAt), 12,
-                                                   QFont::Normal, OfficePalette::slate);
+            QLabel *when
+                = oddsd::defectDetailText(DefectFormatters::dateTime(event.occurredAt),
+                                          AppType::caption, AppWeight::regular, AppPalette::slate);
             when->setWordWrap(false);
             line->addWidget(when, 0, Qt::AlignTop);
             rows->addWidget(row);
@@ -468,7 +471,7 @@ QWidget *OfficeDefectDetailScreen::buildActions(const OfficeDefectDetailData &da
         QLabel *notice = oddsd::defectDetailText(
             QStringLiteral(
                 "Company policy: critical defects auto-mark the vehicle out of service."),
-            12, QFont::Normal, OfficePalette::slate);
+            AppType::caption, AppWeight::regular, AppPalette::slate);
         notice->setObjectName(QStringLiteral("policyNotice"));
         column->addWidget(notice);
     }

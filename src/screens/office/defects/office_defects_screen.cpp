@@ -41,16 +41,16 @@ QWidget *defectsSummaryTile(const QString &objectName, const QString &label, int
     auto *column = OfficeLayouts::column(inner, 4);
     auto *value = new QLabel(QString::number(count));
     value->setObjectName(QStringLiteral("summaryCount"));
-    value->setFont(OfficeFonts::font(26, QFont::Bold));
-    const QColor colour = alarm && count > 0 ? OfficePalette::red : OfficePalette::ink;
-    value->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(colour)));
+    value->setFont(OfficeFonts::font(26, AppWeight::bold));
+    const QColor colour = alarm && count > 0 ? AppPalette::red : AppPalette::ink;
+    value->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(colour)));
     column->addWidget(value);
     auto *name = new QLabel(label);
     name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("summaryLabel"));
     name->setWordWrap(true);
     name->setFont(OfficeFonts::font(12));
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
     column->addWidget(name);
     column->addStretch(1);
     auto *card = new OfficeDashboardSurfaceCard(inner);
@@ -65,8 +65,8 @@ QWidget *defectsLabelled(const QString &label, QWidget *field)
     auto *column = OfficeLayouts::column(holder, 4);
     auto *name = new QLabel(label);
     name->setTextFormat(Qt::PlainText);
-    name->setFont(OfficeFonts::font(12, QFont::DemiBold));
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    name->setFont(OfficeFonts::font(AppType::caption, AppWeight::semiBold));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
     name->setBuddy(field);
     column->addWidget(name);
     column->addWidget(field);
@@ -79,12 +79,11 @@ const QString &defectsFieldSheet()
     static const QString sheet
         = QStringLiteral("QComboBox, QLineEdit { background: %1; border: none; border-radius: 8px;"
                          " padding: 6px 10px; min-height: 28px; color: %2; }")
-              .arg(OfficePalette::css(OfficePalette::workspace),
-                   OfficePalette::css(OfficePalette::ink));
+              .arg(AppPalette::css(AppPalette::workspace), AppPalette::css(AppPalette::ink));
     return sheet;
 }
 
-QLabel *defectsRowText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *defectsRowText(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setTextFormat(Qt::PlainText);
@@ -113,7 +112,7 @@ OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
     refreshButton->setAccessibleName(QStringLiteral("Refresh"));
-    refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::ink));
+    refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, AppPalette::ink));
     refreshButton->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background:"
                        " transparent; min-width: 40px; min-height: 40px; }"));
@@ -247,7 +246,7 @@ QWidget *OfficeDefectsScreen::buildLoaded()
                                   false),
     };
     auto *strip = new QGridLayout;
-    strip->setSpacing(12);
+    strip->setSpacing(AppSpacing::md);
     for (int index = 0; index < tiles.size(); ++index)
         strip->addWidget(tiles.at(index), index / across, index % across);
     for (int place = 0; place < across; ++place)
@@ -260,7 +259,7 @@ QWidget *OfficeDefectsScreen::buildLoaded()
     auto *filterColumn = OfficeLayouts::column(filters, 12);
     // Side by side, or one under another on a phone.
     auto *drops = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    drops->setSpacing(12);
+    drops->setSpacing(AppSpacing::md);
     auto *status = new QComboBox;
     status->setObjectName(QStringLiteral("statusFilterCombo"));
     status->addItem(QStringLiteral("All"));
@@ -319,7 +318,7 @@ QWidget *OfficeDefectsScreen::buildLoaded()
     m_search = new QLineEdit(m_filter.search);
     m_search->setObjectName(QStringLiteral("searchEdit"));
     m_search->setPlaceholderText(QStringLiteral("Registration or description"));
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, AppPalette::slate),
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filter.search = text;
@@ -351,11 +350,9 @@ QWidget *OfficeDefectsScreen::buildTable()
                        " QTableView::item:selected { background: %2; color: %3; }"
                        " QHeaderView::section { background: %4; color: %5; font-weight: 700;"
                        " border: none; padding: 10px 8px; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::paleBlue),
-                 OfficePalette::css(OfficePalette::ink),
-                 OfficePalette::css(OfficePalette::workspace),
-                 OfficePalette::css(OfficePalette::slate)));
+            .arg(AppPalette::css(AppPalette::borderBlue), AppPalette::css(AppPalette::paleBlue),
+                 AppPalette::css(AppPalette::ink), AppPalette::css(AppPalette::workspace),
+                 AppPalette::css(AppPalette::slate)));
     table->setAccessibleName(QStringLiteral("Defects"));
     m_table = table;
     return table;
@@ -370,15 +367,15 @@ QWidget *OfficeDefectsScreen::buildDefectRow(int row)
     auto *column = OfficeLayouts::column(holder, 4);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    QLabel *registration = odsd2::defectsRowText(defect.vehicleRegistrationSnapshot, 14,
-                                                 QFont::Bold, OfficePalette::ink);
+    QLabel *registration = odsd2::defectsRowText(defect.vehicleRegistrationSnapshot, AppType::body,
+                                                 AppWeight::bold, AppPalette::ink);
     registration->setObjectName(QStringLiteral("defectRowRegistration"));
     first->addWidget(registration, 1);
     first->addWidget(new DefectSeverityBadge(defect.severity), 0, Qt::AlignTop);
     first->addWidget(new DefectStatusChip(defect.status), 0, Qt::AlignTop);
     column->addLayout(first);
-    QLabel *description
-        = odsd2::defectsRowText(defect.description, 13, QFont::Normal, OfficePalette::ink);
+    QLabel *description = odsd2::defectsRowText(defect.description, AppType::label,
+                                                AppWeight::regular, AppPalette::ink);
     description->setObjectName(QStringLiteral("defectRowDescription"));
     OfficeFonts::limitToLines(description, 2);
     column->addWidget(description);
@@ -388,11 +385,12 @@ QWidget *OfficeDefectsScreen::buildDefectRow(int row)
     for (const QString &fact : {defect.category, DefectFormatters::dateTime(defect.reportedAt),
                                 defect.reportedByNameSnapshot}) {
         if (!fact.trimmed().isEmpty())
-            flow->addWidget(odsd2::defectsRowText(fact, 12, QFont::Normal, OfficePalette::slate));
+            flow->addWidget(odsd2::defectsRowText(fact, AppType::caption, AppWeight::regular,
+                                                  AppPalette::slate));
     }
     if (defect.vehicleStatus == VehicleOperationalStatus::outOfService)
-        flow->addWidget(odsd2::defectsRowText(QStringLiteral("Out of service"), 12, QFont::DemiBold,
-                                              OfficePalette::red));
+        flow->addWidget(odsd2::defectsRowText(QStringLiteral("Out of service"), AppType::caption,
+                                              AppWeight::semiBold, AppPalette::red));
     column->addWidget(facts);
     return holder;
 }

@@ -65,22 +65,22 @@ QVariant OfficeDefectsTableModel::data(const QModelIndex &index, int role) const
         const std::optional<DefectTint> tint = OfficeDefectRules::surfaceTint(defect);
         if (!tint)
             return {};
-        return OfficePalette::withOpacity(QColor::fromRgba(tint->argb), tint->opacity);
+        return AppPalette::withOpacity(QColor::fromRgba(tint->argb), tint->opacity);
     }
     case Qt::ForegroundRole:
         switch (index.column()) {
         case vehicleColumn:
         case descriptionColumn:
-            return OfficePalette::ink;
+            return AppPalette::ink;
         case vehicleStatusColumn:
-            return outOfService ? OfficePalette::red : OfficePalette::grey;
+            return outOfService ? AppPalette::red : AppPalette::grey;
         default:
-            return OfficePalette::slate;
+            return AppPalette::slate;
         }
     case Qt::FontRole:
         if (index.column() == vehicleColumn
             || (index.column() == vehicleStatusColumn && outOfService))
-            return OfficeFonts::font(13, QFont::DemiBold);
+            return OfficeFonts::font(AppType::label, AppWeight::semiBold);
         return OfficeFonts::font(13);
     case chipColorRole:
         if (index.column() == severityColumn)
@@ -113,7 +113,7 @@ void OfficeDefectChipDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     }
     const QColor tone = colour.value<QColor>();
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QFont font = OfficeFonts::font(11, QFont::Bold);
+    const QFont font = OfficeFonts::font(11, AppWeight::bold);
     const QFontMetrics metrics(font);
     const int width = std::min(metrics.horizontalAdvance(text) + 18, option.rect.width() - 8);
     const int height = metrics.height() + 6;
@@ -124,8 +124,8 @@ void OfficeDefectChipDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     path.addRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), height / 2.0, height / 2.0);
     // The status chip is the lighter of the two, as its widget is.
     const bool status = index.column() == OfficeDefectsTableModel::statusColumn;
-    painter->fillPath(path, OfficePalette::withOpacity(tone, status ? 0.08 : 0.12));
-    painter->setPen(QPen(OfficePalette::withOpacity(tone, status ? 0.4 : 0.5), 1));
+    painter->fillPath(path, AppPalette::withOpacity(tone, status ? 0.08 : 0.12));
+    painter->setPen(QPen(AppPalette::withOpacity(tone, status ? 0.4 : 0.5), 1));
     painter->drawPath(path);
     painter->setFont(font);
     painter->setPen(tone);

@@ -25,6 +25,7 @@
 #include "widgets/office_admin_table.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
 #include "widgets/office_layouts.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -53,10 +54,11 @@ QString zoneLine(const DepotVerificationZone &zone)
              zone.active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
 }
 
-QLabel *editorTextLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *editorTextLabel(const QString &text, int size, AppWeight::Weight weight,
+                        const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
     return label;
 }
 
@@ -95,7 +97,7 @@ QString editorFailureText(const std::exception &error)
 
 QToolButton *zoneIconButton(const QString &icon, const QString &name, const char *objectName)
 {
-    return officeDepotEditorsIconButton(icon, name, objectName, OfficePalette::brandBlue, 32);
+    return officeDepotEditorsIconButton(icon, name, objectName, AppPalette::brandBlue, 32);
 }
 
 struct VerificationModeChoice
@@ -131,7 +133,7 @@ DepotEditorScreen::DepotEditorScreen(Options options, QWidget *parent)
         = DepotEditorFields::forDepot(m_options.draft ? m_options.draft : m_options.depot);
     m_storedFields = DepotEditorFields::forDepot(m_options.depot);
     setStyleSheet(QStringLiteral("DepotEditorScreen { background: %1; }")
-                      .arg(OfficePalette::css(officeDepotEditorsWorkspace())));
+                      .arg(AppPalette::css(officeDepotEditorsWorkspace())));
 
     m_contentLayout = officeDepotEditorsScrollColumn(this, QStringLiteral("depotEditorScroll"),
                                                      QStringLiteral("depotEditorList"));
@@ -141,7 +143,7 @@ DepotEditorScreen::DepotEditorScreen(Options options, QWidget *parent)
     save->setObjectName(QStringLiteral("saveDepotButton"));
     connect(save, &QPushButton::clicked, this, &DepotEditorScreen::submit);
     auto *bottom = new QVBoxLayout;
-    bottom->setContentsMargins(24, 8, 24, 16);
+    bottom->setContentsMargins(AppSpacing::xl, AppSpacing::sm, AppSpacing::xl, AppSpacing::lg);
     bottom->addWidget(save);
     outer->addLayout(bottom);
 
@@ -255,8 +257,8 @@ QWidget *DepotEditorScreen::settingsSection()
     auto *body = new QWidget;
     QVBoxLayout *layout = OfficeLayouts::column(body, 12);
     auto *fields = new QVBoxLayout;
-    fields->setContentsMargins(16, 14, 16, 4);
-    fields->setSpacing(12);
+    fields->setContentsMargins(AppSpacing::lg, 14, AppSpacing::lg, AppSpacing::xs);
+    fields->setSpacing(AppSpacing::md);
     fields->addWidget(
         field(DepotEditorField::grace, QStringLiteral("Grace period (min)"), f.grace));
     fields->addWidget(field(DepotEditorField::clockInEarly,
@@ -308,7 +310,7 @@ QWidget *DepotEditorScreen::zonesSection()
         layout->addWidget(des::editorTextLabel(
             QStringLiteral("No verification zones yet. Add a clock-in area and a clock-out area "
                            "(they can be the same zone used for both)."),
-            13, QFont::Normal, OfficePalette::slate));
+            AppType::label, AppWeight::regular, AppPalette::slate));
     } else {
         for (qsizetype i = 0; i < m_state.zones.size(); ++i) {
             layout->addWidget(zoneRow(m_state.zones.at(i)));
@@ -320,9 +322,9 @@ QWidget *DepotEditorScreen::zonesSection()
         const qsizetype active
             = std::count_if(m_state.zones.cbegin(), m_state.zones.cend(),
                             [](const DepotVerificationZone &zone) { return zone.active; });
-        auto *add = new QPushButton(
-            MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::brandBlue),
-            QStringLiteral("Add verification zone"));
+        auto *add
+            = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::brandBlue),
+                              QStringLiteral("Add verification zone"));
         add->setObjectName(QStringLiteral("addZoneButton"));
         add->setAccessibleName(QStringLiteral("Add verification zone"));
         add->setEnabled(active < des::kMaximumActiveZones);
@@ -381,14 +383,19 @@ void DepotEditorScreen::redraw()
     m_content = new QWidget;
     auto *layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(AppSpacing::lg);
     auto *save = new QPushButton(QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("headerSaveButton"));
     connect(save, &QPushButton::clicked, this, &DepotEditorScreen::submit);
     const bool desktop = OfficeShellScope::useDesktopChrome(parentWidget());
-    auto *header = new OfficeDepotEditorsPageHeader(DepotEditorRules::title(m_state),
-                                                    DepotEditorRules::subtitle(m_state), {save},
-                                                    false, !desktop, this);
+    OfficePageHeader::Options headerOptions;
+    headerOptions.title = DepotEditorRules::title(m_state);
+    headerOptions.subtitle = DepotEditorRules::subtitle(m_state);
+    headerOptions.actions = {save};
+    headerOptions.variant = OfficePageHeader::Variant::editor;
+    headerOptions.compact = !desktop;
+    headerOptions.editorPage = this;
+    auto *header = new OfficePageHeader(std::move(headerOptions), this);
     layout->addWidget(header);
     QWidget *details = detailsSection();
     QWidget *settings = settingsSection();
@@ -510,14 +517,15 @@ QWidget *DepotEditorScreen::zoneRow(const DepotVerificationZone &zone)
     row->setObjectName(QStringLiteral("verificationZoneRow"));
     row->setProperty("zoneId", zone.id);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *name = des::editorTextLabel(zone.name, 14, QFont::DemiBold, OfficePalette::ink);
+    texts->setSpacing(AppSpacing::xxs);
+    QLabel *name
+        = des::editorTextLabel(zone.name, AppType::body, AppWeight::semiBold, AppPalette::ink);
     name->setObjectName(QStringLiteral("zoneNameLabel"));
     texts->addWidget(name);
-    QLabel *line
-        = des::editorTextLabel(des::zoneLine(zone), 12, QFont::Normal, OfficePalette::slate);
+    QLabel *line = des::editorTextLabel(des::zoneLine(zone), AppType::caption, AppWeight::regular,
+                                        AppPalette::slate);
     line->setObjectName(QStringLiteral("zoneSummaryLabel"));
     texts->addWidget(line);
     layout->addLayout(texts, 1);
@@ -741,7 +749,7 @@ QWidget *DepotEditorScreen::legacySection()
         convert->setAccessibleName(convert->text());
         convert->setIcon(MaterialIcons::icon(m_converting ? QStringLiteral("hourglass_top")
                                                           : QStringLiteral("transform"),
-                                             18, OfficePalette::brandBlue));
+                                             18, AppPalette::brandBlue));
         convert->setEnabled(!m_converting);
         connect(convert, &QPushButton::clicked, this, [this] {
             platform::runDetached(convertLegacyGeofence(), QStringLiteral("legacy conversion"));
@@ -757,15 +765,15 @@ QWidget *DepotEditorScreen::legacySection()
     auto *noteLayout = new QHBoxLayout(note);
     noteLayout->setContentsMargins(0, 0, 0, 0);
     noteLayout->addWidget(
-        MaterialIcons::label(QStringLiteral("location_on"), 20, OfficePalette::brandBlue));
+        MaterialIcons::label(QStringLiteral("location_on"), 20, AppPalette::brandBlue));
     auto *noteTexts = new QVBoxLayout;
-    noteTexts->addWidget(des::editorTextLabel(QStringLiteral("Automatic attendance"), 14,
-                                              QFont::DemiBold, OfficePalette::ink));
+    noteTexts->addWidget(des::editorTextLabel(QStringLiteral("Automatic attendance"), AppType::body,
+                                              AppWeight::semiBold, AppPalette::ink));
     noteTexts->addWidget(des::editorTextLabel(
-        QStringLiteral("Legacy fallback only when no active verification zones exist."), 12,
-        QFont::Normal, OfficePalette::slate));
+        QStringLiteral("Legacy fallback only when no active verification zones exist."),
+        AppType::caption, AppWeight::regular, AppPalette::slate));
     noteLayout->addLayout(noteTexts, 1);
-    noteLayout->addWidget(MaterialIcons::label(QStringLiteral("check"), 20, OfficePalette::green));
+    noteLayout->addWidget(MaterialIcons::label(QStringLiteral("check"), 20, AppPalette::green));
     layout->addWidget(note);
 
     OfficeDepotEditorsSwitchRow::Options bluetooth;
@@ -804,8 +812,8 @@ QWidget *DepotEditorScreen::legacySection()
     gatewayRow->toggle()->setObjectName(QStringLiteral("depotDeviceSwitch"));
     layout->addWidget(gatewayRow);
 
-    layout->addWidget(des::editorTextLabel(QStringLiteral("Verification mode"), 13, QFont::DemiBold,
-                                           OfficePalette::ink));
+    layout->addWidget(des::editorTextLabel(QStringLiteral("Verification mode"), AppType::label,
+                                           AppWeight::semiBold, AppPalette::ink));
     auto *mode = new QComboBox;
     mode->setObjectName(QStringLiteral("verificationModeCombo"));
     mode->setAccessibleName(QStringLiteral("Verification mode"));

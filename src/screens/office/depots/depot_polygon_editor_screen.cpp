@@ -14,6 +14,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -21,7 +22,7 @@ namespace depot_polygon_editor_screen_detail {
 
 QPushButton *polygonFooterButton(const QString &text, const QString &icon, const char *name)
 {
-    auto *button = new QPushButton(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue), text);
+    auto *button = new QPushButton(MaterialIcons::icon(icon, 18, AppPalette::brandBlue), text);
     button->setObjectName(QLatin1String(name));
     button->setAccessibleName(text);
     return button;
@@ -29,7 +30,7 @@ QPushButton *polygonFooterButton(const QString &text, const QString &icon, const
 
 QToolButton *polygonZoomButton(const QString &icon, const QString &name, const char *objectName)
 {
-    return officeDepotEditorsIconButton(icon, name, objectName, OfficePalette::ink, 36);
+    return officeDepotEditorsIconButton(icon, name, objectName, AppPalette::ink, 36);
 }
 
 } // namespace depot_polygon_editor_screen_detail
@@ -43,7 +44,7 @@ DepotPolygonEditorScreen::DepotPolygonEditorScreen(Options options, QWidget *par
     setObjectName(QStringLiteral("depotPolygonEditorScreen"));
     m_draft.vertices = m_options.vertices;
     setStyleSheet(QStringLiteral("DepotPolygonEditorScreen { background: %1; }")
-                      .arg(OfficePalette::css(officeDepotEditorsWorkspace())));
+                      .arg(AppPalette::css(officeDepotEditorsWorkspace())));
     setAttribute(Qt::WA_StyledBackground);
 }
 
@@ -60,8 +61,8 @@ DepotPolygonEditorScreen::open(QWidget *opener, Options options, Presentation pr
 void DepotPolygonEditorScreen::opened()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppSpacing::xl, 20, AppSpacing::xl, AppSpacing::lg);
+    layout->setSpacing(AppSpacing::md);
 
     auto *headerSave = new QPushButton(QStringLiteral("Save perimeter"));
     headerSave->setObjectName(QStringLiteral("headerSavePerimeterButton"));
@@ -69,20 +70,27 @@ void DepotPolygonEditorScreen::opened()
     const QString title = m_options.name ? *m_options.name + QStringLiteral(" perimeter")
                                          : QStringLiteral("Custom perimeter");
     const bool desktop = OfficeShellScope::useDesktopChrome(parentWidget());
-    layout->addWidget(
-        new OfficeDepotEditorsPageHeader(title, QString(), {headerSave}, false, !desktop, this));
+    OfficePageHeader::Options headerOptions;
+    headerOptions.title = title;
+    headerOptions.actions = {headerSave};
+    headerOptions.variant = OfficePageHeader::Variant::editor;
+    headerOptions.compact = !desktop;
+    headerOptions.editorPage = this;
+    layout->addWidget(new OfficePageHeader(std::move(headerOptions), this));
 
-    m_help = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::ink);
+    m_help
+        = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::regular, AppPalette::ink);
     m_help->setObjectName(QStringLiteral("polygonHelpLabel"));
     layout->addWidget(officeDepotEditorsSurface(m_help, QMargins(14, 10, 14, 10)));
 
     auto *errorBody = new QWidget;
     auto *errorLayout = new QHBoxLayout(errorBody);
     errorLayout->setContentsMargins(0, 0, 0, 0);
-    errorLayout->addWidget(MaterialIcons::label(QStringLiteral("error"), 20, OfficePalette::red));
-    m_error = OfficeFonts::wrappedLabel(QString(), 13, QFont::DemiBold, OfficePalette::red);
+    errorLayout->addWidget(MaterialIcons::label(QStringLiteral("error"), 20, AppPalette::red));
+    m_error = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::semiBold,
+                                        AppPalette::red);
     m_error->setObjectName(QStringLiteral("polygonErrorLabel"));
-    m_error->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_error->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {red};")));
     errorLayout->addWidget(m_error, 1);
     m_errorRow = officeDepotEditorsSurface(errorBody, QMargins(14, 10, 14, 10));
     m_errorRow->setObjectName(QStringLiteral("polygonErrorRow"));
@@ -91,8 +99,9 @@ void DepotPolygonEditorScreen::opened()
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("polygonMapFrame"));
     if (desktop)
-        frame->setStyleSheet(QStringLiteral("#polygonMapFrame { border: 1px solid #D6EAF2; "
-                                            "border-radius: 12px; }"));
+        frame->setStyleSheet(
+            AppTheme::sheet(QStringLiteral("#polygonMapFrame { border: 1px solid {borderBlue}; "
+                                           "border-radius: 12px; }")));
     auto *stack = new QGridLayout(frame);
     stack->setContentsMargins(1, 1, 1, 1);
     m_map = new TileMapView(m_options.map);
@@ -103,7 +112,8 @@ void DepotPolygonEditorScreen::opened()
     panel->setStyleSheet(QStringLiteral("#polygonZoomPanel { background: white; border-radius: "
                                         "8px; }"));
     auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(2, 2, 2, 2);
+    panelLayout->setContentsMargins(AppSpacing::xxs, AppSpacing::xxs, AppSpacing::xxs,
+                                    AppSpacing::xxs);
     panelLayout->setSpacing(0);
     QToolButton *zoomIn
         = dpes::polygonZoomButton(QStringLiteral("add"), QStringLiteral("Zoom in"), "zoomInButton");
@@ -112,12 +122,12 @@ void DepotPolygonEditorScreen::opened()
     panelLayout->addWidget(zoomIn);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #D6EAF2;"));
+    divider->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {borderBlue};")));
     panelLayout->addWidget(divider);
     panelLayout->addWidget(zoomOut);
     auto *panelHolder = new QWidget;
     auto *panelHolderLayout = new QVBoxLayout(panelHolder);
-    panelHolderLayout->setContentsMargins(0, 12, 12, 0);
+    panelHolderLayout->setContentsMargins(0, AppSpacing::md, AppSpacing::md, 0);
     panelHolderLayout->addWidget(panel);
     stack->addWidget(panelHolder, 0, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addWidget(frame, 1);
@@ -140,7 +150,8 @@ void DepotPolygonEditorScreen::opened()
     auto *footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(0, 0, 0, 0);
     footerLayout->setSpacing(10);
-    m_count = OfficeFonts::wrappedLabel(QString(), 13, QFont::DemiBold, OfficePalette::ink);
+    m_count = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::semiBold,
+                                        AppPalette::ink);
     m_count->setObjectName(QStringLiteral("polygonCountLabel"));
     footerLayout->addWidget(m_count);
     auto *buttons = new QWidget;

@@ -25,9 +25,9 @@
 
 namespace office_depots_screen_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
-QLabel *depotsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *depotsLabel(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     // The app's style sheet overrides palette colours.
@@ -57,8 +57,8 @@ QWidget *depotsRowOf(const QList<QWidget *> &cells)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
+    layout->setSpacing(AppSpacing::md);
     for (qsizetype index = 0; index < cells.size(); ++index)
         layout->addWidget(cells.at(index), kDepotColumnStretch[index],
                           index == 4 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignVCenter);
@@ -165,16 +165,15 @@ QWidget *OfficeDepotsScreen::emptyState()
 {
     auto *inner = new QWidget;
     QVBoxLayout *column = OfficeLayouts::column(inner, 10);
-    column->addWidget(
-        MaterialIcons::label(QStringLiteral("warehouse"), 36, OfficePalette::brandBlue), 0,
-        Qt::AlignHCenter);
+    column->addWidget(MaterialIcons::label(QStringLiteral("warehouse"), 36, AppPalette::brandBlue),
+                      0, Qt::AlignHCenter);
     QLabel *title
-        = ods::depotsLabel(QStringLiteral("No depots yet"), 17, QFont::Bold, OfficePalette::ink);
+        = ods::depotsLabel(QStringLiteral("No depots yet"), 17, AppWeight::bold, AppPalette::ink);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     QLabel *text = ods::depotsLabel(
-        QStringLiteral("Add a depot to set its location, geofence and verification settings."), 13,
-        QFont::Normal, OfficePalette::slate);
+        QStringLiteral("Add a depot to set its location, geofence and verification settings."),
+        AppType::label, AppWeight::regular, AppPalette::slate);
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
     QPushButton *add = officeDepotsAddButton();
@@ -201,8 +200,8 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
     QVBoxLayout *layout = OfficeLayouts::column(holder, 0);
     QList<QWidget *> heads;
     for (const char *head : {"Depot", "Address", "Geofence", "Verification", ""})
-        heads.append(
-            ods::depotsLabel(QString::fromLatin1(head), 12, QFont::DemiBold, OfficePalette::slate));
+        heads.append(ods::depotsLabel(QString::fromLatin1(head), AppType::caption,
+                                      AppWeight::semiBold, AppPalette::slate));
     QWidget *header = ods::depotsRowOf(heads);
     header->setObjectName(QStringLiteral("depotsTableHeader"));
     layout->addWidget(header);
@@ -211,18 +210,20 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
         const Depot &depot = depots.at(index);
         auto *names = new QWidget;
         QVBoxLayout *nameColumn = OfficeLayouts::column(names, 2);
-        QLabel *name = ods::depotsLabel(depot.name, 14, QFont::Bold, OfficePalette::ink);
+        QLabel *name
+            = ods::depotsLabel(depot.name, AppType::body, AppWeight::bold, AppPalette::ink);
         name->setObjectName(QStringLiteral("depotNameLabel"));
         nameColumn->addWidget(name);
-        QLabel *position = ods::depotsLabel(OfficeDepotsPresentation::positionLabel(depot), 12,
-                                            QFont::Normal, OfficePalette::slate);
+        QLabel *position
+            = ods::depotsLabel(OfficeDepotsPresentation::positionLabel(depot), AppType::caption,
+                               AppWeight::regular, AppPalette::slate);
         position->setObjectName(QStringLiteral("depotPositionLabel"));
         nameColumn->addWidget(position);
-        QLabel *address
-            = ods::depotsLabel(depot.addressLabel, 13, QFont::Normal, OfficePalette::ink);
+        QLabel *address = ods::depotsLabel(depot.addressLabel, AppType::label, AppWeight::regular,
+                                           AppPalette::ink);
         address->setObjectName(QStringLiteral("depotAddressLabel"));
-        QLabel *fence = ods::depotsLabel(OfficeDepotsPresentation::geofenceLabel(depot), 13,
-                                         QFont::Normal, OfficePalette::ink);
+        QLabel *fence = ods::depotsLabel(OfficeDepotsPresentation::geofenceLabel(depot),
+                                         AppType::label, AppWeight::regular, AppPalette::ink);
         fence->setObjectName(QStringLiteral("depotGeofenceLabel"));
         QWidget *facts = officeDepotFactChips(depot, false);
         QWidget *row = ods::depotsRowOf({names, address, fence, facts, actionsButton(depot)});
@@ -260,7 +261,7 @@ QWidget *OfficeDepotsScreen::actionsButton(const Depot &depot)
 {
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("depotActionsButton"));
-    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, AppPalette::slate));
     button->setToolTip(QStringLiteral("Depot actions"));
     button->setAccessibleName(QStringLiteral("Depot actions"));
     button->setAutoRaise(true);

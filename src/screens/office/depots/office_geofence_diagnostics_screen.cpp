@@ -23,10 +23,11 @@
 
 namespace office_geofence_diagnostics_screen_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 namespace G = GeofenceDiagnosticsPresentation;
 
-QLabel *diagnosticsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *diagnosticsLabel(const QString &text, int size, AppWeight::Weight weight,
+                         const QColor &color)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     // The app's style sheet overrides palette colours.
@@ -72,7 +73,7 @@ QWidget *diagnosticsFactRow(const QString &label, const QString &value, bool div
 
 QWidget *diagnosticsNote(const QString &text)
 {
-    QLabel *label = diagnosticsLabel(text, 13, QFont::Normal, P::slate);
+    QLabel *label = diagnosticsLabel(text, AppType::label, AppWeight::regular, P::slate);
     label->setObjectName(QStringLiteral("diagnosticsNoteLabel"));
     label->setContentsMargins(0, 6, 0, 6);
     return label;
@@ -84,9 +85,9 @@ QWidget *diagnosticFactsBlock(const GeofenceAttendanceDiagnostic &snapshot)
     QVBoxLayout *layout = nullptr;
     QWidget *block = diagnosticsColumnOf(&layout);
     block->setObjectName(QStringLiteral("diagnosticFacts"));
-    QLabel *heading = diagnosticsLabel(facts.heading, 13, QFont::DemiBold, P::ink);
+    QLabel *heading = diagnosticsLabel(facts.heading, AppType::label, AppWeight::semiBold, P::ink);
     heading->setObjectName(QStringLiteral("recordedLabel"));
-    heading->setContentsMargins(0, 6, 0, 4);
+    heading->setContentsMargins(0, 6, 0, AppSpacing::xs);
     layout->addWidget(heading);
     for (qsizetype index = 0; index < facts.facts.size(); ++index) {
         const GeofenceDiagnosticFact &fact = facts.facts.at(index);
@@ -218,11 +219,10 @@ void OfficeGeofenceDiagnosticsScreen::redraw()
     if (m_phase == Phase::loaded) {
         auto *refresh = new QPushButton(QStringLiteral("Refresh"));
         refresh->setObjectName(QStringLiteral("refreshDiagnosticsButton"));
-        refresh->setIcon(
-            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue));
-        refresh->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; color: #1E88C7; border: none;"
-                           " min-height: 32px; padding: 0 10px; font-weight: 600; }"));
+        refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::brandBlue));
+        refresh->setStyleSheet(AppTheme::sheet(QStringLiteral(
+            "QPushButton { background: transparent; color: {brandBlue}; border: none;"
+            " min-height: 32px; padding: 0 10px; font-weight: 600; }")));
         connect(refresh, &QPushButton::clicked, this, &OfficeGeofenceDiagnosticsScreen::refresh);
         actions.append(refresh);
     }
@@ -280,7 +280,7 @@ QWidget *OfficeGeofenceDiagnosticsScreen::loadedContent(bool desktop)
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     for (const auto &[left, right] : pairs) {
         if (desktop) {
             layout->addWidget(new OfficeDesktopColumns({left}, {right}));
@@ -336,8 +336,8 @@ QWidget *OfficeGeofenceDiagnosticsScreen::depotSection(const std::optional<Depot
             QMetaObject::invokeMethod(this, &OfficeGeofenceDiagnosticsScreen::redraw,
                                       Qt::QueuedConnection);
         });
-        QLabel *caption = ogd::diagnosticsLabel(QStringLiteral("Depot"), 12, QFont::DemiBold,
-                                                OfficePalette::slate);
+        QLabel *caption = ogd::diagnosticsLabel(QStringLiteral("Depot"), AppType::caption,
+                                                AppWeight::semiBold, AppPalette::slate);
         caption->setBuddy(choice);
         layout->addWidget(caption);
         layout->addWidget(choice);
@@ -372,9 +372,11 @@ QWidget *OfficeGeofenceDiagnosticsScreen::zonesSection(const QList<DepotVerifica
         // Taller on a phone, where a row is tapped past rather than pointed at.
         texts->setContentsMargins(0, compact ? 11 : 8, 0, compact ? 11 : 8);
         texts->setSpacing(compact ? 3 : 2);
-        texts->addWidget(ogd::diagnosticsLabel(zone.name, 14, QFont::DemiBold, OfficePalette::ink));
-        QLabel *detail = ogd::diagnosticsLabel(GeofenceDiagnosticsPresentation::zoneDetail(zone),
-                                               12, QFont::Normal, OfficePalette::slate);
+        texts->addWidget(
+            ogd::diagnosticsLabel(zone.name, AppType::body, AppWeight::semiBold, AppPalette::ink));
+        QLabel *detail
+            = ogd::diagnosticsLabel(GeofenceDiagnosticsPresentation::zoneDetail(zone),
+                                    AppType::caption, AppWeight::regular, AppPalette::slate);
         detail->setObjectName(QStringLiteral("zoneDetailLabel"));
         texts->addWidget(detail);
         layout->addWidget(row);
@@ -382,7 +384,7 @@ QWidget *OfficeGeofenceDiagnosticsScreen::zonesSection(const QList<DepotVerifica
             auto *line = new QFrame;
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                                    .arg(AppPalette::css(AppPalette::borderBlue)));
             layout->addWidget(line);
         }
     }
@@ -394,7 +396,7 @@ QWidget *OfficeGeofenceDiagnosticsScreen::validationSection(const QStringList &p
 {
     QVBoxLayout *layout = nullptr;
     QWidget *rows = ogd::diagnosticsColumnOf(&layout);
-    layout->setSpacing(8);
+    layout->setSpacing(AppSpacing::sm);
     if (problems.isEmpty()) {
         layout->addWidget(
             ogd::diagnosticsNote(QStringLiteral("Configuration looks valid for monitoring.")));
@@ -404,10 +406,11 @@ QWidget *OfficeGeofenceDiagnosticsScreen::validationSection(const QStringList &p
         row->setObjectName(QStringLiteral("problemRow"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        line->addWidget(MaterialIcons::label(QStringLiteral("warning"), 18, OfficePalette::amber),
-                        0, Qt::AlignTop);
-        QLabel *text = ogd::diagnosticsLabel(problem, 13, QFont::Normal, OfficePalette::ink);
+        line->setSpacing(AppSpacing::sm);
+        line->addWidget(MaterialIcons::label(QStringLiteral("warning"), 18, AppPalette::amber), 0,
+                        Qt::AlignTop);
+        QLabel *text
+            = ogd::diagnosticsLabel(problem, AppType::label, AppWeight::regular, AppPalette::ink);
         text->setObjectName(QStringLiteral("problemLabel"));
         line->addWidget(text, 1);
         layout->addWidget(row);
@@ -470,7 +473,7 @@ QWidget *OfficeGeofenceDiagnosticsScreen::historySection()
             auto *line = new QFrame;
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                                    .arg(AppPalette::css(AppPalette::borderBlue)));
             layout->addWidget(line);
         }
         layout->addWidget(ogd::diagnosticFactsBlock(recent.at(index)));

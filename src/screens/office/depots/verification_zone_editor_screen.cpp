@@ -77,9 +77,9 @@ QWidget *VerificationZoneEditorScreen::extraDetails()
     auto *useHolder = new QWidget;
     auto *useLayout = new QVBoxLayout(useHolder);
     useLayout->setContentsMargins(0, 0, 0, 0);
-    useLayout->setSpacing(4);
-    useLayout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Used for"), 13, QFont::DemiBold,
-                                                   OfficePalette::ink));
+    useLayout->setSpacing(AppSpacing::xs);
+    useLayout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Used for"), AppType::label,
+                                                   AppWeight::semiBold, AppPalette::ink));
     m_use = new QComboBox;
     m_use->setObjectName(QStringLiteral("attendanceUseCombo"));
     m_use->setAccessibleName(QStringLiteral("Used for"));
@@ -92,7 +92,8 @@ QWidget *VerificationZoneEditorScreen::extraDetails()
     });
     useLayout->addWidget(m_use);
     useLayout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Clock-in, clock-out, or both."),
-                                                   12, QFont::Normal, OfficePalette::slate));
+                                                   AppType::caption, AppWeight::regular,
+                                                   AppPalette::slate));
     return useHolder;
 }
 

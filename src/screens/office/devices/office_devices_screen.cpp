@@ -26,7 +26,7 @@
 
 namespace office_devices_screen_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 // Device, Mode, Status, Last seen, and the narrow actions column.
 const QList<OfficeTableColumn> &devicesColumns()
@@ -46,7 +46,7 @@ QWidget *deviceStatusLabel(bool active)
     const QColor color = active ? P::green : P::red;
     auto *pill = new QLabel(OfficeDevicesPresentation::statusLabel(active));
     pill->setObjectName(QStringLiteral("deviceStatusLabel"));
-    pill->setFont(OfficeFonts::font(12, QFont::DemiBold));
+    pill->setFont(OfficeFonts::font(AppType::caption, AppWeight::semiBold));
     pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                        "border-radius: 11px; padding: 2px 10px; }")
                             .arg(P::css(color), P::css(P::statusBackground(color)),
@@ -67,10 +67,11 @@ QWidget *deviceDetailRow(const QString &label, const QString &value, bool divide
     // Spacing -1: the style's own between label and value.
     QHBoxLayout *row = OfficeAdminTable::rowLine(holder, QMargins(0, 8, 0, 8), -1,
                                                  divider ? OfficeAdminTable::divider() : nullptr);
-    QLabel *name = OfficeDetailParts::text(label + QLatin1Char(':'), 13, QFont::DemiBold, P::slate);
+    QLabel *name = OfficeDetailParts::text(label + QLatin1Char(':'), AppType::label,
+                                           AppWeight::semiBold, P::slate);
     name->setFixedWidth(110);
     row->addWidget(name);
-    QLabel *text = OfficeDetailParts::text(value, 14, QFont::Normal, P::ink);
+    QLabel *text = OfficeDetailParts::text(value, AppType::body, AppWeight::regular, P::ink);
     text->setObjectName(QStringLiteral("deviceDetailValueLabel"));
     row->addWidget(text, 1);
     return holder;
@@ -122,7 +123,7 @@ OfficeDevicesScreen::~OfficeDevicesScreen() = default;
 QPushButton *OfficeDevicesScreen::_setupCodeButton()
 {
     auto *button
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("pin"), 18, OfficePalette::white),
+        = new QPushButton(MaterialIcons::icon(QStringLiteral("pin"), 18, AppPalette::white),
                           QStringLiteral("Setup code"));
     button->setAccessibleName(QStringLiteral("Generate a device setup code"));
     connect(button, &QPushButton::clicked, this, [this] {
@@ -144,7 +145,7 @@ QWidget *OfficeDevicesScreen::_devicesToolbar()
     m_search->setPlaceholderText(QStringLiteral("Search devices"));
     m_search->setAccessibleName(QStringLiteral("Search devices"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, AppPalette::slate),
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_query = text;
@@ -249,18 +250,18 @@ QWidget *OfficeDevicesScreen::_devicesEmptyState(bool filtered)
     auto *column = OfficeLayouts::column(inner, 10);
     column->addWidget(
         MaterialIcons::label(filtered ? QStringLiteral("search_off") : QStringLiteral("devices"),
-                             36, OfficePalette::brandBlue),
+                             36, AppPalette::brandBlue),
         0, Qt::AlignHCenter);
     QLabel *title = OfficeDetailParts::text(filtered ? QStringLiteral("No matching devices")
                                                      : QStringLiteral("No devices registered yet"),
-                                            17, QFont::Bold, OfficePalette::ink);
+                                            17, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("emptyTitleLabel"));
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     QLabel *text = OfficeDetailParts::text(
         filtered ? QStringLiteral("Try a different search or filter.")
                  : QStringLiteral("Generate a setup code to register a shared tablet or phone."),
-        13, QFont::Normal, OfficePalette::slate);
+        AppType::label, AppWeight::regular, AppPalette::slate);
     text->setObjectName(QStringLiteral("emptyTextLabel"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
@@ -287,7 +288,7 @@ OfficeWeightedTableRow *OfficeDevicesScreen::_devicesTableRow(const CompanyDevic
 {
     auto *name = new OfficeTableTextCell(device.friendlyName);
     name->setObjectName(QStringLiteral("deviceNameLabel"));
-    name->setFont(OfficeFonts::font(14, QFont::DemiBold));
+    name->setFont(OfficeFonts::font(AppType::body, AppWeight::semiBold));
     auto *mode = new OfficeTableTextCell(odvp::modeLabel(device.mode));
     mode->setObjectName(QStringLiteral("deviceModeLabel"));
     auto *seen = new OfficeTableTextCell(odvp::format(device.lastSeenAt));
@@ -319,15 +320,14 @@ QWidget *OfficeDevicesScreen::_deviceRow(const CompanyDevice &device)
     const bool shared = device.mode == DeviceUsageMode::shared;
     QLabel *tile = MaterialIcons::label(shared ? QStringLiteral("tablet_android")
                                                : QStringLiteral("smartphone"),
-                                        22, OfficePalette::brandBlue);
+                                        22, AppPalette::brandBlue);
     tile->setObjectName(QStringLiteral("deviceIconTile"));
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(
         QStringLiteral("QLabel#deviceIconTile { background: %1; border-radius: 12px; "
                        "color: %2; }")
-            .arg(OfficePalette::css(OfficePalette::paleBlue),
-                 OfficePalette::css(OfficePalette::brandBlue)));
+            .arg(AppPalette::css(AppPalette::paleBlue), AppPalette::css(AppPalette::brandBlue)));
     static_cast<QBoxLayout *>(content->layout())->insertWidget(0, tile, 0, Qt::AlignVCenter);
     return content;
 }
@@ -380,8 +380,8 @@ QCoro::Task<> OfficeDevicesScreen::_showActivity(CompanyDevice device)
     dialog->setWindowTitle(device.friendlyName);
     auto *layout = new QVBoxLayout(dialog);
     // Window-modal dialogs show no title bar of their own on every platform.
-    QLabel *heading
-        = OfficeFonts::wrappedLabel(device.friendlyName, 20, QFont::Bold, OfficePalette::ink);
+    QLabel *heading = OfficeFonts::wrappedLabel(device.friendlyName, AppType::title,
+                                                AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("dialogTitleLabel"));
     layout->addWidget(heading);
     const QList<std::pair<QString, QString>> rows{

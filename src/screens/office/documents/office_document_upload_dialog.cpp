@@ -30,7 +30,7 @@ namespace UploadRules = OfficeCompliancePresentation;
 QLabel *uploadFieldLabel(const QString &text)
 {
     auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 12, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     return label;
 }
 
@@ -57,7 +57,7 @@ DocumentDriverSelectPanel::DocumentDriverSelectPanel(QList<AppUser> drivers, QSt
     m_search->setObjectName(QStringLiteral("driverSearchEdit"));
     m_search->setPlaceholderText(QStringLiteral("Search drivers"));
     m_search->setAccessibleName(QStringLiteral("Search drivers"));
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, AppPalette::slate),
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     layout->addWidget(m_search);
@@ -130,7 +130,7 @@ void DocumentDriverSelectPanel::rebuild()
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("driverSelectRow"));
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 4, 0, 4);
+        rowLayout->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
         auto *box = new QCheckBox;
         box->setObjectName(QStringLiteral("driverSelectBox"));
         box->setAccessibleName(driver.displayName);
@@ -139,9 +139,9 @@ void DocumentDriverSelectPanel::rebuild()
         auto *texts = new QVBoxLayout;
         auto *name = new QLabel(driver.displayName);
         name->setObjectName(QStringLiteral("driverSelectName"));
-        OfficeFonts::apply(name, 13, QFont::DemiBold, OfficePalette::ink);
+        OfficeFonts::apply(name, AppType::label, AppWeight::semiBold, AppPalette::ink);
         auto *email = new QLabel(driver.email);
-        OfficeFonts::apply(email, 12, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(email, AppType::caption, AppWeight::regular, AppPalette::slate);
         texts->addWidget(name);
         texts->addWidget(email);
         rowLayout->addWidget(box);
@@ -175,7 +175,7 @@ OfficeDocumentUploadDialog::OfficeDocumentUploadDialog(
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(windowTitle());
     heading->setObjectName(QStringLiteral("uploadDialogTitle"));
-    OfficeFonts::apply(heading, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, 18, AppWeight::bold, AppPalette::ink);
     outer->addWidget(heading);
 
     auto *scroll = new QScrollArea;
@@ -183,7 +183,7 @@ OfficeDocumentUploadDialog::OfficeDocumentUploadDialog(
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setContentsMargins(0, 0, AppSpacing::sm, 0);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
@@ -309,7 +309,7 @@ void OfficeDocumentUploadDialog::refresh()
     m_fileButton->setText(m_file ? m_file->fileName : QStringLiteral("Choose file"));
     m_fileButton->setIcon(
         MaterialIcons::icon(m_picking ? QStringLiteral("hourglass_top") : QStringLiteral("upload"),
-                            18, OfficePalette::brandBlue));
+                            18, AppPalette::brandBlue));
     m_fileButton->setAccessibleName(m_file ? QString(QStringLiteral("File ") + m_file->fileName)
                                            : QStringLiteral("Choose file"));
     m_fileButton->setEnabled(!m_picking && !m_saving);

@@ -29,7 +29,7 @@ namespace {
 
 namespace DocumentRules = OfficeCompliancePresentation;
 
-const QColor kDocumentsArchivedColor = QColor::fromRgba(0xFF9CA3AF);
+const QColor kDocumentsArchivedColor = AppPalette::grey;
 
 } // namespace
 
@@ -43,7 +43,7 @@ OfficeDocumentsScreen::OfficeDocumentsScreen(Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("officeDocumentsScreen"));
     auto *upload
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("upload"), 18, OfficePalette::white),
+        = new QPushButton(MaterialIcons::icon(QStringLiteral("upload"), 18, AppPalette::white),
                           QStringLiteral("Upload document"));
     upload->setObjectName(QStringLiteral("uploadDocumentButton"));
     connect(upload, &QPushButton::clicked, this, [this] {
@@ -158,10 +158,10 @@ QCoro::Task<> OfficeDocumentsScreen::_showReport(CompanyDocument document)
     auto *layout = new QVBoxLayout(sheet);
     auto *title = new QLabel(report.document.title);
     title->setObjectName(QStringLiteral("reportTitle"));
-    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
     auto *counts = new QLabel(DocumentRules::reportCountsLine(report));
     counts->setObjectName(QStringLiteral("reportCounts"));
-    OfficeFonts::apply(counts, 13, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(counts, AppType::label, AppWeight::regular, AppPalette::slate);
     layout->addWidget(title);
     layout->addWidget(counts);
     auto *scroll = new QScrollArea;
@@ -175,16 +175,16 @@ QCoro::Task<> OfficeDocumentsScreen::_showReport(CompanyDocument document)
         row->setObjectName(QStringLiteral("recipientRow"));
         if (index + 1 < report.recipients.size())
             row->setStyleSheet(QStringLiteral("#recipientRow { border-bottom: 1px solid %1; }")
-                                   .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                                   .arg(AppPalette::css(AppPalette::borderBlue)));
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 10, 0, 10);
         auto *texts = new QVBoxLayout;
         auto *name = new QLabel(recipient.driverName);
         name->setObjectName(QStringLiteral("recipientName"));
-        OfficeFonts::apply(name, 14, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(name, AppType::body, AppWeight::bold, AppPalette::ink);
         auto *line = new QLabel(DocumentRules::recipientStatusLine(recipient));
         line->setObjectName(QStringLiteral("recipientStatusLine"));
-        OfficeFonts::apply(line, 12, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(line, AppType::caption, AppWeight::regular, AppPalette::slate);
         texts->addWidget(name);
         texts->addWidget(line);
         rowLayout->addLayout(texts, 1);
@@ -249,7 +249,7 @@ void OfficeDocumentsScreen::render()
             auto *menuButton = new QToolButton;
             menuButton->setObjectName(QStringLiteral("documentMenuButton"));
             menuButton->setIcon(
-                MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+                MaterialIcons::icon(QStringLiteral("more_vert"), 20, AppPalette::slate));
             menuButton->setAccessibleName(QStringLiteral("Actions for ") + document.title);
             menuButton->setPopupMode(QToolButton::InstantPopup);
             auto *menu = new QMenu(menuButton);
@@ -280,7 +280,7 @@ void OfficeDocumentsScreen::render()
                  document.requiresAcknowledgement
                      ? officeComplianceText(QStringLiteral("Ack required"))
                      : officeComplianceText(QStringLiteral("View only"), false, 1,
-                                            OfficePalette::grey),
+                                            AppPalette::grey),
                  chip, officeRecordCell(menuButton)},
                 false);
             row->setObjectName(QStringLiteral("documentRow"));

@@ -43,11 +43,11 @@ OfficeDriversHubScreen::OfficeDriversHubScreen(OfficeDriversScreen::Options dire
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("driverShortcutStrip"));
     auto *stripColumn = new QVBoxLayout(strip);
-    stripColumn->setContentsMargins(0, 8, 0, 0);
-    stripColumn->setSpacing(12);
+    stripColumn->setContentsMargins(0, AppSpacing::sm, 0, 0);
+    stripColumn->setSpacing(AppSpacing::md);
     auto *heading = new QLabel(QStringLiteral("Shortcuts"));
     heading->setObjectName(QStringLiteral("shortcutsHeading"));
-    OfficeFonts::apply(heading, 16, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     stripColumn->addWidget(heading);
     stripColumn->addWidget(new OfficeHubDesktopShortcutStrip(shortcuts()));
     children.append(strip);
@@ -84,9 +84,8 @@ namespace {
 QColor workAvailabilityOfferColor(const WorkAvailabilityOffer &offer)
 {
     if (offer.status != WorkAvailabilityOfferStatus::submitted)
-        return OfficePalette::slate;
-    return offer.kind == WorkAvailabilityKind::unavailable ? OfficePalette::amber
-                                                           : OfficePalette::green;
+        return AppPalette::slate;
+    return offer.kind == WorkAvailabilityKind::unavailable ? AppPalette::amber : AppPalette::green;
 }
 
 QString workAvailabilityOfferLabel(const WorkAvailabilityOffer &offer)
@@ -102,31 +101,32 @@ QWidget *workAvailabilityOfferRow(const WorkAvailabilityOffer &offer, bool divid
     row->setObjectName(QStringLiteral("offerRow"));
     auto *column = OfficeLayouts::column(row, 0);
     auto *line = new QHBoxLayout;
-    line->setContentsMargins(16, 12, 16, 12);
-    line->setSpacing(12);
-    line->addWidget(MaterialIcons::label(QStringLiteral("person"), 22, OfficePalette::slate), 0,
+    line->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+    line->setSpacing(AppSpacing::md);
+    line->addWidget(MaterialIcons::label(QStringLiteral("person"), 22, AppPalette::slate), 0,
                     Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     const QString name = offer.driverName.value_or(QString()).trimmed();
     auto *title = new QLabel(name.isEmpty() ? QStringLiteral("Driver") : name);
     title->setObjectName(QStringLiteral("offerDriverLabel"));
-    OfficeFonts::apply(title, 14, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::body, AppWeight::semiBold, AppPalette::ink);
     texts->addWidget(title);
     auto *range = new QLabel(WorkAvailabilityPresentation::rangeLabel(offer));
     range->setObjectName(QStringLiteral("offerRangeLabel"));
-    OfficeFonts::apply(range, 13, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(range, AppType::label, AppWeight::regular, AppPalette::slate);
     texts->addWidget(range);
     const QString notes = offer.notes.value_or(QString());
     if (!notes.isEmpty()) {
-        QLabel *noteLabel = OfficeFonts::wrappedLabel(notes, 13, QFont::Normal, OfficePalette::ink);
+        QLabel *noteLabel
+            = OfficeFonts::wrappedLabel(notes, AppType::label, AppWeight::regular, AppPalette::ink);
         noteLabel->setObjectName(QStringLiteral("offerNotesLabel"));
         texts->addWidget(noteLabel);
     }
     line->addLayout(texts, 1);
     auto *label = new QLabel(workAvailabilityOfferLabel(offer));
     label->setObjectName(QStringLiteral("offerStatusLabel"));
-    OfficeFonts::apply(label, 13, QFont::Bold, workAvailabilityOfferColor(offer));
+    OfficeFonts::apply(label, AppType::label, AppWeight::bold, workAvailabilityOfferColor(offer));
     line->addWidget(label, 0, Qt::AlignVCenter);
     column->addLayout(line);
     if (divider) {
@@ -134,7 +134,7 @@ QWidget *workAvailabilityOfferRow(const WorkAvailabilityOffer &offer, bool divid
         rule->setObjectName(QStringLiteral("offerDivider"));
         rule->setFixedHeight(1);
         rule->setStyleSheet(
-            QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+            QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
         column->addWidget(rule);
     }
     return row;
@@ -148,7 +148,7 @@ OfficeWorkAvailabilityScreen::OfficeWorkAvailabilityScreen(QWidget *parent)
     setObjectName(QStringLiteral("officeWorkAvailabilityScreen"));
     auto *reload = new QToolButton;
     reload->setObjectName(QStringLiteral("refreshButton"));
-    reload->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 20, OfficePalette::brandBlue));
+    reload->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 20, AppPalette::brandBlue));
     reload->setToolTip(QStringLiteral("Refresh"));
     reload->setAccessibleName(QStringLiteral("Refresh"));
     reload->setAutoRaise(true);
@@ -204,7 +204,7 @@ QCoro::Task<> OfficeWorkAvailabilityScreen::load(platform::Generation::Ticket ti
     }
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 4, 0, 4);
+    column->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::xs);
     column->setSpacing(0);
     for (int i = 0; i < offers.size(); ++i)
         column->addWidget(workAvailabilityOfferRow(offers[i], i + 1 < offers.size()));

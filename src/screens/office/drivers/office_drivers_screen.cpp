@@ -73,7 +73,7 @@ QToolButton *officeDriversIconButton(const QString &icon, const QString &tip,
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
-    button->setIcon(MaterialIcons::icon(icon, 20, OfficePalette::brandBlue));
+    button->setIcon(MaterialIcons::icon(icon, 20, AppPalette::brandBlue));
     button->setIconSize(QSize(20, 20));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -104,9 +104,9 @@ public:
         , m_actions(actions)
     {
         m_grid = new QGridLayout(this);
-        m_grid->setContentsMargins(8, 10, 8, 10);
-        m_grid->setHorizontalSpacing(12);
-        m_grid->setVerticalSpacing(4);
+        m_grid->setContentsMargins(AppSpacing::sm, 10, AppSpacing::sm, 10);
+        m_grid->setHorizontalSpacing(AppSpacing::md);
+        m_grid->setVerticalSpacing(AppSpacing::xs);
         m_grid->setColumnStretch(1, 1);
         place(false);
     }
@@ -196,14 +196,14 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
         auto *buttons = new QWidget;
         auto *buttonRow = OfficeLayouts::row(buttons, 12);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(4);
+        texts->setSpacing(AppSpacing::xs);
         auto *title = new QLabel(QStringLiteral("Driver list"));
         title->setObjectName(QStringLiteral("overviewTitleLabel"));
-        OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
         m_subtitle = new QLabel;
         m_subtitle->setObjectName(QStringLiteral("overviewSubtitleLabel"));
         m_subtitle->setWordWrap(true);
-        OfficeFonts::apply(m_subtitle, 14, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(m_subtitle, AppType::body, AppWeight::regular, AppPalette::slate);
         texts->addWidget(title);
         texts->addWidget(m_subtitle);
         row->addLayout(texts, 1);
@@ -242,7 +242,7 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
     m_search->setPlaceholderText(QStringLiteral("Search name or email"));
     m_search->setAccessibleName(QStringLiteral("Search name or email"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, AppPalette::slate),
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &OfficeDriversScreen::applyFilters);
     toolbarColumn->addWidget(m_search);
@@ -345,7 +345,7 @@ QWidget *OfficeDriversScreen::segmented(const QString &title, const QStringList 
     holder->setObjectName(objectPrefix + QStringLiteral("Control"));
     auto *row = OfficeLayouts::row(holder, 6);
     auto *caption = new QLabel(title);
-    OfficeFonts::apply(caption, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(caption, AppType::label, AppWeight::semiBold, AppPalette::slate);
     row->addWidget(caption);
     // The choices stand together, beside the caption or, on a phone, under it.
     auto *choices = new QWidget;
@@ -362,7 +362,7 @@ QWidget *OfficeDriversScreen::segmented(const QString &title, const QStringList 
         OfficeChips::applyChoiceStyle(button);
         // Room for the label in the bolder chosen weight, so choosing never clips it.
         QFont chosenFont = button->font();
-        chosenFont.setWeight(QFont::DemiBold);
+        chosenFont.setWeight(AppWeight::semiBold);
         button->setMinimumWidth(QFontMetrics(chosenFont).horizontalAdvance(labels[i]) + 36);
         group->addButton(button, i);
         choiceRow->addWidget(button);
@@ -390,7 +390,7 @@ void OfficeDriversScreen::layoutToolbar()
     QBoxLayout *layout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(m_toolbarControls))
                               : static_cast<QBoxLayout *>(new QVBoxLayout(m_toolbarControls));
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     for (int i = 0; i < parts.size(); ++i) {
         if (wide && i == 2)
             layout->addStretch(1);
@@ -606,11 +606,9 @@ void OfficeDriversScreen::renderList()
                            " border-radius: 12px; selection-background-color: %4; }"
                            " QHeaderView::section { background: %2; color: %3; font-weight: 600;"
                            " border: none; border-bottom: 1px solid %1; padding: 10px 8px; }")
-                .arg(OfficePalette::css(OfficePalette::borderBlue),
-                     OfficePalette::css(OfficePalette::workspace),
-                     OfficePalette::css(OfficePalette::slate),
-                     OfficePalette::css(
-                         OfficePalette::withOpacity(OfficePalette::brandBlue, 0.06))));
+                .arg(AppPalette::css(AppPalette::borderBlue),
+                     AppPalette::css(AppPalette::workspace), AppPalette::css(AppPalette::slate),
+                     AppPalette::css(AppPalette::withOpacity(AppPalette::brandBlue, 0.06))));
         table->setAccessibleName(QStringLiteral("Drivers"));
         connect(delegate, &OfficeDriversDelegate::activeToggled, this,
                 [this](int row, bool active) {
@@ -676,7 +674,7 @@ void OfficeDriversScreen::renderInvitations()
     if (!pending.isEmpty()) {
         auto *heading = new QLabel(QStringLiteral("Pending invitations"));
         heading->setObjectName(QStringLiteral("pendingInvitationsHeading"));
-        OfficeFonts::apply(heading, 16, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(heading, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
         layout->addWidget(heading);
         auto *cards = new QWidget;
         auto *column = OfficeLayouts::column(cards, 0);
@@ -684,8 +682,8 @@ void OfficeDriversScreen::renderInvitations()
             if (i > 0) {
                 auto *divider = new QFrame;
                 divider->setFixedHeight(1);
-                divider->setStyleSheet(QStringLiteral("background: %1;")
-                                           .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                divider->setStyleSheet(
+                    QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
                 column->addWidget(divider);
             }
             column->addWidget(invitationCard(pending[i]));
@@ -700,34 +698,34 @@ QWidget *OfficeDriversScreen::invitationCard(const DriverInvite &invite)
     auto *textsHolder = new QWidget;
     auto *texts = new QVBoxLayout(textsHolder);
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     auto *title = new QLabel(invite.displayName.isEmpty() ? invite.email : invite.displayName);
     title->setObjectName(QStringLiteral("invitationTitleLabel"));
     title->setWordWrap(true);
-    OfficeFonts::apply(title, 14, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::body, AppWeight::semiBold, AppPalette::ink);
     texts->addWidget(title);
     auto *contact = new QLabel(
         invite.email + (invite.isOfficeInvite() ? QStringLiteral(" \u00b7 Office") : QString()));
     contact->setObjectName(QStringLiteral("invitationContactLabel"));
     contact->setWordWrap(true);
-    OfficeFonts::apply(contact, 13, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(contact, AppType::label, AppWeight::regular, AppPalette::slate);
     texts->addWidget(contact);
     auto *code = new QLabel(QStringLiteral("Code: ") + invite.code);
     code->setObjectName(QStringLiteral("invitationCodeLabel"));
     code->setWordWrap(true);
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    OfficeFonts::apply(code, 13, QFont::Normal, OfficePalette::ink);
+    OfficeFonts::apply(code, AppType::label, AppWeight::regular, AppPalette::ink);
     texts->addWidget(code);
     if (invite.expiresAt) {
         // A passed expiry is marked: the code no longer joins, though the invitation is listed.
         const bool expired = !platform::Clock::nowUtc().isBefore(*invite.expiresAt);
         auto *expiryRow = new QHBoxLayout;
-        expiryRow->setSpacing(8);
+        expiryRow->setSpacing(AppSpacing::sm);
         auto *expiry = new QLabel(QStringLiteral("Expires: ")
                                   + platform::time::deviceDateTimeText(*invite.expiresAt));
         expiry->setObjectName(QStringLiteral("invitationExpiryLabel"));
         expiry->setWordWrap(true);
-        OfficeFonts::apply(expiry, 13, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(expiry, AppType::label, AppWeight::regular, AppPalette::slate);
         expiryRow->addWidget(expiry);
         if (expired) {
             auto *chip = new OfficeStatusChip(
@@ -764,15 +762,14 @@ QWidget *OfficeDriversScreen::invitationCard(const DriverInvite &invite)
     actions->setObjectName(QStringLiteral("invitationActions"));
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(12);
+    actionRow->setSpacing(AppSpacing::md);
     actionRow->addWidget(copy);
     actionRow->addWidget(share);
     actionRow->addWidget(cancel);
     auto *card = new OfficeInvitationCard(textsHolder, actions);
     card->setObjectName(QStringLiteral("invitationCard"));
-    card->grid()->addWidget(
-        MaterialIcons::label(QStringLiteral("mail"), 22, OfficePalette::brandBlue), 0, 0,
-        Qt::AlignTop);
+    card->grid()->addWidget(MaterialIcons::label(QStringLiteral("mail"), 22, AppPalette::brandBlue),
+                            0, 0, Qt::AlignTop);
     return card;
 }
 
@@ -826,7 +823,7 @@ QCoro::Task<> OfficeDriversScreen::inviteMember(bool office)
     dialog->setFixedWidth(420);
     auto *column = new QVBoxLayout(dialog);
     auto *heading = new QLabel(dialog->windowTitle());
-    OfficeFonts::apply(heading, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, 18, AppWeight::bold, AppPalette::ink);
     column->addWidget(heading);
     auto *nameLabel = new QLabel(office ? QStringLiteral("Name") : QStringLiteral("Driver name"));
     auto *name = new QLineEdit;
@@ -857,7 +854,7 @@ QCoro::Task<> OfficeDriversScreen::inviteMember(bool office)
         column->addWidget(OfficeFonts::wrappedLabel(
             QStringLiteral("They join this company. The same login opens the office on a tablet or "
                            "desktop. If they also drive, their phone opens the driver app."),
-            13, QFont::Normal, OfficePalette::slate));
+            AppType::label, AppWeight::regular, AppPalette::slate));
     }
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -908,15 +905,15 @@ QCoro::Task<> OfficeDriversScreen::showInviteCode(bool office, DriverInvite invi
                                   : QStringLiteral("Driver invited"));
     auto *column = new QVBoxLayout(dialog);
     auto *heading = new QLabel(dialog->windowTitle());
-    OfficeFonts::apply(heading, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, 18, AppWeight::bold, AppPalette::ink);
     column->addWidget(heading);
     column->addWidget(OfficeFonts::wrappedLabel(
-        QStringLiteral("Invitation created. Share this invite code with the driver."), 14,
-        QFont::Normal, OfficePalette::ink));
+        QStringLiteral("Invitation created. Share this invite code with the driver."),
+        AppType::body, AppWeight::regular, AppPalette::ink));
     auto *code = new QLabel(invite.code);
     code->setObjectName(QStringLiteral("inviteCodeLabel"));
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    OfficeFonts::apply(code, 28, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(code, AppType::headline, AppWeight::bold, AppPalette::ink);
     column->addWidget(code);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);

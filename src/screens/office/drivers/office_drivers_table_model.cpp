@@ -43,7 +43,7 @@ QColor OfficeDriversTableModel::tintColor(const std::optional<OfficeDriverRowTin
 {
     if (!tint)
         return {};
-    return OfficePalette::withOpacity(QColor::fromRgba(tint->argb), tint->opacity);
+    return AppPalette::withOpacity(QColor::fromRgba(tint->argb), tint->opacity);
 }
 
 void OfficeDriversTableModel::setRows(const QList<AppUser> &drivers,
@@ -133,15 +133,15 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     case OfficeDriversTableModel::driverColumn: {
         const QRect avatar(cell.left(), cell.center().y() - 16, 32, 32);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(OfficePalette::paleBlue);
+        painter->setBrush(AppPalette::paleBlue);
         painter->drawEllipse(avatar);
-        painter->setPen(OfficePalette::brandBlue);
-        painter->setFont(OfficeFonts::font(13, QFont::Bold));
+        painter->setPen(AppPalette::brandBlue);
+        painter->setFont(OfficeFonts::font(AppType::label, AppWeight::bold));
         painter->drawText(avatar, Qt::AlignCenter,
                           index.data(OfficeDriversTableModel::detailRole).toString());
-        const QFont font = OfficeFonts::font(14, QFont::DemiBold);
+        const QFont font = OfficeFonts::font(AppType::body, AppWeight::semiBold);
         painter->setFont(font);
-        painter->setPen(OfficePalette::ink);
+        painter->setPen(AppPalette::ink);
         const QRect text(avatar.right() + 10, cell.top(), cell.right() - avatar.right() - 10,
                          cell.height());
         painter->drawText(
@@ -152,10 +152,10 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     case OfficeDriversTableModel::shiftStatusColumn: {
         const QVariant status = index.data(OfficeDriversTableModel::detailRole);
         const QString label = index.data().toString();
-        const QFont font = OfficeFonts::font(12, QFont::DemiBold);
+        const QFont font = OfficeFonts::font(AppType::caption, AppWeight::semiBold);
         painter->setFont(font);
         if (!status.isValid()) {
-            painter->setPen(OfficePalette::slate);
+            painter->setPen(AppPalette::slate);
             painter->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft, label);
             break;
         }
@@ -182,7 +182,7 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
             && !index.data(OfficeDriversTableModel::detailRole).toBool();
         const QFont font = OfficeFonts::font(14);
         painter->setFont(font);
-        painter->setPen(grey ? OfficePalette::slate : OfficePalette::ink);
+        painter->setPen(grey ? AppPalette::slate : AppPalette::ink);
         const int lines = index.column() == OfficeDriversTableModel::activityColumn ? 2 : 1;
         const QString text = OfficeWeightedTable::cutToLines(index.data().toString(), font,
                                                              std::max(1, cell.width()), lines);
@@ -190,7 +190,7 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         break;
     }
     }
-    painter->setPen(OfficePalette::borderBlue);
+    painter->setPen(AppPalette::borderBlue);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app_routes.h"
+#include "app/ui/app_theme.h"
 #include "platform/ui/dialog_shell.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/fleet/office_vehicles_screen.h"
@@ -21,7 +22,7 @@ OfficeFleetHubScreen::OfficeFleetHubScreen(QWidget *parent)
     tabs->setObjectName(QStringLiteral("fleetSectionButtons"));
     m_tabs = new QBoxLayout(QBoxLayout::LeftToRight, tabs);
     m_tabs->setContentsMargins(0, 0, 0, 0);
-    m_tabs->setSpacing(12);
+    m_tabs->setSpacing(AppSpacing::md);
     const struct
     {
         Tab tab;

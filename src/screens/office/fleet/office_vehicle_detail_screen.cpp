@@ -68,8 +68,9 @@ struct OfficeVehicleDetailServices
 
 namespace office_vehicle_detail_screen_detail {
 
-QLabel *vehicleText(const QString &text, int size = 14, QFont::Weight weight = QFont::Normal,
-                    const QColor &colour = OfficePalette::ink)
+QLabel *vehicleText(const QString &text, int size = 14,
+                    AppWeight::Weight weight = AppWeight::regular,
+                    const QColor &colour = AppPalette::ink)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, colour);
     // Registrations, names and notes come from the backend and are never markup.
@@ -110,7 +111,7 @@ QWidget *vehiclePanel(const QString &objectName, const QString &title,
 {
     auto *inner = new QWidget;
     auto *column = OfficeLayouts::column(inner, 8);
-    column->addWidget(vehicleText(title, 16, QFont::Bold));
+    column->addWidget(vehicleText(title, AppType::bodyLarge, AppWeight::bold));
     for (QWidget *child : children)
         column->addWidget(child);
     column->addStretch(1);
@@ -123,7 +124,7 @@ QWidget *vehicleInfoRow(const QString &label, const QString &value)
 {
     auto *row = new QWidget;
     auto *line = OfficeLayouts::row(row);
-    auto *name = vehicleText(label, 13, QFont::DemiBold, OfficePalette::slate);
+    auto *name = vehicleText(label, AppType::label, AppWeight::semiBold, AppPalette::slate);
     name->setFixedWidth(130);
     line->addWidget(name);
     line->addWidget(vehicleText(value, 13), 1);
@@ -145,22 +146,23 @@ QWidget *vehicleRecordRow(const QString &icon, const QString &title, const QStri
         QStringLiteral(
             "QPushButton#recordRow { background: white; border: none; border-bottom: 1px solid %1;"
             " min-height: 0; text-align: left; padding: 8px 12px; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+            .arg(AppPalette::css(AppPalette::borderBlue)));
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 8, 12, 8);
-    line->addWidget(MaterialIcons::label(icon, 20, tint.value_or(OfficePalette::slate)));
+    line->setContentsMargins(AppSpacing::md, AppSpacing::sm, AppSpacing::md, AppSpacing::sm);
+    line->addWidget(MaterialIcons::label(icon, 20, tint.value_or(AppPalette::slate)));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLabel = vehicleText(title, 14, QFont::DemiBold);
+    texts->setSpacing(AppSpacing::xxs);
+    auto *titleLabel = vehicleText(title, AppType::body, AppWeight::semiBold);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(titleLabel);
-    auto *subtitleLabel = vehicleText(subtitle, 12, QFont::Normal, OfficePalette::slate);
+    auto *subtitleLabel
+        = vehicleText(subtitle, AppType::caption, AppWeight::regular, AppPalette::slate);
     subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(subtitleLabel);
     line->addLayout(texts, 1);
     if (tap) {
         line->addWidget(
-            MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey));
+            MaterialIcons::label(QStringLiteral("chevron_right"), 20, AppPalette::grey));
         QObject::connect(row, &QPushButton::clicked, row, std::move(tap));
     }
     row->setMinimumHeight(56);
@@ -177,16 +179,16 @@ QWidget *vehicleCheckCard(const WalkaroundCheck &check, const platform::DateTime
     card->setCursor(Qt::PointingHandCursor);
     card->setStyleSheet(QStringLiteral("QPushButton#checkCard { background: white; border: 1px"
                                        " solid %1; border-radius: 12px; text-align: left; }")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                            .arg(AppPalette::css(AppPalette::borderBlue)));
     const QString heading = SubmittedCheckKindX::label(SubmittedCheckKindX::of(check))
         + QStringLiteral(" · ") + CheckFormatters::date(at) + QStringLiteral(" at ")
         + CheckFormatters::time(at);
     card->setAccessibleName(heading);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(14, AppSpacing::md, 14, AppSpacing::md);
     column->setSpacing(6);
     auto *top = new QHBoxLayout;
-    auto *headingLabel = vehicleText(heading, 14, QFont::DemiBold);
+    auto *headingLabel = vehicleText(heading, AppType::body, AppWeight::semiBold);
     headingLabel->setObjectName(QStringLiteral("checkCardHeading"));
     top->addWidget(headingLabel, 1);
     top->addWidget(new CheckStatusBadge(check.status), 0, Qt::AlignTop);
@@ -208,7 +210,7 @@ QWidget *vehicleCheckCard(const WalkaroundCheck &check, const platform::DateTime
     auto *factHolder = new QWidget;
     auto *factFlow = new FlowLayout(factHolder, 16, 4);
     for (const QString &fact : std::as_const(facts)) {
-        auto *label = vehicleText(fact, 12, QFont::Normal, OfficePalette::slate);
+        auto *label = vehicleText(fact, AppType::caption, AppWeight::regular, AppPalette::slate);
         label->setWordWrap(false);
         label->setObjectName(QStringLiteral("checkCardFact"));
         factFlow->addWidget(label);
@@ -218,7 +220,7 @@ QWidget *vehicleCheckCard(const WalkaroundCheck &check, const platform::DateTime
         const QString notes = item->defectNotes.trimmed();
         auto *line = vehicleText(item->title + QStringLiteral(": ")
                                      + (notes.isEmpty() ? QStringLiteral("No notes") : notes),
-                                 12, QFont::Normal, OfficePalette::ink);
+                                 AppType::caption, AppWeight::regular, AppPalette::ink);
         line->setObjectName(QStringLiteral("checkCardDefectLine"));
         column->addWidget(line);
     }
@@ -227,13 +229,13 @@ QWidget *vehicleCheckCard(const WalkaroundCheck &check, const platform::DateTime
         auto *divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
         divider->setStyleSheet(
-            QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+            QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
         column->addWidget(divider);
         auto *noteLine = new QHBoxLayout;
         noteLine->addWidget(
-            MaterialIcons::label(QStringLiteral("sticky_note_2"), 16, OfficePalette::slate), 0,
+            MaterialIcons::label(QStringLiteral("sticky_note_2"), 16, AppPalette::slate), 0,
             Qt::AlignTop);
-        auto *noteLabel = vehicleText(note, 12, QFont::Normal, OfficePalette::ink);
+        auto *noteLabel = vehicleText(note, AppType::caption, AppWeight::regular, AppPalette::ink);
         noteLabel->setObjectName(QStringLiteral("checkCardOfficeNote"));
         noteLine->addWidget(noteLabel, 1);
         column->addLayout(noteLine);
@@ -250,7 +252,7 @@ QWidget *vehicleRecordList(const QList<QWidget *> &rows)
     holder->setObjectName(QStringLiteral("recordList"));
     holder->setStyleSheet(QStringLiteral("QFrame#recordList { background: white; border: 1px solid"
                                          " %1; border-radius: 12px; }")
-                              .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                              .arg(AppPalette::css(AppPalette::borderBlue)));
     auto *column = OfficeLayouts::column(holder, 0);
     for (QWidget *row : rows)
         column->addWidget(row);
@@ -274,7 +276,7 @@ QPushButton *vehicleTextButton(const QString &objectName, const QString &label, 
     auto *button = new QPushButton(label);
     button->setObjectName(objectName);
     button->setProperty("variant", QString::fromLatin1(variant));
-    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue));
+    button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::brandBlue));
     return button;
 }
 
@@ -335,8 +337,7 @@ QHBoxLayout *vehicleBadges(const Vehicle &vehicle)
     auto *badges = new QHBoxLayout;
     auto *activeBadge = new StatusBadge(
         vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), QString(),
-        StatusBadgeColors::fromTone(vehicle.isActive ? OfficePalette::green
-                                                     : OfficePalette::slate));
+        StatusBadgeColors::fromTone(vehicle.isActive ? AppPalette::green : AppPalette::slate));
     activeBadge->setObjectName(QStringLiteral("activeBadge"));
     badges->addWidget(activeBadge);
     badges->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
@@ -597,7 +598,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
     // Header.
     auto *header = new QHBoxLayout;
     auto *headings = new QVBoxLayout;
-    auto *headline = ovdsd::vehicleText(vehicle.registration, 28, QFont::Bold);
+    auto *headline = ovdsd::vehicleText(vehicle.registration, AppType::headline, AppWeight::bold);
     headline->setObjectName(QStringLiteral("vehicleHeadline"));
     headings->addWidget(headline);
     QStringList subtitleParts;
@@ -611,7 +612,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
     auto *subtitle
         = ovdsd::vehicleText(subtitleParts.isEmpty() ? ovdr::summaryLine(data)
                                                      : subtitleParts.join(QStringLiteral(" · ")),
-                             14, QFont::Normal, OfficePalette::slate);
+                             AppType::body, AppWeight::regular, AppPalette::slate);
     subtitle->setObjectName(QStringLiteral("vehicleSubtitle"));
     headings->addWidget(subtitle);
     headings->addLayout(ovdsd::vehicleBadges(vehicle));
@@ -621,8 +622,8 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
     if (vehicle.motExpiry)
         facts.append(QStringLiteral("MOT: ") + CheckFormatters::date(*vehicle.motExpiry));
     if (!facts.isEmpty())
-        headings->addWidget(ovdsd::vehicleText(facts.join(QStringLiteral("    ")), 13,
-                                               QFont::Normal, OfficePalette::slate));
+        headings->addWidget(ovdsd::vehicleText(facts.join(QStringLiteral("    ")), AppType::label,
+                                               AppWeight::regular, AppPalette::slate));
     header->addLayout(headings, 1);
     auto *statusButton = ovdsd::vehicleTextButton(QStringLiteral("changeStatusButton"),
                                                   QStringLiteral("Change operational status"),
@@ -645,7 +646,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
             ovdsd::vehicleText(QStringLiteral("In use by ") + usage.driverNameSnapshot));
         stateRows.append(ovdsd::vehicleText(QStringLiteral("Since ")
                                                 + data.clock.formatDateTime(usage.startedAt),
-                                            13, QFont::Normal, OfficePalette::slate));
+                                            AppType::label, AppWeight::regular, AppPalette::slate));
         auto *buttons = new QWidget;
         auto *line = OfficeLayouts::row(buttons);
         line->addWidget(buildOpenDriverButton(usage));
@@ -654,10 +655,11 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
         stateRows.append(buttons);
     }
     const int open = ovdr::openDefectCount(data.defects);
-    auto *defectLine = open > 0 ? ovdsd::vehicleText(OfficeVehiclesRules::defectCountText(open), 14,
-                                                     QFont::DemiBold, OfficePalette::amber)
-                                : ovdsd::vehicleText(QStringLiteral("No open defects."), 14,
-                                                     QFont::Normal, OfficePalette::slate);
+    auto *defectLine = open > 0
+        ? ovdsd::vehicleText(OfficeVehiclesRules::defectCountText(open), AppType::body,
+                             AppWeight::semiBold, AppPalette::amber)
+        : ovdsd::vehicleText(QStringLiteral("No open defects."), AppType::body, AppWeight::regular,
+                             AppPalette::slate);
     defectLine->setObjectName(QStringLiteral("openDefectsLine"));
     stateRows.append(defectLine);
     QList<QWidget *> infoRows;
@@ -874,7 +876,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
         line->addWidget(back);
         const QString label = ovdr::sectionLabel(*m_openSection);
         auto *title = ovdsd::vehicleText(label.isEmpty() ? QStringLiteral("Vehicle") : label, 18,
-                                         QFont::Bold);
+                                         AppWeight::bold);
         title->setObjectName(QStringLiteral("drillDownTitle"));
         line->addWidget(title, 1);
         column->addWidget(bar);
@@ -914,16 +916,17 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
         QStringLiteral("refreshButton"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refreshButton, &QPushButton::clicked, this, &OfficeVehicleDetailScreen::refresh);
     m_busyControls << back << menuButton << refreshButton;
-    OfficePremiumPageHeader::Options header;
+    OfficePageHeader::Options header;
     header.title = vehicle.registration;
     header.subtitle = makeModelYear.isEmpty() ? summary : makeModelYear;
     header.leading = back;
     header.actions = {menuButton, refreshButton};
-    column->addWidget(new OfficePremiumPageHeader(std::move(header)));
+    column->addWidget(new OfficePageHeader(std::move(header)));
     column->addLayout(ovdsd::vehicleBadges(vehicle));
     // Said once: under the header only when the subtitle is the vehicle's make.
     if (!makeModelYear.isEmpty()) {
-        auto *line = ovdsd::vehicleText(summary, 14, QFont::Normal, OfficePalette::slate);
+        auto *line
+            = ovdsd::vehicleText(summary, AppType::body, AppWeight::regular, AppPalette::slate);
         line->setObjectName(QStringLiteral("vehicleSummaryLine"));
         column->addWidget(line);
     }
@@ -953,8 +956,8 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
         if (index > 0) {
             auto *rule = new QFrame;
             rule->setFixedWidth(1);
-            rule->setStyleSheet(QStringLiteral("background: %1;")
-                                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+            rule->setStyleSheet(
+                QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
             statsLine->addWidget(rule);
         }
         auto *figure = new QWidget;
@@ -963,11 +966,12 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
         figure->setProperty("value", stats.at(index).second);
         figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *stack = OfficeLayouts::column(figure, 2);
-        auto *value = ovdsd::vehicleText(stats.at(index).second, 16, QFont::Bold);
+        auto *value
+            = ovdsd::vehicleText(stats.at(index).second, AppType::bodyLarge, AppWeight::bold);
         value->setAlignment(Qt::AlignHCenter);
         stack->addWidget(value);
         auto *label
-            = ovdsd::vehicleText(stats.at(index).first, 11, QFont::Normal, OfficePalette::slate);
+            = ovdsd::vehicleText(stats.at(index).first, 11, AppWeight::regular, AppPalette::slate);
         label->setAlignment(Qt::AlignHCenter);
         stack->addWidget(label);
         statsLine->addWidget(figure, 1);
@@ -1010,7 +1014,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
     column->addWidget(buildMaintenance(vehicle));
 
     // Records: one row per section, each drilling into it.
-    auto *heading = ovdsd::vehicleText(QStringLiteral("Records"), 18, QFont::Bold);
+    auto *heading = ovdsd::vehicleText(QStringLiteral("Records"), 18, AppWeight::bold);
     column->addWidget(heading);
     const int open = ovdr::openDefectCount(data.defects);
     const struct
@@ -1064,7 +1068,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
         auto *column = OfficeLayouts::column(overview, 16);
         const std::optional<CompanyChecklistTemplate> &checklist = data.checklistTemplate;
         auto *templateName = ovdsd::vehicleText(
-            checklist ? checklist->name : QStringLiteral("Not assigned"), 15, QFont::DemiBold);
+            checklist ? checklist->name : QStringLiteral("Not assigned"), 15, AppWeight::semiBold);
         templateName->setObjectName(QStringLiteral("templateName"));
         QString version
             = QStringLiteral("Version ") + QString::number(checklist ? checklist->version : 0);
@@ -1078,9 +1082,10 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
         auto *assignedLine = OfficeLayouts::row(assigned);
         assignedLine->setSpacing(6);
         assignedLine->addWidget(
-            MaterialIcons::label(QStringLiteral("checklist"), 16, OfficePalette::slate));
-        assignedLine->addWidget(ovdsd::vehicleText(QStringLiteral("Assigned template"), 12,
-                                                   QFont::Normal, OfficePalette::slate));
+            MaterialIcons::label(QStringLiteral("checklist"), 16, AppPalette::slate));
+        assignedLine->addWidget(ovdsd::vehicleText(QStringLiteral("Assigned template"),
+                                                   AppType::caption, AppWeight::regular,
+                                                   AppPalette::slate));
         assignedLine->addStretch(1);
         auto *change = ovdsd::vehicleTextButton(QStringLiteral("changeTemplateButton"),
                                                 QStringLiteral("Quick Change Template"),
@@ -1097,26 +1102,28 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
                 tag->setWordWrap(false);
                 tag->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px;"
                                                   " padding: 3px 8px; color: %2; }")
-                                       .arg(OfficePalette::css(OfficePalette::paleBlue),
-                                            OfficePalette::css(OfficePalette::ink)));
+                                       .arg(AppPalette::css(AppPalette::paleBlue),
+                                            AppPalette::css(AppPalette::ink)));
                 tags->addWidget(tag);
             }
         }
         // Not in the flow: a wrapping line there is laid out at its narrowest.
         if (tags->count() == 0) {
             delete equipment;
-            equipment = ovdsd::vehicleText(QStringLiteral("No equipment flags set."), 13,
-                                           QFont::Normal, OfficePalette::slate);
+            equipment = ovdsd::vehicleText(QStringLiteral("No equipment flags set."),
+                                           AppType::label, AppWeight::regular, AppPalette::slate);
         }
         // By the section's own width alone, on any frame.
         OfficeSplit::Options pairSplit;
         pairSplit.spacing = 16;
         pairSplit.sideBySideOnPhone = true;
         auto *pair = new OfficeSplit(
-            {ovdsd::vehiclePanel(
-                 QStringLiteral("checklistTemplateCard"), QStringLiteral("Checklist template"),
-                 {assigned, templateName,
-                  ovdsd::vehicleText(version, 12, QFont::Normal, OfficePalette::slate), change}),
+            {ovdsd::vehiclePanel(QStringLiteral("checklistTemplateCard"),
+                                 QStringLiteral("Checklist template"),
+                                 {assigned, templateName,
+                                  ovdsd::vehicleText(version, AppType::caption, AppWeight::regular,
+                                                     AppPalette::slate),
+                                  change}),
              ovdsd::vehiclePanel(QStringLiteral("equipmentPanel"), QStringLiteral("Equipment"),
                                  {equipment})},
             pairSplit);
@@ -1154,8 +1161,9 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             figure->setProperty("label", label);
             figure->setProperty("value", value);
             auto *stack = OfficeLayouts::column(figure);
-            stack->addWidget(ovdsd::vehicleText(label, 12, QFont::Normal, OfficePalette::slate));
-            stack->addWidget(ovdsd::vehicleText(value, 16, QFont::Bold));
+            stack->addWidget(
+                ovdsd::vehicleText(label, AppType::caption, AppWeight::regular, AppPalette::slate));
+            stack->addWidget(ovdsd::vehicleText(value, AppType::bodyLarge, AppWeight::bold));
             cells.append(figure);
         }
         // As many 150-wide columns as fit, two to six, sharing the width; rows 12 apart.
@@ -1218,8 +1226,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
                 entry.lowerThanPrevious ? QStringLiteral("warning") : QStringLiteral("speed"),
                 platform::json::doubleText(entry.mileage) + QLatin1Char(' ') + unit, subtitle,
                 std::move(tap),
-                entry.lowerThanPrevious ? std::optional<QColor>(OfficePalette::red)
-                                        : std::nullopt));
+                entry.lowerThanPrevious ? std::optional<QColor>(AppPalette::red) : std::nullopt));
         }
         return ovdsd::vehicleRecordList(rows);
     }
@@ -1251,8 +1258,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
                     + DefectFormatters::date(defect.reportedAt) + QLatin1Char(' ')
                     + DefectFormatters::time(defect.reportedAt),
                 [defectId] { OfficeNavigation::go(AppRoutes::officeDefect(defectId)); },
-                defect.severity == DefectSeverity::critical ? OfficePalette::red
-                                                            : OfficePalette::amber));
+                defect.severity == DefectSeverity::critical ? AppPalette::red : AppPalette::amber));
         }
         return ovdsd::vehicleRecordList(rows);
     }
@@ -1269,7 +1275,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
                 groups.append(group);
         }
         for (const QString &group : std::as_const(groups)) {
-            column->addWidget(ovdsd::vehicleText(group, 15, QFont::Bold));
+            column->addWidget(ovdsd::vehicleText(group, 15, AppWeight::bold));
             QList<QWidget *> rows;
             for (const VehicleDocument &document : data.documents) {
                 if (document.documentTypeName.value_or(QStringLiteral("Documents")) != group)

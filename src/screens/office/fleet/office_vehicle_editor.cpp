@@ -34,7 +34,7 @@ QString editorKey(const char *key)
 
 QLabel *editorHint(const QString &text)
 {
-    return OfficeFonts::wrappedLabel(text, 12, QFont::Normal, OfficePalette::slate);
+    return OfficeFonts::wrappedLabel(text, AppType::caption, AppWeight::regular, AppPalette::slate);
 }
 
 } // namespace office_vehicle_editor_detail
@@ -200,14 +200,14 @@ OfficeVehicleEditorDialog::OfficeVehicleEditorDialog(std::shared_ptr<VehicleServ
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(title);
     heading->setTextFormat(Qt::PlainText);
-    heading->setFont(OfficeFonts::font(20, QFont::Bold));
+    heading->setFont(OfficeFonts::font(AppType::title, AppWeight::bold));
     outer->addWidget(heading);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setSpacing(8);
+    column->setSpacing(AppSpacing::sm);
 
     const auto labelled = [column](const QString &label, QWidget *field) {
         auto *name = new QLabel(label);
@@ -223,7 +223,7 @@ OfficeVehicleEditorDialog::OfficeVehicleEditorDialog(std::shared_ptr<VehicleServ
     m_registrationError = oved::editorHint(QString());
     m_registrationError->setObjectName(QStringLiteral("registrationErrorLabel"));
     m_registrationError->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+        QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::red)));
     m_registrationError->hide();
     column->addWidget(m_registrationError);
     // The sentence goes once the field holds a registration again.
@@ -328,14 +328,14 @@ void OfficeVehicleEditorDialog::rebuildFeatures()
         box->setObjectName(QStringLiteral("featureGroup"));
         box->setProperty("title", group.title);
         auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(0, 8, 0, 0);
+        boxColumn->setContentsMargins(0, AppSpacing::sm, 0, 0);
         boxColumn->setSpacing(0);
         // Each group folds away under its heading; a rebuild keeps what the user folded.
         const bool expanded = !m_collapsedGroups.contains(group.title);
         auto *heading = new QToolButton;
         heading->setObjectName(QStringLiteral("featureGroupHeading"));
         heading->setText(group.title);
-        heading->setFont(OfficeFonts::font(14, QFont::Bold));
+        heading->setFont(OfficeFonts::font(AppType::body, AppWeight::bold));
         heading->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         heading->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
         heading->setCheckable(true);

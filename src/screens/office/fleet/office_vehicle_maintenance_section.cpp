@@ -88,7 +88,8 @@ namespace office_vehicle_maintenance_section_detail {
 
 QWidget *maintenancePanel(const QString &text)
 {
-    auto *label = OfficeFonts::wrappedLabel(text, 14, QFont::Normal, OfficePalette::slate);
+    auto *label
+        = OfficeFonts::wrappedLabel(text, AppType::body, AppWeight::regular, AppPalette::slate);
     label->setObjectName(QStringLiteral("maintenancePanelText"));
     auto *card = new OfficeDashboardSurfaceCard(label);
     card->setObjectName(QStringLiteral("maintenancePanel"));
@@ -165,7 +166,7 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
         auto *column = OfficeLayouts::column(content, 12);
         auto *header = new QHBoxLayout;
         auto *title = new QLabel(QStringLiteral("Maintenance"));
-        title->setFont(OfficeFonts::font(18, QFont::Bold));
+        title->setFont(OfficeFonts::font(18, AppWeight::bold));
         header->addWidget(title);
         header->addStretch(1);
         auto *completeButton = new QPushButton(QStringLiteral("Complete"));
@@ -173,7 +174,7 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
         // Outlined, so the filled "Schedule maintenance" stays the block's main action.
         completeButton->setProperty("variant", QStringLiteral("outlined"));
         completeButton->setIcon(
-            MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::brandBlue));
+            MaterialIcons::icon(QStringLiteral("check"), 18, AppPalette::brandBlue));
         connect(completeButton, &QPushButton::clicked, this, [this] {
             platform::runDetached(completeFirstAvailable(),
                                   QStringLiteral("vehicle maintenance complete"));
@@ -182,8 +183,7 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
             header->addWidget(completeButton);
         auto *scheduleButton = new QPushButton(QStringLiteral("Schedule maintenance"));
         scheduleButton->setObjectName(QStringLiteral("vehicle_schedule_maintenance"));
-        scheduleButton->setIcon(
-            MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
+        scheduleButton->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white));
         connect(scheduleButton, &QPushButton::clicked, this, [this] {
             platform::runDetached(schedule(), QStringLiteral("vehicle maintenance schedule"));
         });
@@ -199,8 +199,8 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
             banner->setStyleSheet(
                 QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px;"
                                " padding: 10px 12px; font-weight: 600; }")
-                    .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::red)),
-                         OfficePalette::css(OfficePalette::red)));
+                    .arg(AppPalette::css(AppPalette::statusBackground(AppPalette::red)),
+                         AppPalette::css(AppPalette::red)));
             column->addWidget(banner);
         }
         QList<QWidget *> cards;
@@ -236,10 +236,11 @@ QWidget *OfficeVehicleMaintenanceSection::card(VehicleMaintenanceBlockRules::Car
     auto *column = OfficeLayouts::column(inner, 6);
     auto *heading = new QLabel(title);
     heading->setTextFormat(Qt::PlainText);
-    heading->setFont(OfficeFonts::font(15, QFont::Bold));
+    heading->setFont(OfficeFonts::font(15, AppWeight::bold));
     column->addWidget(heading);
     const auto line = [column](const QString &text) {
-        auto *label = OfficeFonts::wrappedLabel(text, 13, QFont::Normal, OfficePalette::ink);
+        auto *label
+            = OfficeFonts::wrappedLabel(text, AppType::label, AppWeight::regular, AppPalette::ink);
         column->addWidget(label);
         return label;
     };

@@ -81,7 +81,7 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     m_retry = new QPushButton(QStringLiteral("Try again"));
     m_retry->setObjectName(QStringLiteral("retryButton"));
     m_retry->setProperty("variant", QStringLiteral("text"));
-    m_retry->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::actionBlue));
+    m_retry->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, AppPalette::actionBlue));
     m_retry->hide();
     connect(m_retry, &QPushButton::clicked, this, &OfficeVehiclesScreen::refresh);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
@@ -249,33 +249,32 @@ void OfficeVehiclesScreen::buildToolbar(ToolbarForm form)
     toolbar->setObjectName(QStringLiteral("vehiclesToolbar"));
     column->setSpacing(phone ? 8 : 12);
     auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(12);
+    searchRow->setSpacing(AppSpacing::md);
     auto *search = new QLineEdit(searchText);
     m_search = search;
     search->setObjectName(QStringLiteral("vehicleSearchEdit"));
     search->setPlaceholderText(QStringLiteral("Search registration or nickname"));
     search->setAccessibleName(QStringLiteral("Search registration or nickname"));
-    search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+    search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, AppPalette::slate),
                       QLineEdit::LeadingPosition);
     search->setStyleSheet(
         QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 8px;"
                        " padding: 6px 10px; min-height: 28px; color: %2; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::ink)));
+            .arg(AppPalette::css(AppPalette::borderBlue), AppPalette::css(AppPalette::ink)));
     connect(search, &QLineEdit::textChanged, this, &OfficeVehiclesScreen::applyFilters);
     searchRow->addWidget(search, 1);
     auto *add = new QPushButton(phone ? QString() : QStringLiteral("Add vehicle"));
     add->setObjectName(QStringLiteral("addVehicleButton"));
     add->setToolTip(QStringLiteral("Add vehicle"));
     add->setAccessibleName(QStringLiteral("Add vehicle"));
-    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), phone ? 22 : 18, OfficePalette::white));
+    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), phone ? 22 : 18, AppPalette::white));
     if (phone) {
         add->setFixedSize(44, 44);
         add->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px;"
                            " padding: 0; } QPushButton:hover { background: %2; }")
-                .arg(OfficePalette::css(OfficePalette::brandBlue),
-                     OfficePalette::css(OfficePalette::actionBlue)));
+                .arg(AppPalette::css(AppPalette::brandBlue),
+                     AppPalette::css(AppPalette::actionBlue)));
     }
     connect(add, &QPushButton::clicked, this, [this] {
         platform::runDetached(openEditor(std::nullopt), QStringLiteral("vehicle editor"));
@@ -287,7 +286,7 @@ void OfficeVehiclesScreen::buildToolbar(ToolbarForm form)
         // A phone has no room for six chips: it asks through a list.
         auto *showRow = new QHBoxLayout;
         auto *showLabel = new QLabel(QStringLiteral("Show"));
-        OfficeFonts::apply(showLabel, 13, QFont::DemiBold, OfficePalette::slate);
+        OfficeFonts::apply(showLabel, AppType::label, AppWeight::semiBold, AppPalette::slate);
         showRow->addWidget(showLabel);
         auto *show = new QComboBox;
         show->setObjectName(QStringLiteral("vehicleFilterCombo"));
@@ -324,7 +323,7 @@ void OfficeVehiclesScreen::buildToolbar(ToolbarForm form)
     if (phone) {
         auto *count = new QLabel;
         count->setObjectName(QStringLiteral("vehicleCountLine"));
-        OfficeFonts::apply(count, 12, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(count, AppType::caption, AppWeight::regular, AppPalette::slate);
         m_countLine = count;
         column->addWidget(count);
     }
@@ -358,9 +357,8 @@ QWidget *OfficeVehiclesScreen::buildTable()
                        " QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }"
                        " QHeaderView::section { background: %2; color: %3; font-weight: 700;"
                        " border: none; padding: 10px 8px; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::workspace),
-                 OfficePalette::css(OfficePalette::slate)));
+            .arg(AppPalette::css(AppPalette::borderBlue), AppPalette::css(AppPalette::workspace),
+                 AppPalette::css(AppPalette::slate)));
     table->setAccessibleName(QStringLiteral("Vehicles"));
     connect(delegate, &OfficeVehiclesDelegate::activeToggled, this, [this](int row, bool active) {
         if (row >= m_model->vehicles().size())
@@ -388,17 +386,17 @@ QWidget *OfficeVehiclesScreen::buildCard(int row)
     card->setAccessibleName(vehicle.registration);
     auto *across = OfficeLayouts::row(card, 8);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(4);
+    lines->setSpacing(AppSpacing::xs);
     auto *registration = new QLabel(vehicle.registration);
     registration->setObjectName(QStringLiteral("vehicleCardRegistration"));
     // A card of the tablet's grid has the room to lead with a larger registration.
-    OfficeFonts::apply(registration, m_list->inGrid() ? 17 : 15, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(registration, m_list->inGrid() ? 17 : 15, AppWeight::bold, AppPalette::ink);
     lines->addWidget(registration);
     const QString subtitle = OfficeVehiclesRules::cardSubtitle(vehicle);
     if (!subtitle.isEmpty()) {
         auto *sub = new QLabel(subtitle);
         sub->setObjectName(QStringLiteral("vehicleCardSubtitle"));
-        OfficeFonts::apply(sub, 13, QFont::Normal, OfficePalette::ink);
+        OfficeFonts::apply(sub, AppType::label, AppWeight::regular, AppPalette::ink);
         lines->addWidget(sub);
     }
     const QString details = OfficeVehiclesRules::cardDetailText(vehicle, *m_data);
@@ -407,26 +405,26 @@ QWidget *OfficeVehiclesScreen::buildCard(int row)
         auto *detail = new QLabel(details);
         detail->setObjectName(QStringLiteral("vehicleCardDetails"));
         // Dark amber: the badge amber is too light to read as text on white.
-        OfficeFonts::apply(detail, 12, QFont::Normal,
-                           defects ? QColor(0xB4, 0x53, 0x09) : OfficePalette::slate);
+        OfficeFonts::apply(detail, AppType::caption, AppWeight::regular,
+                           defects ? QColor(0xB4, 0x53, 0x09) : AppPalette::slate);
         detail->setWordWrap(true);
         lines->addWidget(detail);
     }
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    chips->setSpacing(AppSpacing::sm);
     chips->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
     if (!vehicle.isActive) {
         auto *inactive = new QLabel(QStringLiteral("Inactive"));
         inactive->setObjectName(QStringLiteral("vehicleCardInactive"));
-        OfficeFonts::apply(inactive, 12, QFont::DemiBold, OfficePalette::slate);
+        OfficeFonts::apply(inactive, AppType::caption, AppWeight::semiBold, AppPalette::slate);
         chips->addWidget(inactive);
     }
     chips->addStretch(1);
     lines->addLayout(chips);
     across->addLayout(lines, 1);
     auto *chevron = new QLabel;
-    chevron->setPixmap(MaterialIcons::icon(QStringLiteral("chevron_right"), 22, OfficePalette::grey)
-                           .pixmap(22, 22));
+    chevron->setPixmap(
+        MaterialIcons::icon(QStringLiteral("chevron_right"), 22, AppPalette::grey).pixmap(22, 22));
     across->addWidget(chevron, 0, Qt::AlignVCenter);
     return card;
 }
@@ -442,22 +440,22 @@ QWidget *OfficeVehiclesScreen::buildEmptyState()
     }
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
-    column->setSpacing(12);
+    column->setSpacing(AppSpacing::md);
     auto *icon = new QLabel;
-    icon->setPixmap(MaterialIcons::icon(QStringLiteral("local_shipping"), 40, OfficePalette::slate)
+    icon->setPixmap(MaterialIcons::icon(QStringLiteral("local_shipping"), 40, AppPalette::slate)
                         .pixmap(40, 40));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *text = new QLabel(none ? QStringLiteral("No vehicles added yet.")
                                  : QStringLiteral("No vehicles match these filters."));
     text->setObjectName(QStringLiteral("noVehiclesText"));
-    OfficeFonts::apply(text, 14, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(text, AppType::body, AppWeight::semiBold, AppPalette::ink);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
     if (none) {
         auto *add = new QPushButton(QStringLiteral("Add vehicle"));
         add->setObjectName(QStringLiteral("emptyAddVehicleButton"));
-        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
+        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white));
         connect(add, &QPushButton::clicked, this, [this] {
             platform::runDetached(openEditor(std::nullopt), QStringLiteral("vehicle editor"));
         });
@@ -485,9 +483,9 @@ void OfficeVehiclesScreen::openActionsSheet(int row)
     platform::ui::setDialogPresentation(sheet, platform::ui::DialogPresentation::sheet);
     sheet->setWindowTitle(vehicle.registration);
     auto *layout = new QVBoxLayout(sheet);
-    layout->setSpacing(4);
+    layout->setSpacing(AppSpacing::xs);
     const auto entry = [&layout](const QString &name, const QString &icon, const QString &text) {
-        auto *button = new QPushButton(MaterialIcons::icon(icon, 22, OfficePalette::ink), text);
+        auto *button = new QPushButton(MaterialIcons::icon(icon, 22, AppPalette::ink), text);
         button->setObjectName(name);
         button->setProperty("variant", QStringLiteral("text"));
         button->setMinimumHeight(48);

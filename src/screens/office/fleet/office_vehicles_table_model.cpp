@@ -69,15 +69,15 @@ QVariant OfficeVehiclesTableModel::data(const QModelIndex &index, int role) cons
     const Texts &texts = m_texts.at(index.row());
     if (role == Qt::BackgroundRole) {
         if (vehicle.operationalStatus == VehicleOperationalStatus::outOfService)
-            return OfficePalette::withOpacity(OfficePalette::red, 0.06);
+            return AppPalette::withOpacity(AppPalette::red, 0.06);
         if (vehicle.operationalStatus == VehicleOperationalStatus::restricted)
-            return OfficePalette::withOpacity(OfficePalette::amber, 0.08);
+            return AppPalette::withOpacity(AppPalette::amber, 0.08);
         return {};
     }
     if (role == Qt::ForegroundRole && index.column() == indicatorsColumn)
-        return texts.hasDefects ? OfficePalette::amber : OfficePalette::slate;
+        return texts.hasDefects ? AppPalette::amber : AppPalette::slate;
     if (role == Qt::FontRole && index.column() == vehicleColumn)
-        return OfficeFonts::font(14, QFont::Bold);
+        return OfficeFonts::font(AppType::body, AppWeight::bold);
     if (role == flagRole) {
         if (index.column() == statusColumn)
             return int(vehicle.operationalStatus);
@@ -128,16 +128,18 @@ OfficeVehiclesDelegate::statusPlacement(const QRect &cell, const QString &label,
     constexpr int inset = 8;
     constexpr int pillHeight = 24;
     StatusPlacement placed;
-    int pillWidth
-        = QFontMetrics(OfficeFonts::font(12, QFont::DemiBold)).horizontalAdvance(label) + 16;
+    int pillWidth = QFontMetrics(OfficeFonts::font(AppType::caption, AppWeight::semiBold))
+                        .horizontalAdvance(label)
+        + 16;
     // The longest status ("Out of service") is wider than the column at the table's narrowest.
     if (pillWidth > cell.width() - 2 * inset) {
         placed.pillTextSize = 11;
         pillWidth
-            = QFontMetrics(OfficeFonts::font(11, QFont::DemiBold)).horizontalAdvance(label) + 12;
+            = QFontMetrics(OfficeFonts::font(11, AppWeight::semiBold)).horizontalAdvance(label)
+            + 12;
     }
     const int left = cell.left() + std::clamp((cell.width() - pillWidth) / 2, 0, inset);
-    const QFontMetrics wordMetrics(OfficeFonts::font(11, QFont::DemiBold));
+    const QFontMetrics wordMetrics(OfficeFonts::font(11, AppWeight::semiBold));
     const int wordWidth = wordMetrics.horizontalAdvance(QStringLiteral("Inactive")) + 2;
     const bool beside = !inactive || left + pillWidth + 6 + wordWidth <= cell.right() - inset;
     if (beside) {
@@ -171,15 +173,15 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         const StatusPlacement placed = statusPlacement(option.rect, style.label, !active);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setFont(OfficeFonts::font(placed.pillTextSize, QFont::DemiBold));
-        painter->setPen(OfficePalette::statusBorder(style.color));
-        painter->setBrush(OfficePalette::statusBackground(style.color));
+        painter->setFont(OfficeFonts::font(placed.pillTextSize, AppWeight::semiBold));
+        painter->setPen(AppPalette::statusBorder(style.color));
+        painter->setBrush(AppPalette::statusBackground(style.color));
         painter->drawRoundedRect(placed.pill, 12, 12);
         painter->setPen(style.color);
         painter->drawText(placed.pill, Qt::AlignCenter, style.label);
         if (!active) {
-            painter->setPen(OfficePalette::slate);
-            painter->setFont(OfficeFonts::font(11, QFont::DemiBold));
+            painter->setPen(AppPalette::slate);
+            painter->setFont(OfficeFonts::font(11, AppWeight::semiBold));
             painter->drawText(placed.inactiveWord, Qt::AlignVCenter | Qt::AlignLeft,
                               QStringLiteral("Inactive"));
         }
@@ -191,7 +193,7 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         OfficeTableSwitch::paint(painter, option.rect, active);
-        MaterialIcons::icon(QStringLiteral("edit"), 20, OfficePalette::slate)
+        MaterialIcons::icon(QStringLiteral("edit"), 20, AppPalette::slate)
             .paint(painter, editRect(option.rect));
         painter->restore();
         return;

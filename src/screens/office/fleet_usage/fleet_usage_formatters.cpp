@@ -1,5 +1,6 @@
 #include "screens/office/fleet_usage/fleet_usage_formatters.h"
 
+#include "app/ui/app_theme.h"
 #include "platform/text/fixed_decimals.h"
 
 namespace FleetUsageFormat {
@@ -105,9 +106,9 @@ QList<FleetUsageMetricGroup> metricGroups(const FleetUsageDashboardSummary &summ
                          std::nullopt, true),
           fleetUsageCell("Vehicles not used", QString::number(summary.vehiclesNotUsed)),
           fleetUsageCell("Vehicles with alerts", QString::number(summary.vehiclesWithAlerts),
-                         counted(summary.vehiclesWithAlerts, QColor(0xFFF59E0B))),
+                         counted(summary.vehiclesWithAlerts, AppPalette::amber)),
           fleetUsageCell("Open alerts", QString::number(summary.openAlerts),
-                         counted(summary.openAlerts, QColor(0xFFDC2626)))}},
+                         counted(summary.openAlerts, AppPalette::red))}},
     };
 }
 

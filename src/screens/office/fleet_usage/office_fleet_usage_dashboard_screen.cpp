@@ -49,9 +49,10 @@ QWidget *fleetUsageEmptyLine(const QString &icon, const QString &text, const cha
     auto *line = new QWidget;
     line->setObjectName(QString::fromLatin1(name));
     auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(AppTheme::iconLabel(icon, 20, QColor(0xFF9CA3AF)));
-    auto *label = officeVehicleDocsText(text, QStringLiteral("body"), QStringLiteral("#6B7280"));
+    layout->setContentsMargins(AppSpacing::lg, AppSpacing::lg, AppSpacing::lg, AppSpacing::lg);
+    layout->addWidget(AppTheme::iconLabel(icon, 20, AppPalette::grey));
+    auto *label = officeVehicleDocsText(text, QStringLiteral("body"),
+                                        AppTheme::sheet(QStringLiteral("{slate}")));
     label->setObjectName(QStringLiteral("fleetUsageEmptyText"));
     layout->addWidget(label, 1);
     return line;
@@ -62,8 +63,8 @@ QWidget *fleetUsageInlineLoading()
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("fleetUsageInlineLoading"));
     auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(new ProgressSpinner(20, 2, QColor(0xFF1E88C7)), 0, Qt::AlignCenter);
+    layout->setContentsMargins(AppSpacing::lg, AppSpacing::lg, AppSpacing::lg, AppSpacing::lg);
+    layout->addWidget(new ProgressSpinner(20, 2, AppPalette::brandBlue), 0, Qt::AlignCenter);
     return holder;
 }
 
@@ -92,8 +93,8 @@ QWidget *fleetUsageMetricTile(const FleetUsageMetricCell &cell)
     value->setProperty("accent", cell.accent ? cell.accent->name() : QString());
     value->setWordWrap(true);
     layout->addWidget(value);
-    auto *label
-        = officeVehicleDocsText(cell.label, QStringLiteral("bodySmall"), QStringLiteral("#6B7280"));
+    auto *label = officeVehicleDocsText(cell.label, QStringLiteral("bodySmall"),
+                                        AppTheme::sheet(QStringLiteral("{slate}")));
     label->setWordWrap(true);
     layout->addWidget(label);
     layout->addStretch(1);
@@ -130,7 +131,7 @@ OfficeFleetUsageDashboardScreen::OfficeFleetUsageDashboardScreen(QWidget *parent
     m_back->hide();
     connect(m_back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
 
-    OfficePremiumPageHeader::Options header;
+    OfficePageHeader::Options header;
     header.title = QStringLiteral("Fleet usage");
     header.subtitle = QStringLiteral("Mileage, fuel, AdBlue, charging and running costs.");
     header.actions = {report, refreshButton};
@@ -140,7 +141,7 @@ OfficeFleetUsageDashboardScreen::OfficeFleetUsageDashboardScreen(QWidget *parent
     OfficeLayouts::column(m_body, 16);
 
     OfficeScaffold::Options scaffold;
-    scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_body};
+    scaffold.children = {new OfficePageHeader(std::move(header)), m_body};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     refresh();
 }
@@ -279,7 +280,7 @@ void OfficeFleetUsageDashboardScreen::render()
         auto *row
             = new QBoxLayout(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, sections);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(16);
+        row->setSpacing(AppSpacing::lg);
         row->addWidget(buildAlerts(), phone ? 0 : 4, Qt::AlignTop);
         row->addWidget(buildEvents(), phone ? 0 : 6, Qt::AlignTop);
         layout->addWidget(sections);
@@ -307,7 +308,7 @@ QWidget *OfficeFleetUsageDashboardScreen::buildMetrics() const
         const int columns = FleetUsageFormat::columnsFor(static_cast<int>(group.cells.size()));
         for (qsizetype start = 0; start < group.cells.size(); start += columns) {
             auto *row = new QHBoxLayout;
-            row->setSpacing(12);
+            row->setSpacing(AppSpacing::md);
             for (qsizetype i = start; i < std::min(start + columns, group.cells.size()); ++i)
                 row->addWidget(fleetUsageMetricTile(group.cells.at(i)), 1);
             layout->addLayout(row);
@@ -337,7 +338,7 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
             rowLayout->setContentsMargins(16, 8, phone ? 16 : 8, 8);
             rowLayout->setSpacing(phone ? 6 : 8);
             rowLayout->addWidget(
-                AppTheme::iconLabel(QStringLiteral("warning"), 22, QColor(0xFFF59E0B)), 0,
+                AppTheme::iconLabel(QStringLiteral("warning"), 22, AppPalette::amber), 0,
                 phone ? Qt::AlignLeft : Qt::Alignment());
             auto *text = new QWidget;
             auto *textLayout = OfficeLayouts::column(text, 2);
@@ -348,14 +349,14 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
                 alert.vehicleId.value_or(QStringLiteral("Fleet")));
             auto *meta = officeVehicleDocsText(
                 where + QStringLiteral(" · ") + FleetUsageFormat::formatWhen(alert.detectedAt),
-                QStringLiteral("bodySmall"), QStringLiteral("#6B7280"));
+                QStringLiteral("bodySmall"), AppTheme::sheet(QStringLiteral("{slate}")));
             meta->setObjectName(QStringLiteral("fleetUsageAlertMeta"));
             textLayout->addWidget(meta);
             rowLayout->addWidget(text, 1);
             QPushButton *ack = nullptr;
             if (phone) {
                 ack = new QPushButton(
-                    MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::brandBlue),
+                    MaterialIcons::icon(QStringLiteral("check"), 18, AppPalette::brandBlue),
                     QStringLiteral("Acknowledge"));
                 ack->setObjectName(QStringLiteral("fleetUsageAcknowledgeButton"));
                 ack->setProperty("variant", QStringLiteral("outlined"));
@@ -379,10 +380,10 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
         auto *holder = new QWidget;
         auto *holderLayout = OfficeLayouts::column(holder);
         auto *error = officeVehicleDocsText(*m_acknowledgeFailure, QStringLiteral("body"),
-                                            QStringLiteral("#DC2626"));
+                                            AppTheme::sheet(QStringLiteral("{red}")));
         error->setObjectName(QStringLiteral("fleetUsageAcknowledgeError"));
         error->setWordWrap(true);
-        error->setContentsMargins(16, 8, 16, 0);
+        error->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::lg, 0);
         holderLayout->addWidget(error);
         holderLayout->addWidget(content);
         content = holder;
@@ -411,8 +412,8 @@ QWidget *OfficeFleetUsageDashboardScreen::buildEvents() const
                  + FleetUsageFormat::odometerText(event.odometer) + QStringLiteral(" · ")
                  + FleetUsageFormat::formatWhen(event.eventDate)});
             if (auto *title = row->findChild<QLabel *>(QStringLiteral("fleetUsageEventRowTitle")))
-                OfficeFonts::apply(title, 14, QFont::DemiBold, OfficePalette::ink);
-            row->setContentsMargins(16, 10, 16, 10);
+                OfficeFonts::apply(title, AppType::body, AppWeight::semiBold, AppPalette::ink);
+            row->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
             rows.append(row);
         }
         content = officeVehicleDocsCard(rows, QStringLiteral("fleetUsageEventRows"));

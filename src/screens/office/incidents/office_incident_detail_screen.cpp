@@ -46,18 +46,19 @@ QWidget *incidentNamedRow(const QString &first, const QString &second, bool last
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("namedDetailRow"));
     auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(2);
-    QLabel *title = OfficeIncidentsText::label(first, 13, QFont::Bold, OfficePalette::ink);
+    column->setContentsMargins(0, AppSpacing::sm, 0, 0);
+    column->setSpacing(AppSpacing::xxs);
+    QLabel *title
+        = OfficeIncidentsText::label(first, AppType::label, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("rowTitle"));
     column->addWidget(title);
     if (!second.isEmpty()) {
-        QLabel *detail
-            = OfficeIncidentsText::label(second, 12, QFont::Normal, OfficePalette::slate);
+        QLabel *detail = OfficeIncidentsText::label(second, AppType::caption, AppWeight::regular,
+                                                    AppPalette::slate);
         detail->setObjectName(QStringLiteral("rowDetail"));
         column->addWidget(detail);
     }
-    column->addSpacing(8);
+    column->addSpacing(AppSpacing::sm);
     if (!last)
         column->addWidget(OfficeIncidentsText::rule());
     return row;
@@ -69,9 +70,10 @@ QWidget *incidentAttachmentRow(const QString &fileName, bool last)
     row->setObjectName(QStringLiteral("attachmentRow"));
     auto *column = OfficeLayouts::column(row, 0);
     auto *line = new QHBoxLayout;
-    line->setContentsMargins(0, 8, 0, 8);
-    line->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), 18, OfficePalette::slate));
-    QLabel *name = OfficeIncidentsText::label(fileName, 13, QFont::Normal, OfficePalette::ink);
+    line->setContentsMargins(0, AppSpacing::sm, 0, AppSpacing::sm);
+    line->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), 18, AppPalette::slate));
+    QLabel *name
+        = OfficeIncidentsText::label(fileName, AppType::label, AppWeight::regular, AppPalette::ink);
     name->setObjectName(QStringLiteral("attachmentName"));
     line->addWidget(name, 1);
     column->addLayout(line);
@@ -83,8 +85,8 @@ QWidget *incidentAttachmentRow(const QString &fileName, bool last)
 QWidget *incidentRows(const QList<QWidget *> &rows, const QString &emptyText)
 {
     if (rows.isEmpty() && !emptyText.isEmpty()) {
-        QLabel *empty
-            = OfficeIncidentsText::label(emptyText, 13, QFont::Normal, OfficePalette::slate);
+        QLabel *empty = OfficeIncidentsText::label(emptyText, AppType::label, AppWeight::regular,
+                                                   AppPalette::slate);
         empty->setObjectName(QStringLiteral("emptyText"));
         return empty;
     }
@@ -398,7 +400,7 @@ QWidget *OfficeIncidentDetailScreen::buildLoaded(const OfficeIncidentDetailData 
     auto *column = OfficeLayouts::column(page, 0);
     column->addWidget(officeIncidentsPageHeader(IncidentDisplayNames::titleOf(incident),
                                                 oidt::kSubtitle, buildActions(data)));
-    column->addSpacing(8);
+    column->addSpacing(AppSpacing::sm);
     auto *chip = new OfficeIncidentsStatusChip(incident.status);
     chip->setObjectName(QStringLiteral("incidentStatusChip"));
     column->addWidget(chip, 0, Qt::AlignLeft);
@@ -411,8 +413,8 @@ QWidget *OfficeIncidentDetailScreen::buildLoaded(const OfficeIncidentDetailData 
         auto *facts = new QWidget;
         auto *factColumn = OfficeLayouts::column(facts, 8);
         if (!description.isEmpty()) {
-            QLabel *text
-                = OfficeIncidentsText::label(description, 14, QFont::Normal, OfficePalette::ink);
+            QLabel *text = OfficeIncidentsText::label(description, AppType::body,
+                                                      AppWeight::regular, AppPalette::ink);
             text->setObjectName(QStringLiteral("incidentDescription"));
             factColumn->addWidget(text);
         }
@@ -495,7 +497,7 @@ QWidget *OfficeIncidentDetailScreen::buildLoaded(const OfficeIncidentDetailData 
 
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
-            column->addSpacing(12);
+            column->addSpacing(AppSpacing::md);
         column->addWidget(parts[i]);
     }
     column->addStretch(1);

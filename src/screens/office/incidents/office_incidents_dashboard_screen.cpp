@@ -32,7 +32,7 @@ Q_LOGGING_CATEGORY(lcOfficeIncidentsDashboard, "plimsorra.office.incidents")
 
 namespace office_incidents_dashboard_detail {
 
-QLabel *incidentsCell(const QString &text, QFont::Weight weight, const QColor &color)
+QLabel *incidentsCell(const QString &text, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeIncidentsText::label(text, 13, weight, color);
     label->setWordWrap(false);
@@ -146,14 +146,14 @@ void OfficeIncidentsDashboardScreen::render()
     } else {
         column->addWidget(buildTiles(*m_summary.value));
         if (m_filter) {
-            column->addSpacing(16);
+            column->addSpacing(AppSpacing::lg);
             QPushButton *clear = OfficeIncidentsText::textButton(
                 QStringLiteral("clearFiltersButton"), QStringLiteral("Clear filters"));
             connect(clear, &QPushButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
             column->addWidget(clear, 0, Qt::AlignRight);
-            column->addSpacing(8);
+            column->addSpacing(AppSpacing::sm);
         } else {
-            column->addSpacing(16);
+            column->addSpacing(AppSpacing::lg);
         }
         column->addWidget(buildList());
     }
@@ -195,7 +195,7 @@ QWidget *OfficeIncidentsDashboardScreen::buildTiles(const IncidentDashboardSumma
     grid->setObjectName(QStringLiteral("incidentKpiTiles"));
     auto *layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppSpacing::md);
     int index = 0;
     for (const Tile &tile : tiles) {
         std::function<void()> onTap;
@@ -254,16 +254,16 @@ QWidget *OfficeIncidentsDashboardScreen::buildRow(const Incident &incident, bool
     row->setAccessibleName(IncidentDisplayNames::titleOf(incident));
     auto *outer = OfficeLayouts::column(row, 0);
     auto *line = new QHBoxLayout;
-    line->setContentsMargins(18, 12, 18, 12);
-    line->setSpacing(12);
+    line->setContentsMargins(18, AppSpacing::md, 18, AppSpacing::md);
+    line->setSpacing(AppSpacing::md);
     const QString title = IncidentDisplayNames::titleOf(incident);
     const QString reporter = IncidentDisplayNames::reporterOf(incident);
     const QString date = officeComplianceDateLabel(incident.occurredAt);
     if (desktop) {
-        QLabel *name = oidd::incidentsCell(title, QFont::Bold, OfficePalette::ink);
+        QLabel *name = oidd::incidentsCell(title, AppWeight::bold, AppPalette::ink);
         name->setObjectName(QStringLiteral("incidentTitle"));
         line->addWidget(name, 4);
-        QLabel *when = oidd::incidentsCell(date, QFont::Normal, OfficePalette::ink);
+        QLabel *when = oidd::incidentsCell(date, AppWeight::regular, AppPalette::ink);
         when->setObjectName(QStringLiteral("incidentDate"));
         line->addWidget(when, 2);
         auto *chipCell = new QWidget;
@@ -272,25 +272,25 @@ QWidget *OfficeIncidentsDashboardScreen::buildRow(const Incident &incident, bool
         chipRow->addWidget(new OfficeIncidentsStatusChip(incident.status));
         chipRow->addStretch(1);
         line->addWidget(chipCell, 3);
-        QLabel *who = oidd::incidentsCell(reporter, QFont::Normal, OfficePalette::slate);
+        QLabel *who = oidd::incidentsCell(reporter, AppWeight::regular, AppPalette::slate);
         who->setObjectName(QStringLiteral("incidentReporter"));
         line->addWidget(who, 3);
     } else {
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel *name = oidd::incidentsCell(title, QFont::Bold, OfficePalette::ink);
+        texts->setSpacing(AppSpacing::xxs);
+        QLabel *name = oidd::incidentsCell(title, AppWeight::bold, AppPalette::ink);
         name->setObjectName(QStringLiteral("incidentTitle"));
         texts->addWidget(name);
         QStringList parts{IncidentStatusX::label(incident.status), date};
         if (!reporter.isEmpty())
             parts.append(reporter);
-        QLabel *meta = oidd::incidentsCell(parts.join(QStringLiteral(" · ")), QFont::Normal,
-                                           OfficePalette::slate);
+        QLabel *meta = oidd::incidentsCell(parts.join(QStringLiteral(" · ")), AppWeight::regular,
+                                           AppPalette::slate);
         meta->setObjectName(QStringLiteral("incidentMeta"));
         texts->addWidget(meta);
         line->addLayout(texts, 1);
         line->addWidget(
-            MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::slate));
+            MaterialIcons::label(QStringLiteral("chevron_right"), 20, AppPalette::slate));
     }
     outer->addLayout(line);
     for (QWidget *child : row->findChildren<QWidget *>())

@@ -18,17 +18,17 @@
 QWidget *officeIncidentsPageHeader(const QString &title, const QString &subtitle,
                                    const QList<QWidget *> &actions, QWidget *parent)
 {
-    OfficePremiumPageHeader::Options options;
+    OfficePageHeader::Options options;
     options.title = title;
     options.subtitle = subtitle;
     options.actions = actions;
     options.gapBeforeActions = !actions.isEmpty();
-    auto *header = new OfficePremiumPageHeader(std::move(options), parent);
+    auto *header = new OfficePageHeader(std::move(options), parent);
     header->setObjectName(QStringLiteral("incidentsPageHeader"));
     return header;
 }
 
-QLabel *OfficeIncidentsText::label(const QString &text, int size, QFont::Weight weight,
+QLabel *OfficeIncidentsText::label(const QString &text, int size, AppWeight::Weight weight,
                                    const QColor &color)
 {
     return OfficeDetailParts::text(text, size, weight, color);
@@ -49,8 +49,7 @@ QPushButton *OfficeIncidentsText::outlinedButton(const QString &objectName, cons
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
                        " border-radius: 10px; padding: 0 14px; min-height: 40px; }")
-            .arg(OfficePalette::css(OfficePalette::actionBlue),
-                 OfficePalette::css(OfficePalette::borderBlue)));
+            .arg(AppPalette::css(AppPalette::actionBlue), AppPalette::css(AppPalette::borderBlue)));
     return button;
 }
 
@@ -62,7 +61,7 @@ QPushButton *OfficeIncidentsText::filledButton(const QString &objectName, const 
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                          " border-radius: 10px; padding: 0 16px; min-height: 40px;"
                                          " font-weight: 600; }")
-                              .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                              .arg(AppPalette::css(AppPalette::brandBlue)));
     return button;
 }
 
@@ -73,11 +72,11 @@ QPushButton *OfficeIncidentsText::textButton(const QString &objectName, const QS
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty())
-        button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::actionBlue));
+        button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::actionBlue));
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
                        " font-weight: 600; min-height: 36px; padding: 0 8px; }")
-            .arg(OfficePalette::css(OfficePalette::actionBlue)));
+            .arg(AppPalette::css(AppPalette::actionBlue)));
     return button;
 }
 
@@ -88,8 +87,8 @@ OfficeIncidentsSection::OfficeIncidentsSection(const QString &title, QWidget *co
     auto *inner = new QWidget;
     auto *column = OfficeLayouts::column(inner, 0);
     auto *head = new QHBoxLayout;
-    head->setContentsMargins(18, 14, 18, 12);
-    QLabel *heading = OfficeIncidentsText::label(title, 15, QFont::Bold, OfficePalette::ink);
+    head->setContentsMargins(18, 14, 18, AppSpacing::md);
+    QLabel *heading = OfficeIncidentsText::label(title, 15, AppWeight::bold, AppPalette::ink);
     heading->setObjectName(QStringLiteral("sectionTitle"));
     head->addWidget(heading);
     column->addLayout(head);
@@ -113,11 +112,13 @@ OfficeIncidentsFactRow::OfficeIncidentsFactRow(const QString &label, const QStri
 {
     setObjectName(QStringLiteral("incidentFactRow"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 8, 0, 8);
-    QLabel *name = OfficeIncidentsText::label(label, 12, QFont::DemiBold, OfficePalette::slate);
+    row->setContentsMargins(0, AppSpacing::sm, 0, AppSpacing::sm);
+    QLabel *name = OfficeIncidentsText::label(label, AppType::caption, AppWeight::semiBold,
+                                              AppPalette::slate);
     name->setFixedWidth(140);
     row->addWidget(name, 0, Qt::AlignTop);
-    QLabel *text = OfficeIncidentsText::label(value, 13, QFont::Normal, OfficePalette::ink);
+    QLabel *text
+        = OfficeIncidentsText::label(value, AppType::label, AppWeight::regular, AppPalette::ink);
     text->setObjectName(QStringLiteral("factValue"));
     row->addWidget(text, 1);
 }
@@ -135,27 +136,27 @@ OfficeIncidentsKpiTile::OfficeIncidentsKpiTile(const QString &label, int count, 
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#incidentKpiTile { background: white; border: 1px solid %1;"
                                  " border-radius: 16px; }")
-                      .arg(OfficePalette::css(OfficePalette::borderBlue)));
+                      .arg(AppPalette::css(AppPalette::borderBlue)));
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
     setAccessibleName(QStringLiteral("%1: %2").arg(label).arg(count));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(14, AppSpacing::md, 14, AppSpacing::md);
     column->setSpacing(6);
     auto *top = new QHBoxLayout;
     // Eight tiles share one row at any window width: where the row is short of room, the label
     // wraps to two lines and ends in "…" rather than pushing the page past the window's edge.
     auto *name = new ElidedLabel(label, 2);
-    OfficeFonts::apply(name, 12, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(name, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     name->setObjectName(QStringLiteral("kpiLabel"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(name, 1, Qt::AlignTop);
-    top->addWidget(MaterialIcons::label(icon, 20, OfficePalette::brandBlue), 0, Qt::AlignTop);
+    top->addWidget(MaterialIcons::label(icon, 20, AppPalette::brandBlue), 0, Qt::AlignTop);
     column->addLayout(top);
     QLabel *value
-        = OfficeIncidentsText::label(QString::number(count), 26, QFont::Bold, OfficePalette::ink);
+        = OfficeIncidentsText::label(QString::number(count), 26, AppWeight::bold, AppPalette::ink);
     value->setObjectName(QStringLiteral("kpiCount"));
     value->setWordWrap(false);
     column->addWidget(value);
@@ -187,9 +188,10 @@ OfficeIncidentsTableHeader::OfficeIncidentsTableHeader(const QList<QPair<int, QS
     setObjectName(QStringLiteral("incidentsTableHeader"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 10, 18, 10);
-    row->setSpacing(12);
+    row->setSpacing(AppSpacing::md);
     for (const auto &[share, title] : columns) {
-        QLabel *heading = OfficeIncidentsText::label(title, 12, QFont::Bold, OfficePalette::slate);
+        QLabel *heading = OfficeIncidentsText::label(title, AppType::caption, AppWeight::bold,
+                                                     AppPalette::slate);
         heading->setObjectName(QStringLiteral("columnTitle"));
         row->addWidget(heading, share);
     }

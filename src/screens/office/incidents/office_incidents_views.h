@@ -94,7 +94,7 @@ public:
 
 // Small building blocks of both pages.
 namespace OfficeIncidentsText {
-QLabel *label(const QString &text, int size, QFont::Weight weight, const QColor &color);
+QLabel *label(const QString &text, int size, AppWeight::Weight weight, const QColor &color);
 QWidget *rule();
 QPushButton *outlinedButton(const QString &objectName, const QString &text);
 QPushButton *filledButton(const QString &objectName, const QString &text);

@@ -53,7 +53,7 @@ namespace AllocateText = OfficeDriverJobsPresentation;
 QLabel *allocateFieldLabel(const QString &text)
 {
     auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(label, AppType::label, AppWeight::semiBold, AppPalette::slate);
     return label;
 }
 
@@ -237,7 +237,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
                 "that job\u2019s clock-out zone. The driver is not clocked out "
                 "automatically while this run-out is still open. Miles, fuel and "
                 "AdBlue stay on this job, not the plimsorra vehicle."),
-            13, QFont::Normal, OfficePalette::slate));
+            AppType::label, AppWeight::regular, AppPalette::slate));
 
         column->addWidget(allocateFieldLabel(QStringLiteral("Run-out job")));
         QComboBox *named
@@ -310,7 +310,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
         draw->setAccessibleName(QStringLiteral("Draw a new zone"));
         draw->setProperty("variant", QStringLiteral("text"));
         draw->setIcon(
-            MaterialIcons::icon(QStringLiteral("add_location_alt"), 18, OfficePalette::brandBlue));
+            MaterialIcons::icon(QStringLiteral("add_location_alt"), 18, AppPalette::brandBlue));
         connect(draw, &QPushButton::clicked, this, [this] {
             platform::runDetached(drawZone(), QStringLiteral("draw clock-out zone"));
         });
@@ -359,17 +359,17 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
 
     auto *dueRow = new QHBoxLayout;
     auto *dueTexts = new QVBoxLayout;
-    dueTexts->setSpacing(2);
+    dueTexts->setSpacing(AppSpacing::xxs);
     dueTexts->addWidget(allocateFieldLabel(QStringLiteral("Due")));
     auto *due = new QLabel(AllocateText::dueText(m_form.dueAt));
     due->setObjectName(QStringLiteral("dueLabel"));
-    OfficeFonts::apply(due, 14, QFont::Normal, OfficePalette::ink);
+    OfficeFonts::apply(due, AppType::body, AppWeight::regular, AppPalette::ink);
     dueTexts->addWidget(due);
     dueRow->addLayout(dueTexts, 1);
     if (m_form.dueAt) {
         auto *clear = new QToolButton;
         clear->setObjectName(QStringLiteral("clearDueButton"));
-        clear->setIcon(MaterialIcons::icon(QStringLiteral("clear"), 20, OfficePalette::slate));
+        clear->setIcon(MaterialIcons::icon(QStringLiteral("clear"), 20, AppPalette::slate));
         clear->setToolTip(QStringLiteral("Clear due date"));
         clear->setAccessibleName(QStringLiteral("Clear due date"));
         clear->setAutoRaise(true);
@@ -381,7 +381,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
     }
     auto *choose = new QToolButton;
     choose->setObjectName(QStringLiteral("chooseDueButton"));
-    choose->setIcon(MaterialIcons::icon(QStringLiteral("event"), 20, OfficePalette::brandBlue));
+    choose->setIcon(MaterialIcons::icon(QStringLiteral("event"), 20, AppPalette::brandBlue));
     choose->setToolTip(QStringLiteral("Choose due date"));
     choose->setAccessibleName(QStringLiteral("Choose due date"));
     choose->setAutoRaise(true);

@@ -35,7 +35,7 @@ QToolButton *driverJobsIconButton(const QString &icon, const QString &tip,
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
-    button->setIcon(MaterialIcons::icon(icon, 22, OfficePalette::brandBlue));
+    button->setIcon(MaterialIcons::icon(icon, 22, AppPalette::brandBlue));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -50,12 +50,12 @@ QFrame *driverJobsDivider()
     rule->setObjectName(QStringLiteral("jobDivider"));
     rule->setFixedHeight(1);
     rule->setStyleSheet(
-        QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     return rule;
 }
 
-QLabel *driverJobsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
-                        const QString &objectName)
+QLabel *driverJobsLabel(const QString &text, int size, AppWeight::Weight weight,
+                        const QColor &color, const QString &objectName)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setObjectName(objectName);
@@ -71,10 +71,10 @@ QWidget *driverJobsReadings(const QString &label, const std::optional<double> &m
     auto *block = new QWidget;
     block->setObjectName(objectName);
     auto *column = OfficeLayouts::column(block, 2);
-    column->addWidget(driverJobsLabel(label, 14, QFont::Bold, OfficePalette::ink,
+    column->addWidget(driverJobsLabel(label, AppType::body, AppWeight::bold, AppPalette::ink,
                                       QStringLiteral("readingsTitleLabel")));
-    column->addWidget(driverJobsLabel(JobsText::readingsText(mileage, fuel, adBlue), 14,
-                                      QFont::Normal, OfficePalette::slate,
+    column->addWidget(driverJobsLabel(JobsText::readingsText(mileage, fuel, adBlue), AppType::body,
+                                      AppWeight::regular, AppPalette::slate,
                                       QStringLiteral("readingsValueLabel")));
     return block;
 }
@@ -104,7 +104,7 @@ OfficeDriverJobsScreen::OfficeDriverJobsScreen(std::optional<DriverVehicleJobKin
     auto *page = new QWidget;
     auto *column = OfficeLayouts::column(page, 16);
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    chips->setSpacing(AppSpacing::sm);
     for (const DriverVehicleJobStatus status :
          {DriverVehicleJobStatus::open, DriverVehicleJobStatus::completed,
           DriverVehicleJobStatus::cancelled}) {
@@ -190,17 +190,16 @@ QWidget *OfficeDriverJobsScreen::jobRow(const DriverVehicleJob &job)
     row->setAccessibleName(job.taskTitle());
     row->setFocusPolicy(Qt::StrongFocus);
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 12, 16, 12);
-    line->setSpacing(12);
+    line->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg, AppSpacing::md);
+    line->setSpacing(AppSpacing::md);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(driverJobsLabel(job.taskTitle(), 15, QFont::Bold, OfficePalette::ink,
+    texts->setSpacing(AppSpacing::xxs);
+    texts->addWidget(driverJobsLabel(job.taskTitle(), 15, AppWeight::bold, AppPalette::ink,
                                      QStringLiteral("jobTitleLabel")));
-    texts->addWidget(driverJobsLabel(JobsText::jobLine(job), 13, QFont::Normal,
-                                     OfficePalette::slate, QStringLiteral("jobLineLabel")));
+    texts->addWidget(driverJobsLabel(JobsText::jobLine(job), AppType::label, AppWeight::regular,
+                                     AppPalette::slate, QStringLiteral("jobLineLabel")));
     line->addLayout(texts, 1);
-    line->addWidget(
-        MaterialIcons::label(QStringLiteral("chevron_right"), 22, OfficePalette::slate));
+    line->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 22, AppPalette::slate));
     const QString id = job.id;
     connect(row, &QAbstractButton::clicked, this,
             [id] { OfficeNavigation::push(AppRoutes::officeDriverJob(id)); });
@@ -212,23 +211,24 @@ QWidget *OfficeDriverJobsScreen::emptyState()
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("jobsEmptyState"));
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(8);
-    column->addWidget(MaterialIcons::label(QStringLiteral("assignment"), 36, OfficePalette::slate),
-                      0, Qt::AlignHCenter);
-    QLabel *title = driverJobsLabel(JobsText::emptyTitle(m_status), 17, QFont::Bold,
-                                    OfficePalette::ink, QStringLiteral("emptyTitleLabel"));
+    column->setContentsMargins(AppSpacing::xl, AppSpacing::xl, AppSpacing::xl, AppSpacing::xl);
+    column->setSpacing(AppSpacing::sm);
+    column->addWidget(MaterialIcons::label(QStringLiteral("assignment"), 36, AppPalette::slate), 0,
+                      Qt::AlignHCenter);
+    QLabel *title = driverJobsLabel(JobsText::emptyTitle(m_status), 17, AppWeight::bold,
+                                    AppPalette::ink, QStringLiteral("emptyTitleLabel"));
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    QLabel *message = driverJobsLabel(JobsText::emptyMessage(m_kind), 14, QFont::Normal,
-                                      OfficePalette::slate, QStringLiteral("emptyMessageLabel"));
+    QLabel *message
+        = driverJobsLabel(JobsText::emptyMessage(m_kind), AppType::body, AppWeight::regular,
+                          AppPalette::slate, QStringLiteral("emptyMessageLabel"));
     message->setAlignment(Qt::AlignHCenter);
     column->addWidget(message);
     if (m_status == DriverVehicleJobStatus::open) {
         auto *allocate = new QPushButton(QStringLiteral("Allocate job"));
         allocate->setObjectName(QStringLiteral("allocateJobButton"));
         allocate->setAccessibleName(QStringLiteral("Allocate job"));
-        allocate->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
+        allocate->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white));
         connect(allocate, &QPushButton::clicked, this, [this] {
             platform::runDetached(openAllocation(), QStringLiteral("job allocation"));
         });
@@ -311,19 +311,20 @@ void OfficeDriverJobDetailScreen::render()
     const DriverVehicleJob &job = *m_job;
     auto *content = new QWidget;
     auto *column = OfficeLayouts::column(content, 12);
-    column->addWidget(driverJobsLabel(job.taskTitle(), 22, QFont::Bold, OfficePalette::ink,
+    column->addWidget(driverJobsLabel(job.taskTitle(), 22, AppWeight::bold, AppPalette::ink,
                                       QStringLiteral("jobTitleLabel")));
-    column->addWidget(driverJobsLabel(JobsText::detailLine(job), 14, QFont::Normal,
-                                      OfficePalette::slate, QStringLiteral("jobLineLabel")));
+    column->addWidget(driverJobsLabel(JobsText::detailLine(job), AppType::body, AppWeight::regular,
+                                      AppPalette::slate, QStringLiteral("jobLineLabel")));
     const QString notes = job.notes.value_or(QString());
     if (!notes.trimmed().isEmpty())
-        column->addWidget(driverJobsLabel(notes, 14, QFont::Normal, OfficePalette::ink,
+        column->addWidget(driverJobsLabel(notes, AppType::body, AppWeight::regular, AppPalette::ink,
                                           QStringLiteral("officeNotesLabel")));
     if (job.kind == DriverVehicleJobKind::runOut) {
         column->addWidget(driverJobsLabel(
             QStringLiteral("Run-out vehicle data is for this job only. It does not change the "
                            "driver's current plimsorra vehicle."),
-            13, QFont::Normal, OfficePalette::slate, QStringLiteral("runOutNoteLabel")));
+            AppType::label, AppWeight::regular, AppPalette::slate,
+            QStringLiteral("runOutNoteLabel")));
         column->addWidget(driverJobsReadings(QStringLiteral("Start of run"), job.startMileage,
                                              job.startFuelLevel, job.startAdBlueLevel,
                                              QStringLiteral("startReadings")));
@@ -333,15 +334,15 @@ void OfficeDriverJobDetailScreen::render()
     }
     const QString driverNotes = job.completedNotes.value_or(QString());
     if (!driverNotes.trimmed().isEmpty()) {
-        column->addWidget(driverJobsLabel(QStringLiteral("Driver notes"), 14, QFont::Bold,
-                                          OfficePalette::ink,
+        column->addWidget(driverJobsLabel(QStringLiteral("Driver notes"), AppType::body,
+                                          AppWeight::bold, AppPalette::ink,
                                           QStringLiteral("driverNotesHeading")));
-        column->addWidget(driverJobsLabel(driverNotes, 14, QFont::Normal, OfficePalette::ink,
-                                          QStringLiteral("driverNotesLabel")));
+        column->addWidget(driverJobsLabel(driverNotes, AppType::body, AppWeight::regular,
+                                          AppPalette::ink, QStringLiteral("driverNotesLabel")));
     }
     if (m_error)
-        column->addWidget(driverJobsLabel(*m_error, 14, QFont::Normal, OfficePalette::red,
-                                          QStringLiteral("errorLabel")));
+        column->addWidget(driverJobsLabel(*m_error, AppType::body, AppWeight::regular,
+                                          AppPalette::red, QStringLiteral("errorLabel")));
     if (job.status == DriverVehicleJobStatus::open) {
         auto *cancelButton = new QPushButton(m_cancelling ? QStringLiteral("Cancelling\u2026")
                                                           : QStringLiteral("Cancel job"));

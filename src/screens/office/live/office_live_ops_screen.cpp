@@ -70,8 +70,8 @@ OfficeTintedTapRow *liveTintedRow(QHash<QString, QColor> &tints, const QString &
     return row;
 }
 
-QLabel *liveText(const QString &text, int size = 13, QFont::Weight weight = QFont::Normal,
-                 const QColor &color = OfficePalette::ink)
+QLabel *liveText(const QString &text, int size = 13, AppWeight::Weight weight = AppWeight::regular,
+                 const QColor &color = AppPalette::ink)
 {
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setTextFormat(Qt::PlainText);
@@ -93,10 +93,11 @@ QPushButton *liveLinkButton(const QString &text, const QString &route, bool dens
     auto *button = new QPushButton(text);
     button->setObjectName(QStringLiteral("liveAction"));
     button->setProperty("route", route);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                         " color: #1E88C7; font-weight: 600; padding: 2px 6px;"
-                                         " min-height: %1px; }")
-                              .arg(dense ? 28 : 36));
+    button->setStyleSheet(
+        AppTheme::sheet(QStringLiteral("QPushButton { border: none; background: transparent;"
+                                       " color: {brandBlue}; font-weight: 600; padding: 2px 6px;"
+                                       " min-height: %1px; }"))
+            .arg(dense ? 28 : 36));
     QObject::connect(button, &QPushButton::clicked, button,
                      [route] { OfficeNavigation::go(route); });
     return button;
@@ -106,8 +107,8 @@ QWidget *liveStateBadge(const LiveShiftPresentation &row)
 {
     const QColor colour = liveColor(liveStateColor(row.state));
     auto *badge = new StatusBadge(row.stateLabel(), QString(),
-                                  {colour, OfficePalette::statusBackground(colour, 0.12),
-                                   OfficePalette::statusBorder(colour, 0.4)});
+                                  {colour, AppPalette::statusBackground(colour, 0.12),
+                                   AppPalette::statusBorder(colour, 0.4)});
     badge->setObjectName(QStringLiteral("liveStateBadge"));
     return badge;
 }
@@ -120,17 +121,16 @@ QWidget *liveDefectCountChip(const LiveShiftPresentation &row)
     const QString count = QString::number(row.openDefectCount);
     if (row.hasCriticalDefect) {
         layout->addWidget(
-            MaterialIcons::label(QStringLiteral("priority_high"), 16, OfficePalette::red));
-        layout->addWidget(liveText(count + QStringLiteral(" open · critical"), 12, QFont::DemiBold,
-                                   OfficePalette::red));
+            MaterialIcons::label(QStringLiteral("priority_high"), 16, AppPalette::red));
+        layout->addWidget(liveText(count + QStringLiteral(" open · critical"), AppType::caption,
+                                   AppWeight::semiBold, AppPalette::red));
     } else {
-        layout->addWidget(
-            MaterialIcons::label(QStringLiteral("warning"), 16, OfficePalette::amber));
+        layout->addWidget(MaterialIcons::label(QStringLiteral("warning"), 16, AppPalette::amber));
         layout->addWidget(
             liveText(count
                          + (row.openDefectCount == 1 ? QStringLiteral(" open defect")
                                                      : QStringLiteral(" open defects")),
-                     12, QFont::DemiBold, OfficePalette::amber));
+                     AppType::caption, AppWeight::semiBold, AppPalette::amber));
     }
     return chip;
 }
@@ -154,7 +154,7 @@ void addLiveVehicleState(QVBoxLayout *layout, const LiveShiftPresentation &row)
             registrations.append(vehicle.registration);
         QLabel *line = liveText(QStringLiteral("Out of service: ")
                                     + registrations.join(QStringLiteral(", ")),
-                                12, QFont::Bold, OfficePalette::red);
+                                AppType::caption, AppWeight::bold, AppPalette::red);
         line->setObjectName(QStringLiteral("outOfServiceLine"));
         layout->addWidget(line);
     }
@@ -168,8 +168,8 @@ QWidget *liveVehicleCell(const LiveShiftPresentation &row)
         layout->addWidget(liveText(*label));
     if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
         layout->addWidget(
-            liveText(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations, 12,
-                     QFont::Normal, OfficePalette::slate));
+            liveText(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations,
+                     AppType::caption, AppWeight::regular, AppPalette::slate));
     addLiveVehicleState(layout, row);
     if (layout->count() == 0)
         layout->addWidget(liveText(QStringLiteral("—")));
@@ -204,12 +204,12 @@ QWidget *liveEmptyCard(const QString &icon, const QString &title, const QString 
 {
     auto *body = new QWidget;
     auto *layout = OfficeLayouts::row(body, 14);
-    layout->addWidget(MaterialIcons::label(icon, 28, OfficePalette::brandBlue), 0, Qt::AlignTop);
+    layout->addWidget(MaterialIcons::label(icon, 28, AppPalette::brandBlue), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    QLabel *heading = liveText(title, 16, QFont::Bold);
+    QLabel *heading = liveText(title, AppType::bodyLarge, AppWeight::bold);
     heading->setObjectName(QStringLiteral("emptyTitle"));
     texts->addWidget(heading);
-    texts->addWidget(liveText(message, 13, QFont::Normal, OfficePalette::slate));
+    texts->addWidget(liveText(message, AppType::label, AppWeight::regular, AppPalette::slate));
     layout->addLayout(texts, 1);
     auto *card = new OfficeDashboardSurfaceCard(body);
     card->setObjectName(name);
@@ -220,7 +220,7 @@ QWidget *liveDivider()
 {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #D6EAF2;"));
+    line->setStyleSheet(AppTheme::sheet(QStringLiteral("background: {borderBlue};")));
     return line;
 }
 
@@ -233,18 +233,18 @@ QWidget *liveDriverRow(const LiveShiftPresentation &row)
     holder->setAccessibleName(row.shift.driverNameSnapshot);
     auto *column = OfficeLayouts::column(holder, 4);
     auto *first = new QHBoxLayout;
-    QLabel *driver = liveText(row.shift.driverNameSnapshot, 14, QFont::Bold);
+    QLabel *driver = liveText(row.shift.driverNameSnapshot, AppType::body, AppWeight::bold);
     driver->setObjectName(QStringLiteral("driverName"));
     first->addWidget(driver, 1);
     first->addWidget(liveStateBadge(row), 0, Qt::AlignTop);
     column->addLayout(first);
     const auto line = [column](const QString &text, const QString &name,
-                               const QColor &colour = OfficePalette::slate) {
-        QLabel *label = liveText(text, 12, QFont::Normal, colour);
+                               const QColor &colour = AppPalette::slate) {
+        QLabel *label = liveText(text, AppType::caption, AppWeight::regular, colour);
         label->setObjectName(name);
         column->addWidget(label);
     };
-    line(row.summaryLine(), QStringLiteral("summaryLine"), OfficePalette::ink);
+    line(row.summaryLine(), QStringLiteral("summaryLine"), AppPalette::ink);
     if (const std::optional<QString> arrival = row.arrivalLabel())
         line(*arrival, QStringLiteral("arrivalLabel"));
     if (!row.inUseRegistrations.isEmpty())
@@ -258,7 +258,7 @@ QWidget *liveDriverRow(const LiveShiftPresentation &row)
     const QString titles = liveAlertTitles(row);
     if (!titles.isEmpty())
         line(QStringLiteral("Open alerts: ") + titles, QStringLiteral("rowAlerts"),
-             OfficePalette::red);
+             AppPalette::red);
     column->addWidget(liveActions(row, false));
     return holder;
 }
@@ -315,21 +315,21 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     m_contentLayout = layout;
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppSpacing::xl, AppSpacing::xl, AppSpacing::xl, AppSpacing::xl);
+    layout->setSpacing(AppSpacing::md);
     m_headline = new QWidget;
     OfficeLayouts::column(m_headline);
     layout->addWidget(m_headline);
     // Like the headline above it: white on the compact brand band, brand blue on the workspace.
-    const QColor refreshInk = OfficeShellScope::useOnBrandChrome(this) ? OfficePalette::white
-                                                                       : OfficePalette::brandBlue;
+    const QColor refreshInk = OfficeShellScope::useOnBrandChrome(this) ? AppPalette::white
+                                                                       : AppPalette::brandBlue;
     auto *refresh = new QPushButton(MaterialIcons::icon(QStringLiteral("refresh"), 18, refreshInk),
                                     QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("liveRefreshButton"));
     refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
                                           " color: %1; font-weight: 600; min-height: 36px;"
                                           " padding: 0 8px; }")
-                               .arg(OfficePalette::css(refreshInk)));
+                               .arg(AppPalette::css(refreshInk)));
     connect(refresh, &QPushButton::clicked, this, &OfficeLiveOpsScreen::refresh);
     layout->addWidget(refresh, 0, Qt::AlignRight);
     m_body = new QWidget;
@@ -542,12 +542,13 @@ QWidget *OfficeLiveOpsScreen::buildDriversTable(const LiveOpsData &snapshot)
     auto *rows = OfficeLayouts::column(table, 0);
     auto *header = new QWidget;
     auto *headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(12, 8, 12, 8);
+    headerLayout->setContentsMargins(AppSpacing::md, AppSpacing::sm, AppSpacing::md,
+                                     AppSpacing::sm);
     const char *headings[]
         = {"Driver", "Shift", "Vehicle", "Depot", "Arrival", "Status", "Alerts", "Actions"};
     for (int i = 0; i < 8; ++i)
-        headerLayout->addWidget(olsd::liveText(QString::fromLatin1(headings[i]), 12,
-                                               QFont::DemiBold, OfficePalette::slate),
+        headerLayout->addWidget(olsd::liveText(QString::fromLatin1(headings[i]), AppType::caption,
+                                               AppWeight::semiBold, AppPalette::slate),
                                 i == 7 ? 3 : 2);
     rows->addWidget(header);
     const QList<Shift> &shifts = snapshot.shifts();
@@ -569,15 +570,15 @@ QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool la
     frame->setCursor(Qt::ArrowCursor);
     frame->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(12, 10, 12, 10);
-    QLabel *driver = olsd::liveText(row.shift.driverNameSnapshot, 13, QFont::Bold);
+    layout->setContentsMargins(AppSpacing::md, 10, AppSpacing::md, 10);
+    QLabel *driver = olsd::liveText(row.shift.driverNameSnapshot, AppType::label, AppWeight::bold);
     driver->setMaximumHeight(driver->fontMetrics().lineSpacing() * 2 + 2);
     layout->addWidget(driver, 2);
     auto *shiftCell = new QWidget;
     auto *shiftLayout = OfficeLayouts::column(shiftCell);
     shiftLayout->addWidget(olsd::liveText(row.shiftTimes()));
-    QLabel *walkaround
-        = olsd::liveText(row.walkaroundLabel(), 12, QFont::Normal, OfficePalette::slate);
+    QLabel *walkaround = olsd::liveText(row.walkaroundLabel(), AppType::caption, AppWeight::regular,
+                                        AppPalette::slate);
     walkaround->setObjectName(QStringLiteral("walkaroundLabel"));
     shiftLayout->addWidget(walkaround);
     layout->addWidget(shiftCell, 2);
@@ -593,8 +594,8 @@ QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool la
     layout->addWidget(badgeCell, 2);
     const QString titles = olsd::liveAlertTitles(row);
     QLabel *alerts
-        = olsd::liveText(titles.isEmpty() ? QStringLiteral("—") : titles, 12, QFont::Normal,
-                         titles.isEmpty() ? OfficePalette::ink : OfficePalette::red);
+        = olsd::liveText(titles.isEmpty() ? QStringLiteral("—") : titles, AppType::caption,
+                         AppWeight::regular, titles.isEmpty() ? AppPalette::ink : AppPalette::red);
     alerts->setObjectName(QStringLiteral("rowAlerts"));
     alerts->setMaximumHeight(alerts->fontMetrics().lineSpacing() * 3 + 2);
     layout->addWidget(alerts, 2);
@@ -616,7 +617,7 @@ QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
     } else {
         auto *body = new QWidget;
         auto *rows = OfficeLayouts::column(body, 8);
-        rows->addWidget(olsd::liveText(QStringLiteral("Depot devices"), 15, QFont::Bold));
+        rows->addWidget(olsd::liveText(QStringLiteral("Depot devices"), 15, AppWeight::bold));
         for (qsizetype i = 0; i < devices.size(); ++i) {
             const DepotDevice &device = devices.at(i);
             if (i > 0)
@@ -625,15 +626,15 @@ QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("deviceRow"));
             auto *rowLayout = OfficeLayouts::row(row);
-            rowLayout->addWidget(
-                MaterialIcons::label(online ? QStringLiteral("cloud_done")
-                                            : QStringLiteral("cloud_off"),
-                                     20, online ? OfficePalette::green : OfficePalette::red),
-                0, Qt::AlignTop);
+            rowLayout->addWidget(MaterialIcons::label(online ? QStringLiteral("cloud_done")
+                                                             : QStringLiteral("cloud_off"),
+                                                      20,
+                                                      online ? AppPalette::green : AppPalette::red),
+                                 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(olsd::liveText(device.name, 13, QFont::DemiBold));
-            QLabel *status = olsd::liveText(m_shown->deviceStatusLine(device), 12, QFont::Normal,
-                                            OfficePalette::slate);
+            texts->addWidget(olsd::liveText(device.name, AppType::label, AppWeight::semiBold));
+            QLabel *status = olsd::liveText(m_shown->deviceStatusLine(device), AppType::caption,
+                                            AppWeight::regular, AppPalette::slate);
             status->setObjectName(QStringLiteral("deviceStatus"));
             texts->addWidget(status);
             rowLayout->addLayout(texts, 1);
@@ -647,7 +648,7 @@ QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
         body->setObjectName(QStringLiteral("openAlertsSection"));
         auto *rows = OfficeLayouts::column(body, 0);
         auto *heading = new QHBoxLayout;
-        heading->addWidget(olsd::liveText(QStringLiteral("Open alerts"), 15, QFont::Bold), 1);
+        heading->addWidget(olsd::liveText(QStringLiteral("Open alerts"), 15, AppWeight::bold), 1);
         heading->addWidget(
             olsd::liveLinkButton(QStringLiteral("Alerts"), AppRoutes::officeAlerts, true));
         rows->addLayout(heading);
@@ -659,8 +660,9 @@ QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
             row->setAccessibleName(alert.title);
             row->setBottomRule(i + 1 < alerts.size());
             auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(8, 8, 8, 8);
-            QLabel *title = olsd::liveText(alert.title, 13, QFont::DemiBold);
+            rowLayout->setContentsMargins(AppSpacing::sm, AppSpacing::sm, AppSpacing::sm,
+                                          AppSpacing::sm);
+            QLabel *title = olsd::liveText(alert.title, AppType::label, AppWeight::semiBold);
             title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
             rowLayout->addWidget(title, 1);
             rowLayout->addWidget(new AlertSeverityBadge(alert.severity), 0, Qt::AlignTop);

@@ -35,7 +35,7 @@ QToolButton *iconButton(const QString &icon, const QString &tooltip, const QStri
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(MaterialIcons::icon(icon, 22, OfficePalette::slate));
+    button->setIcon(MaterialIcons::icon(icon, 22, AppPalette::slate));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     return button;
@@ -93,9 +93,9 @@ QLabel *cellText(const QString &text, bool bold, const QColor &color)
 {
     // A name longer than its column ends in "…" and shows whole as the tooltip.
     auto *label = new ElidedLabel(text);
-    const QColor shown = color.isValid() ? color : OfficePalette::ink;
-    OfficeFonts::apply(label, 14, bold ? QFont::Bold : QFont::Normal, shown);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(shown)));
+    const QColor shown = color.isValid() ? color : AppPalette::ink;
+    OfficeFonts::apply(label, 14, bold ? AppWeight::bold : AppWeight::regular, shown);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(shown)));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
@@ -145,8 +145,8 @@ MaintenanceAdminTableRow::MaintenanceAdminTableRow(
 {
     setObjectName(QStringLiteral("maintenanceAdminRow"));
     auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(12, 10, 12, 10);
-    line->setSpacing(12);
+    line->setContentsMargins(AppSpacing::md, 10, AppSpacing::md, 10);
+    line->setSpacing(AppSpacing::md);
     maintenanceAdminLayCells(line, columns, cells);
 }
 
@@ -159,7 +159,7 @@ void MaintenanceAdminTableRow::paintEvent(QPaintEvent *event)
     if (m_tint.isValid())
         painter.fillRect(rect(), m_tint);
     if (m_bottomRule)
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(0xFFE5E7EB));
+        painter.fillRect(QRect(0, height() - 1, width(), 1), AppPalette::rule);
 }
 
 MaintenanceAdminTable::MaintenanceAdminTable(QList<MaintenanceAdminChrome::Column> columns,
@@ -175,7 +175,7 @@ MaintenanceAdminTable::MaintenanceAdminTable(QList<MaintenanceAdminChrome::Colum
     m_rows->setSpacing(0);
     QList<QWidget *> titles;
     for (const MaintenanceAdminChrome::Column &column : m_columns) {
-        QLabel *title = MaintenanceAdminChrome::cellText(column.title, true, OfficePalette::slate);
+        QLabel *title = MaintenanceAdminChrome::cellText(column.title, true, AppPalette::slate);
         title->setObjectName(QStringLiteral("maintenanceAdminHeader"));
         titles.append(title);
     }

@@ -155,14 +155,14 @@ QColor resultColor(PmiInspectionResult result)
 {
     switch (result) {
     case PmiInspectionResult::passed:
-        return OfficePalette::green;
+        return AppPalette::green;
     case PmiInspectionResult::passedWithAdvisories:
-        return OfficePalette::amber;
+        return AppPalette::amber;
     case PmiInspectionResult::failed:
     case PmiInspectionResult::vehicleRemovedFromService:
-        return OfficePalette::red;
+        return AppPalette::red;
     }
-    return OfficePalette::green;
+    return AppPalette::green;
 }
 
 int metricColumnsForWidth(int width)
@@ -204,12 +204,12 @@ QColor color(RepairStatus status)
     switch (status) {
     case RepairStatus::awaitingParts:
     case RepairStatus::reopened:
-        return OfficePalette::amber;
+        return AppPalette::amber;
     case RepairStatus::verified:
     case RepairStatus::closed:
-        return OfficePalette::green;
+        return AppPalette::green;
     default:
-        return OfficePalette::brandBlue;
+        return AppPalette::brandBlue;
     }
 }
 
@@ -218,10 +218,10 @@ QColor rowTint(RepairStatus status)
     switch (status) {
     case RepairStatus::awaitingParts:
     case RepairStatus::reopened:
-        return OfficePalette::withOpacity(OfficePalette::amber, 0.08);
+        return AppPalette::withOpacity(AppPalette::amber, 0.08);
     case RepairStatus::assigned:
     case RepairStatus::inProgress:
-        return OfficePalette::withOpacity(OfficePalette::brandBlue, 0.04);
+        return AppPalette::withOpacity(AppPalette::brandBlue, 0.04);
     default:
         return {};
     }

@@ -32,8 +32,8 @@ QWidget *detailSheetChip(const QString &text, const QColor &color, const QString
         QStringLiteral("#maintenanceSheetChip { border: 1px solid %1; border-radius: 10px; }")
             .arg(color.name()));
     auto *line = new QHBoxLayout(chip);
-    line->setContentsMargins(8, 2, 8, 2);
-    line->setSpacing(4);
+    line->setContentsMargins(AppSpacing::sm, AppSpacing::xxs, AppSpacing::sm, AppSpacing::xxs);
+    line->setSpacing(AppSpacing::xs);
     if (!icon.isEmpty()) {
         QLabel *glyph = MaterialIcons::label(icon, 14, color);
         glyph->setObjectName(QStringLiteral("maintenanceSheetChipIcon"));
@@ -120,24 +120,24 @@ void MaintenanceItemDetailSheet::render()
     layout->addWidget(title);
     auto *vehicle = new QLabel(m_vehicleLabel);
     vehicle->setTextFormat(Qt::PlainText);
-    vehicle->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    vehicle->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
     layout->addWidget(vehicle);
 
     auto *chips = new QHBoxLayout;
     chips->addWidget(
-        detailSheetChip(MaintenanceScheduleTypeX::label(m_item.scheduleType), QColor(0xFF1F2937)));
+        detailSheetChip(MaintenanceScheduleTypeX::label(m_item.scheduleType), AppPalette::ink));
     const QColor statusColor = m_item.status == VehicleMaintenanceStatus::completed
-        ? QColor(0xFF16A34A)
+        ? AppPalette::green
         : MaintenanceStatusBadge::colorOf(m_item.status);
     chips->addWidget(detailSheetChip(MaintenanceStatusBadge::labelOf(m_item.status), statusColor));
     if (m_item.hasBlockingIndicator())
-        chips->addWidget(detailSheetChip(QStringLiteral("Blocking"), QColor(0xFFDC2626),
-                                         QStringLiteral("block")));
+        chips->addWidget(
+            detailSheetChip(QStringLiteral("Blocking"), AppPalette::red, QStringLiteral("block")));
     if (m_item.hasAdvisoryIndicator())
-        chips->addWidget(detailSheetChip(QStringLiteral("Advisory"), QColor(0xFFF59E0B),
-                                         QStringLiteral("info")));
+        chips->addWidget(
+            detailSheetChip(QStringLiteral("Advisory"), AppPalette::amber, QStringLiteral("info")));
     if (m_item.archivedAt)
-        chips->addWidget(detailSheetChip(QStringLiteral("Archived"), QColor(0xFF6B7280)));
+        chips->addWidget(detailSheetChip(QStringLiteral("Archived"), AppPalette::slate));
     chips->addStretch(1);
     layout->addLayout(chips);
 
@@ -146,7 +146,7 @@ void MaintenanceItemDetailSheet::render()
     const auto addRow = [&](const QString &label, const QString &value) {
         auto *name = new QLabel(label);
         name->setTextFormat(Qt::PlainText);
-        name->setStyleSheet(QStringLiteral("color: #6B7280;"));
+        name->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
         auto *text = new QLabel(value);
         text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("maintenanceSheetValue"));
@@ -182,7 +182,7 @@ void MaintenanceItemDetailSheet::render()
             button->setProperty("variant", QString::fromLatin1(variant));
         if (!icon.isEmpty())
             button->setIcon(MaterialIcons::icon(
-                icon, 18, variant == nullptr ? OfficePalette::white : OfficePalette::brandBlue));
+                icon, 18, variant == nullptr ? AppPalette::white : AppPalette::brandBlue));
         button->setEnabled(enabled && !m_busy);
         connect(button, &QPushButton::clicked, this, run);
         actions->addWidget(button);
@@ -214,7 +214,7 @@ void MaintenanceItemDetailSheet::render()
             history->addWidget(label);
         };
         if (m_historyLoading) {
-            auto *spinner = new ProgressSpinner(20, 2, OfficePalette::brandBlue);
+            auto *spinner = new ProgressSpinner(20, 2, AppPalette::brandBlue);
             spinner->setObjectName(QStringLiteral("maintenanceHistorySpinner"));
             history->addWidget(spinner, 0, Qt::AlignLeft);
         } else if (m_historyFailure) {

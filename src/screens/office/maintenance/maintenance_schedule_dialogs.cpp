@@ -228,15 +228,15 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
         groups->addWidget(title);
         auto *box = new QFrame;
         box->setObjectName(QStringLiteral("scheduleTypeGroup"));
-        box->setStyleSheet(QStringLiteral(
-            "QFrame#scheduleTypeGroup { border: 1px solid #E5E7EB; border-radius: 12px; }"));
+        box->setStyleSheet(AppTheme::sheet(QStringLiteral(
+            "QFrame#scheduleTypeGroup { border: 1px solid {rule}; border-radius: 12px; }")));
         auto *rows = OfficeLayouts::column(box, 0);
         bool first = true;
         for (const Choice choice : group.choices) {
             if (!first) {
                 auto *divider = new QFrame;
                 divider->setFixedHeight(1);
-                divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+                divider->setStyleSheet(AppTheme::sheet(QStringLiteral("background: {rule};")));
                 rows->addWidget(divider);
             }
             first = false;
@@ -248,18 +248,18 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
                 QStringLiteral("QPushButton { min-height: 60px; border: none; background: "
                                "transparent; } QPushButton:hover { background: #F1F5F9; }"));
             auto *line = new QHBoxLayout(button);
-            line->setContentsMargins(12, 6, 12, 6);
+            line->setContentsMargins(AppSpacing::md, 6, AppSpacing::md, 6);
             line->addWidget(
-                AppTheme::iconLabel(QString::fromLatin1(row.icon), 22, QColor(0xFF1E88C7)));
+                AppTheme::iconLabel(QString::fromLatin1(row.icon), 22, AppPalette::brandBlue));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
             texts->addWidget(new QLabel(QString::fromUtf8(row.title)));
             auto *subtitle = new QLabel(QString::fromUtf8(row.subtitle));
-            subtitle->setStyleSheet(QStringLiteral("color: #6B7280;"));
+            subtitle->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
             texts->addWidget(subtitle);
             line->addLayout(texts, 1);
             line->addWidget(
-                AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF6B7280)));
+                AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, AppPalette::slate));
             connect(button, &QPushButton::clicked, this, [this, choice] {
                 m_choice = choice;
                 accept();
@@ -365,7 +365,7 @@ void MaintenanceScheduleFormDialog::build()
     auto *outer = new QVBoxLayout(this);
     auto *content = new QWidget;
     auto *form = new QVBoxLayout(content);
-    form->setSpacing(12);
+    form->setSpacing(AppSpacing::md);
 
     auto *title = new QLabel(windowTitle());
     title->setTextFormat(Qt::PlainText);
@@ -374,8 +374,9 @@ void MaintenanceScheduleFormDialog::build()
     if (m_editing) {
         auto *chip = new QLabel(m_archived ? QStringLiteral("Archived") : QStringLiteral("Active"));
         chip->setObjectName(QStringLiteral("scheduleStateChip"));
-        chip->setStyleSheet(m_archived ? QStringLiteral("color: #6B7280; font-weight: 600;")
-                                       : QStringLiteral("color: #16A34A; font-weight: 600;"));
+        chip->setStyleSheet(
+            m_archived ? AppTheme::sheet(QStringLiteral("color: {slate}; font-weight: 600;"))
+                       : AppTheme::sheet(QStringLiteral("color: {green}; font-weight: 600;")));
         form->addWidget(chip);
     }
 
@@ -510,7 +511,7 @@ void MaintenanceScheduleFormDialog::build()
     });
     m_reminderDays = scheduleNumberField("scheduleReminderDaysField");
     m_reminderDaysHint = new QLabel(QStringLiteral("How many days before MOT due to remind"));
-    m_reminderDaysHint->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_reminderDaysHint->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
     m_reminderDaysError = scheduleErrorLabel("scheduleReminderDaysError");
     m_reminderDaysRow = scheduleFieldBlock(QStringLiteral("Reminder days"), m_reminderDays,
                                            m_reminderDaysError, m_reminderDaysHint);
@@ -534,7 +535,7 @@ void MaintenanceScheduleFormDialog::build()
     auto *standard = new QWidget;
     m_standardLayout = new QVBoxLayout(standard);
     m_standardLayout->setContentsMargins(0, 0, 0, 0);
-    m_standardLayout->setSpacing(12);
+    m_standardLayout->setSpacing(AppSpacing::md);
     form->addWidget(standard);
 
     m_notes = new QPlainTextEdit;
@@ -550,7 +551,7 @@ void MaintenanceScheduleFormDialog::build()
     m_warnings->setTextFormat(Qt::PlainText);
     m_warnings->setObjectName(QStringLiteral("scheduleWarnings"));
     m_warnings->setWordWrap(true);
-    m_warnings->setStyleSheet(QStringLiteral("color: #F59E0B;"));
+    m_warnings->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {amber};")));
     form->addWidget(m_warnings);
     form->addStretch(1);
 
@@ -708,7 +709,7 @@ void MaintenanceScheduleFormDialog::validateAndShow()
     m_nextDate->setText(scheduleDayText(m_data.nextDueDate));
     m_nextDate->setStyleSheet(shownError(QStringLiteral("nextDueDate")).isEmpty()
                                   ? QString()
-                                  : QStringLiteral("color: #DC2626;"));
+                                  : AppTheme::sheet(QStringLiteral("color: {red};")));
     m_warnings->setText(m_validation.warnings.join(QLatin1Char('\n')));
     m_warnings->setVisible(!m_validation.warnings.isEmpty());
     refreshVisibility();

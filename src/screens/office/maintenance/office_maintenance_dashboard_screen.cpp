@@ -126,7 +126,7 @@ QWidget *maintenanceLabelled(const QString &label, QWidget *field)
     auto *layout = OfficeLayouts::column(block, 2);
     auto *text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
-    text->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    text->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
     layout->addWidget(text);
     layout->addWidget(field);
     return block;
@@ -267,7 +267,7 @@ QVariant MaintenanceHubTableModel::data(const QModelIndex &index, int role) cons
         if (index.column() == 3)
             return MaintenanceStatusBadge::colorOf(item.status);
         if (index.column() == 2 || index.column() == 6)
-            return QColor(0xFF6B7280);
+            return AppPalette::slate;
         return {};
     }
     if (role == Qt::FontRole && (index.column() == 0 || index.column() == 3)) {
@@ -313,13 +313,12 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
     auto *settings = new QPushButton(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("maintenanceSettingsButton"));
     settings->setProperty("variant", QStringLiteral("text"));
-    settings->setIcon(
-        MaterialIcons::icon(QStringLiteral("settings"), 18, OfficePalette::brandBlue));
+    settings->setIcon(MaterialIcons::icon(QStringLiteral("settings"), 18, AppPalette::brandBlue));
     connect(settings, &QPushButton::clicked, this,
             [] { OfficeNavigation::push(QStringLiteral("/office/maintenance/settings")); });
     auto *schedule = new QPushButton(QStringLiteral("Schedule maintenance"));
     schedule->setObjectName(QStringLiteral("schedule_maintenance_action"));
-    schedule->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
+    schedule->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white));
     connect(schedule, &QPushButton::clicked, this, [this] {
         platform::runDetached(scheduleMaintenance(), QStringLiteral("schedule maintenance"));
     });
@@ -334,11 +333,11 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
         platform::runDetached(scheduleMaintenance(), QStringLiteral("schedule maintenance"));
     });
 
-    OfficePremiumPageHeader::Options header;
+    OfficePageHeader::Options header;
     header.title = QStringLiteral("Maintenance");
     header.subtitle = QStringLiteral("Fleet PMI, MOT, service and compliance schedules.");
     header.actions = {refresh, settings, schedule};
-    auto *headerWidget = new OfficePremiumPageHeader(std::move(header));
+    auto *headerWidget = new OfficePageHeader(std::move(header));
     auto *headerColumn = new QWidget;
     auto *headerLayout = OfficeLayouts::column(headerColumn, 12);
     headerLayout->addWidget(headerWidget);
@@ -507,7 +506,8 @@ void OfficeMaintenanceDashboardScreen::render()
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("maintenanceDisabledState"));
         auto *cardLayout = new QVBoxLayout(card);
-        cardLayout->addWidget(AppTheme::iconLabel(QStringLiteral("build"), 32, QColor(0xFF1E88C7)));
+        cardLayout->addWidget(
+            AppTheme::iconLabel(QStringLiteral("build"), 32, AppPalette::brandBlue));
         auto *title = new QLabel(QStringLiteral("Maintenance mode disabled"));
         title->setProperty("textStyle", QStringLiteral("title"));
         cardLayout->addWidget(title);
@@ -570,8 +570,9 @@ QWidget *OfficeMaintenanceDashboardScreen::buildSummary()
         auto *button = new QPushButton;
         button->setObjectName(QStringLiteral("maintenanceSummaryTile"));
         button->setProperty("label", QString::fromLatin1(tile.label));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid "
-                                             "#E5E7EB; border-radius: 16px; min-height: 88px; }"));
+        button->setStyleSheet(
+            AppTheme::sheet(QStringLiteral("QPushButton { background: white; border: 1px solid "
+                                           "{rule}; border-radius: 16px; min-height: 88px; }")));
         auto *texts = new QVBoxLayout(button);
         auto *count = new QLabel(QString::number(tile.count));
         count->setObjectName(QStringLiteral("maintenanceSummaryCount"));
@@ -580,7 +581,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildSummary()
         texts->addWidget(count);
         auto *label = new QLabel(QString::fromLatin1(tile.label));
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+        label->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {slate};")));
         texts->addWidget(label);
         if (tile.tappable) {
             const std::optional<Status> status = tile.status;
@@ -616,7 +617,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("maintenanceFilterBar"));
     auto *lines = new QVBoxLayout(bar);
-    lines->setSpacing(12);
+    lines->setSpacing(AppSpacing::md);
     auto *chipRow = new QWidget;
     // The chips wrap where the bar is narrower than the six.
     auto *chips = new FlowLayout(chipRow, 8, 8);
@@ -763,8 +764,8 @@ void OfficeMaintenanceDashboardScreen::rebuildList()
         title->setProperty("textStyle", QStringLiteral("title"));
         emptyLayout->addWidget(title);
         QLabel *text = OfficeFonts::wrappedLabel(
-            QStringLiteral("Try a different filter, or schedule maintenance for a vehicle."), 14,
-            QFont::Normal, OfficePalette::slate);
+            QStringLiteral("Try a different filter, or schedule maintenance for a vehicle."),
+            AppType::body, AppWeight::regular, AppPalette::slate);
         emptyLayout->addWidget(text);
         return new OfficeHubSurfaceCard(empty);
     };
@@ -806,7 +807,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildTable()
         cell->setObjectName(QStringLiteral("maintenanceStatusCell"));
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *cellLayout = new QHBoxLayout(cell);
-        cellLayout->setContentsMargins(4, 0, 4, 0);
+        cellLayout->setContentsMargins(AppSpacing::xs, 0, AppSpacing::xs, 0);
         cellLayout->addWidget(new MaintenanceStatusBadge(items.at(row).status), 0,
                               Qt::AlignLeft | Qt::AlignVCenter);
         cellLayout->addStretch(1);
@@ -835,37 +836,37 @@ QWidget *OfficeMaintenanceDashboardScreen::buildCard(int row) const
     card->setProperty("itemId", item.id);
     auto *lines = OfficeLayouts::column(card, 4);
     auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(AppSpacing::sm);
     auto *vehicleLabel = new QLabel(vehicle);
-    OfficeFonts::apply(vehicleLabel, 14, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(vehicleLabel, AppType::body, AppWeight::bold, AppPalette::ink);
     vehicleLabel->setWordWrap(true);
     top->addWidget(vehicleLabel, 1);
     top->addWidget(new MaintenanceStatusBadge(item.status), 0, Qt::AlignVCenter);
     lines->addLayout(top);
     const auto line = [&lines](const QString &text, int size, const QColor &color,
-                               QFont::Weight weight = QFont::Normal) {
+                               AppWeight::Weight weight = AppWeight::regular) {
         QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
         lines->addWidget(label);
         return label;
     };
-    line(item.title, 14, OfficePalette::ink);
-    line(MaintenanceScheduleTypeX::label(item.scheduleType), 13, OfficePalette::slate);
+    line(item.title, 14, AppPalette::ink);
+    line(MaintenanceScheduleTypeX::label(item.scheduleType), 13, AppPalette::slate);
     line(QStringLiteral("Next due: ")
              + MaintenanceHubTexts::formatDue(item.nextDueDate, item.nextDueMileage, unit),
-         12, OfficePalette::slate);
+         12, AppPalette::slate);
     line(QStringLiteral("Last completed: ")
              + MaintenanceHubTexts::formatDue(item.lastCompletedDate, item.mileageAtLastCompletion,
                                               unit),
-         12, OfficePalette::slate);
+         12, AppPalette::slate);
     if (m_data->providerNameByItem.contains(item.id))
         line(QStringLiteral("Provider: ") + m_data->providerNameByItem.value(item.id), 12,
-             OfficePalette::slate);
+             AppPalette::slate);
     if (item.hasBlockingIndicator())
-        line(QStringLiteral("Blocking"), 12, OfficePalette::red, QFont::Bold)
+        line(QStringLiteral("Blocking"), 12, AppPalette::red, AppWeight::bold)
             ->setObjectName(QStringLiteral("maintenanceCardIndicator"));
     else if (item.hasAdvisoryIndicator())
-        line(QStringLiteral("Advisory"), 12, OfficePalette::amber, QFont::Bold)
+        line(QStringLiteral("Advisory"), 12, AppPalette::amber, AppWeight::bold)
             ->setObjectName(QStringLiteral("maintenanceCardIndicator"));
     return card;
 }

@@ -35,17 +35,17 @@ QWidget *pmiMetricCell(const QString &label, int count, const QColor &accent)
     cell->setObjectName(QStringLiteral("pmiMetricCell"));
     cell->setProperty("label", label);
     auto *lines = OfficeLayouts::column(cell, 4);
-    const QColor shown = accent.isValid() ? accent : OfficePalette::ink;
+    const QColor shown = accent.isValid() ? accent : AppPalette::ink;
     auto *number = new QLabel(QString::number(count));
     number->setObjectName(QStringLiteral("pmiMetricCount"));
-    OfficeFonts::apply(number, 26, QFont::Bold, shown);
-    number->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(shown)));
+    OfficeFonts::apply(number, 26, AppWeight::bold, shown);
+    number->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(shown)));
     lines->addWidget(number);
     auto *text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
     lines->addWidget(text);
     auto *card = new OfficeDashboardSurfaceCard(cell, QMargins(14, 12, 14, 12));
     card->setObjectName(QStringLiteral("pmiMetricCard"));
@@ -59,7 +59,7 @@ QWidget *pmiSection(const QString &title, const QString &name, QWidget *content)
     section->setObjectName(name);
     auto *lines = OfficeLayouts::column(section, 8);
     auto *heading = new QLabel(title);
-    OfficeFonts::apply(heading, 17, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, 17, AppWeight::bold, AppPalette::ink);
     lines->addWidget(heading);
     // The content brings its own card: the table's, the rows' or the empty line's.
     lines->addWidget(content);
@@ -71,13 +71,12 @@ QWidget *pmiEmptyLine(const QString &icon, const QString &text, const QString &n
     auto *line = new QWidget;
     line->setObjectName(name);
     auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(4, 8, 4, 8);
-    row->addWidget(MaterialIcons::label(icon, 20, OfficePalette::slate));
+    row->setContentsMargins(AppSpacing::xs, AppSpacing::sm, AppSpacing::xs, AppSpacing::sm);
+    row->addWidget(MaterialIcons::label(icon, 20, AppPalette::slate));
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("pmiEmptyText"));
-    label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
     row->addWidget(label, 1);
     return line;
 }
@@ -92,11 +91,11 @@ MaintenancePmiMetricsGrid::MaintenancePmiMetricsGrid(const PmiDashboardMetrics &
 {
     setObjectName(QStringLiteral("pmiMetricsGrid"));
     const QList<QWidget *> cells = {
-        pmiMetricCell(QStringLiteral("PMIs overdue"), metrics.pmisOverdue, OfficePalette::red),
-        pmiMetricCell(QStringLiteral("Due soon"), metrics.pmisDueSoon, OfficePalette::amber),
+        pmiMetricCell(QStringLiteral("PMIs overdue"), metrics.pmisOverdue, AppPalette::red),
+        pmiMetricCell(QStringLiteral("Due soon"), metrics.pmisDueSoon, AppPalette::amber),
         pmiMetricCell(QStringLiteral("Due by mileage"), metrics.pmisDueByMileage, {}),
         pmiMetricCell(QStringLiteral("Completed this month"), metrics.pmisCompletedThisMonth, {}),
-        pmiMetricCell(QStringLiteral("Failures"), metrics.pmiFailures, OfficePalette::red),
+        pmiMetricCell(QStringLiteral("Failures"), metrics.pmiFailures, AppPalette::red),
         pmiMetricCell(QStringLiteral("Removed from service"), metrics.vehiclesRemovedFromService,
                       {}),
     };
@@ -173,10 +172,10 @@ QToolButton *OfficeMaintenancePmiScreen::buildAddButton(bool compact)
         add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none;"
                                           " border-radius: 20px; }"
                                           " QToolButton::menu-indicator { image: none; }")
-                               .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                               .arg(AppPalette::css(AppPalette::brandBlue)));
     } else {
         add->setText(QStringLiteral("Add PMI"));
-        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 16, OfficePalette::brandBlue));
+        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 16, AppPalette::brandBlue));
         add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     }
@@ -217,14 +216,14 @@ void OfficeMaintenancePmiScreen::arrangeHeader()
         connect(back, &QToolButton::clicked, this, [] { OfficeNavigation::back(); });
         row->addWidget(back, 0, Qt::AlignVCenter);
         auto *titles = new QVBoxLayout;
-        titles->setSpacing(2);
+        titles->setSpacing(AppSpacing::xxs);
         auto *title = new QLabel(QStringLiteral("PMI"));
         title->setObjectName(QStringLiteral("pageTitleLabel"));
-        OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
         titles->addWidget(title);
         QLabel *subtitle
-            = OfficeFonts::wrappedLabel(QStringLiteral("Preventative Maintenance Inspections"), 13,
-                                        QFont::Normal, OfficePalette::slate);
+            = OfficeFonts::wrappedLabel(QStringLiteral("Preventative Maintenance Inspections"),
+                                        AppType::label, AppWeight::regular, AppPalette::slate);
         titles->addWidget(subtitle);
         row->addLayout(titles, 1);
         row->addWidget(buildAddButton(true), 0, Qt::AlignVCenter);
@@ -232,18 +231,18 @@ void OfficeMaintenancePmiScreen::arrangeHeader()
         return;
     }
     auto *back = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue),
+        MaterialIcons::icon(QStringLiteral("arrow_back"), 18, AppPalette::brandBlue),
         QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("pmiBackButton"));
     platform::ui::markBackControl(back);
     back->setProperty("variant", QStringLiteral("text"));
     // As the system back action: the page under this one, else the office home.
     connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
-    OfficePremiumPageHeader::Options header;
+    OfficePageHeader::Options header;
     header.title = QStringLiteral("PMI");
     header.subtitle = QStringLiteral("Preventative Maintenance Inspections");
     header.actions = {buildAddButton(false), back};
-    layout->addWidget(new OfficePremiumPageHeader(std::move(header)));
+    layout->addWidget(new OfficePageHeader(std::move(header)));
 }
 
 void OfficeMaintenancePmiScreen::resizeEvent(QResizeEvent *event)
@@ -347,15 +346,15 @@ QWidget *OfficeMaintenancePmiScreen::buildScheduleTable(const MaintenancePmiData
         const VehicleMaintenanceItem &item = data.schedules.at(index);
         QColor tint;
         if (item.status == VehicleMaintenanceStatus::overdue)
-            tint = OfficePalette::withOpacity(OfficePalette::red, 0.06);
+            tint = AppPalette::withOpacity(AppPalette::red, 0.06);
         else if (item.status == VehicleMaintenanceStatus::dueSoon)
-            tint = OfficePalette::withOpacity(OfficePalette::amber, 0.08);
+            tint = AppPalette::withOpacity(AppPalette::amber, 0.08);
         const QString detail = item.statusDetail && !item.statusDetail->isEmpty()
             ? *item.statusDetail
             : QStringLiteral("—");
         MaintenanceAdminTableRow *row = table->addRow(
             {cellText(item.title, true), new MaintenanceStatusBadge(item.status),
-             cellText(detail, false, OfficePalette::slate),
+             cellText(detail, false, AppPalette::slate),
              cellText(MaintenancePmiAdmin::formatDue(item.nextDueDate, item.nextDueMileage)),
              buildCompleteButton(item)},
             tint, index == data.schedules.size() - 1);
@@ -398,17 +397,17 @@ QWidget *OfficeMaintenancePmiScreen::buildScheduleRow(const MaintenancePmiData &
         content->setAccessibleName(item.title);
         auto *lines = OfficeLayouts::column(content, 6);
         auto *top = new QHBoxLayout;
-        top->setSpacing(8);
+        top->setSpacing(AppSpacing::sm);
         auto *title = new QLabel(item.title);
         title->setObjectName(QStringLiteral("pmiScheduleRowTitle"));
-        OfficeFonts::apply(title, 14, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(title, AppType::body, AppWeight::bold, AppPalette::ink);
         title->setWordWrap(true);
         top->addWidget(title, 1);
         top->addWidget(new MaintenanceStatusBadge(item.status), 0, Qt::AlignVCenter);
         lines->addLayout(top);
         auto *grey = new QLabel(line);
         grey->setObjectName(QStringLiteral("pmiScheduleRowLine"));
-        OfficeFonts::apply(grey, 12, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(grey, AppType::caption, AppWeight::regular, AppPalette::slate);
         grey->setWordWrap(true);
         lines->addWidget(grey);
         lines->addWidget(buildCompleteButton(item));
@@ -466,13 +465,13 @@ QWidget *OfficeMaintenancePmiScreen::buildHistoryRow(const MaintenancePmiData &d
     auto *result = new QLabel(MaintenancePmiAdmin::resultText(record.result));
     result->setObjectName(QStringLiteral("pmiResultText"));
     const QColor color = MaintenancePmiAdmin::resultColor(record.result);
-    OfficeFonts::apply(result, 14, QFont::DemiBold, color);
-    result->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    OfficeFonts::apply(result, AppType::body, AppWeight::semiBold, color);
+    result->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(color)));
     lines->addWidget(result);
     auto *when
         = new QLabel(record.inspectionDate.toIso8601String().left(10) + QStringLiteral(" · ")
                      + QString::number(record.odometerAtInspection) + QStringLiteral(" miles"));
-    OfficeFonts::apply(when, 12, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(when, AppType::caption, AppWeight::regular, AppPalette::slate);
     when->setWordWrap(true);
     lines->addWidget(when);
     content->setAccessibleName(result->text());

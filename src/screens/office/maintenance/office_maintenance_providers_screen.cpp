@@ -31,8 +31,7 @@ QLineEdit *providerEditorField(QVBoxLayout *column, const char *label, const cha
                                const std::optional<QString> &value)
 {
     auto *caption = new QLabel(QString::fromLatin1(label));
-    caption->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
     column->addWidget(caption);
     auto *field = new QLineEdit(value.value_or(QString()));
     field->setObjectName(QString::fromLatin1(name));
@@ -66,7 +65,7 @@ MaintenanceProviderEditorDialog::MaintenanceProviderEditorDialog(
     auto *column = new QVBoxLayout(this);
     auto *title = new QLabel(windowTitle());
     title->setObjectName(QStringLiteral("providerEditorTitle"));
-    OfficeFonts::apply(title, 18, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, 18, AppWeight::bold, AppPalette::ink);
     column->addWidget(title);
     m_company
         = providerEditorField(column, "Company name", "providerCompanyField",
@@ -78,7 +77,7 @@ MaintenanceProviderEditorDialog::MaintenanceProviderEditorDialog(
     m_address = providerEditorField(column, "Address", "providerAddressField", shown.address);
     auto *notesCaption = new QLabel(QStringLiteral("Notes"));
     notesCaption->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+        QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
     column->addWidget(notesCaption);
     m_notes = new QPlainTextEdit(shown.notes.value_or(QString()));
     m_notes->setObjectName(QStringLiteral("providerNotesField"));
@@ -90,8 +89,7 @@ MaintenanceProviderEditorDialog::MaintenanceProviderEditorDialog(
     m_failure->setTextFormat(Qt::PlainText);
     m_failure->setObjectName(QStringLiteral("providerEditorFailure"));
     m_failure->setWordWrap(true);
-    m_failure->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+    m_failure->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::red)));
     m_failure->hide();
     column->addWidget(m_failure);
     auto *buttons = new QHBoxLayout;
@@ -178,14 +176,13 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
     auto *toolLine = new QBoxLayout(QBoxLayout::LeftToRight, toolbar);
     m_toolLine = toolLine;
     toolLine->setContentsMargins(0, 0, 0, 0);
-    toolLine->setSpacing(12);
+    toolLine->setSpacing(AppSpacing::md);
     m_searchField = new QLineEdit;
     m_searchField->setObjectName(QStringLiteral("providersSearchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Search providers"));
     m_searchField->setAccessibleName(QStringLiteral("Search providers"));
-    m_searchField->addAction(
-        MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
-        QLineEdit::LeadingPosition);
+    m_searchField->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, AppPalette::slate),
+                             QLineEdit::LeadingPosition);
     // Only Enter applies the search; typing alone changes nothing.
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         m_search = m_searchField->text();
@@ -281,22 +278,22 @@ QWidget *OfficeMaintenanceProvidersScreen::buildEmptyState()
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("providersEmptyState"));
     auto *lines = new QVBoxLayout(box);
-    lines->setSpacing(8);
-    auto *icon = MaterialIcons::label(QStringLiteral("storefront"), 28, OfficePalette::brandBlue);
+    lines->setSpacing(AppSpacing::sm);
+    auto *icon = MaterialIcons::label(QStringLiteral("storefront"), 28, AppPalette::brandBlue);
     icon->setFixedSize(48, 48);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                            .arg(AppPalette::css(AppPalette::paleBlue)));
     lines->addWidget(icon);
     auto *title = new QLabel(searched ? QStringLiteral("No matching providers")
                                       : QStringLiteral("No repair providers yet"));
     title->setObjectName(QStringLiteral("providersEmptyTitle"));
-    OfficeFonts::apply(title, 17, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, 17, AppWeight::bold, AppPalette::ink);
     lines->addWidget(title);
     lines->addWidget(OfficeFonts::wrappedLabel(
         searched ? QStringLiteral("Try a different search, or add a new garage.")
                  : QStringLiteral("Add a garage or workshop so repairs can be assigned to them."),
-        14, QFont::Normal, OfficePalette::slate));
+        AppType::body, AppWeight::regular, AppPalette::slate));
     if (!searched) {
         auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, Qt::white),
                                     QStringLiteral("Add provider"));
@@ -327,13 +324,13 @@ QWidget *OfficeMaintenanceProvidersScreen::buildTable()
         QToolButton *actions = buildActions(provider);
         QWidget *status = archived ? static_cast<QWidget *>(
                               new StatusBadge(QStringLiteral("Archived"), QString(),
-                                              StatusBadgeColors::fromTone(OfficePalette::slate)))
+                                              StatusBadgeColors::fromTone(AppPalette::slate)))
                                    : cellText(QStringLiteral("Active"));
         MaintenanceAdminTableRow *row = table->addRow(
             {cellText(provider.companyName, true), cellText(providerCellText(provider.contactName)),
              cellText(providerCellText(provider.phone)), cellText(providerCellText(provider.email)),
              status, actions},
-            archived ? OfficePalette::withOpacity(OfficePalette::slate, 0.06) : QColor(),
+            archived ? AppPalette::withOpacity(AppPalette::slate, 0.06) : QColor(),
             index == providers.size() - 1);
         row->setProperty("providerId", provider.id);
         row->setProperty("companyName", provider.companyName);
@@ -374,7 +371,7 @@ QWidget *OfficeMaintenanceProvidersScreen::buildProviderRow(int row)
     QList<QWidget *> trailing;
     if (provider.archivedAt)
         trailing.append(new StatusBadge(QStringLiteral("Archived"), QString(),
-                                        StatusBadgeColors::fromTone(OfficePalette::slate)));
+                                        StatusBadgeColors::fromTone(AppPalette::slate)));
     trailing.append(buildActions(provider));
     QWidget *content
         = OfficeListPage::rowContent(QStringLiteral("providerRow"), provider.companyName,

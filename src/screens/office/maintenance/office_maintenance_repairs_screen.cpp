@@ -27,20 +27,20 @@ QWidget *repairsEmptyState()
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("repairsEmptyState"));
     auto *lines = new QVBoxLayout(box);
-    lines->setSpacing(8);
-    auto *icon = MaterialIcons::label(QStringLiteral("car_repair"), 28, OfficePalette::brandBlue);
+    lines->setSpacing(AppSpacing::sm);
+    auto *icon = MaterialIcons::label(QStringLiteral("car_repair"), 28, AppPalette::brandBlue);
     icon->setFixedSize(48, 48);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                            .arg(AppPalette::css(AppPalette::paleBlue)));
     lines->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("No repair records yet"));
-    OfficeFonts::apply(title, 17, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, 17, AppWeight::bold, AppPalette::ink);
     lines->addWidget(title);
     lines->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral(
             "Jobs appear here when a repair is logged from maintenance or a workshop booking."),
-        14, QFont::Normal, OfficePalette::slate));
+        AppType::body, AppWeight::regular, AppPalette::slate));
     auto *open = new QPushButton(MaterialIcons::icon(QStringLiteral("build"), 18, Qt::white),
                                  QStringLiteral("Open Maintenance"));
     open->setObjectName(QStringLiteral("repairsOpenMaintenance"));

@@ -86,27 +86,27 @@ MaintenanceScheduleAddSheet::MaintenanceScheduleAddSheet(QWidget *parent)
     setObjectName(QStringLiteral("scheduleAddSheet"));
     setWindowTitle(QStringLiteral("Add schedule"));
     auto *column = new QVBoxLayout(this);
-    column->setSpacing(4);
+    column->setSpacing(AppSpacing::xs);
     bool first = true;
     for (const ScheduleAddEntry &entry : kScheduleAddEntries) {
         if (!entry.preset) {
             // Headings between the groups: they choose nothing.
             auto *rule = new QFrame;
             rule->setFrameShape(QFrame::HLine);
-            rule->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+            rule->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {rule};")));
             column->addWidget(rule);
             auto *caption = new QLabel(QString::fromUtf8(entry.text));
             caption->setObjectName(QStringLiteral("scheduleAddCaption"));
-            OfficeFonts::apply(caption, 13, QFont::DemiBold, OfficePalette::slate);
+            OfficeFonts::apply(caption, AppType::label, AppWeight::semiBold, AppPalette::slate);
             caption->setStyleSheet(
-                QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+                QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
             column->addWidget(caption);
             continue;
         }
         auto *row = new QPushButton(QString::fromUtf8(entry.text));
         if (first)
             row->setIcon(MaterialIcons::icon(QStringLiteral("add_circle_outline"), 18,
-                                             OfficePalette::brandBlue));
+                                             AppPalette::brandBlue));
         first = false;
         row->setObjectName(QStringLiteral("scheduleAddEntry"));
         row->setProperty("variant", QStringLiteral("text"));
@@ -147,7 +147,7 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     QMenu *menu = nullptr;
     QToolButton *addMenu = MaintenanceAdminChrome::menuButton(
         QStringLiteral("Add schedule"), QStringLiteral("schedulesAddMenuButton"), &menu);
-    addMenu->setIcon(MaterialIcons::icon(QStringLiteral("add"), 22, OfficePalette::brandBlue));
+    addMenu->setIcon(MaterialIcons::icon(QStringLiteral("add"), 22, AppPalette::brandBlue));
     const QList<QPair<const char *, SchedulesPreset>> quick = {
         {"Add PMI (28 days)", SchedulesPreset::pmi28Days},
         {"Add major service", SchedulesPreset::majorService},
@@ -160,7 +160,7 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
                     platform::runDetached(addSchedule(preset), QStringLiteral("schedule add"));
                 });
     }
-    OfficePremiumPageHeader::Options header;
+    OfficePageHeader::Options header;
     header.title = QStringLiteral("Maintenance schedules");
     header.subtitle = QStringLiteral("PMI, service and compliance schedules");
     header.actions = {add, addMenu};
@@ -180,7 +180,7 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     contentLayout->addStretch(1);
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
-    scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_content};
+    scaffold.children = {new OfficePageHeader(std::move(header)), m_content};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     reload();
 }
@@ -340,9 +340,9 @@ QWidget *OfficeMaintenanceSchedulesScreen::buildTable(const QList<VehicleMainten
         QToolButton *actions = buildActions(item);
         QColor tint;
         if (item.status == VehicleMaintenanceStatus::overdue)
-            tint = OfficePalette::withOpacity(OfficePalette::red, 0.06);
+            tint = AppPalette::withOpacity(AppPalette::red, 0.06);
         else if (item.status == VehicleMaintenanceStatus::dueSoon)
-            tint = OfficePalette::withOpacity(OfficePalette::amber, 0.08);
+            tint = AppPalette::withOpacity(AppPalette::amber, 0.08);
         MaintenanceAdminTableRow *row = table->addRow(
             {cellText(item.title, true),
              cellText(MaintenanceSchedulesAdmin::vehicleLabel(item.vehicleId, m_data->vehicles)),
@@ -394,15 +394,15 @@ QWidget *OfficeMaintenanceSchedulesScreen::buildScheduleRow(int row)
     content->setProperty("itemId", item.id);
     auto *across = OfficeLayouts::row(content, 8);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(4);
+    lines->setSpacing(AppSpacing::xs);
     auto *title = new QLabel(item.title);
     title->setObjectName(QStringLiteral("scheduleRowTitle"));
-    OfficeFonts::apply(title, 14, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::body, AppWeight::bold, AppPalette::ink);
     title->setWordWrap(true);
     lines->addWidget(title);
     auto *line = new QLabel(MaintenanceSchedulesAdmin::rowLine(item, m_data->vehicles));
     line->setObjectName(QStringLiteral("scheduleRowLine"));
-    OfficeFonts::apply(line, 12, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(line, AppType::caption, AppWeight::regular, AppPalette::slate);
     line->setWordWrap(true);
     lines->addWidget(line);
     across->addLayout(lines, 1);

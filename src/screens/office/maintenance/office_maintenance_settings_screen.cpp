@@ -78,37 +78,36 @@ QPushButton *maintenanceModeCard(const MaintenanceModeChoice &choice, bool selec
     card->setStyleSheet(
         QStringLiteral("QPushButton#maintenanceModeCard { background: %1; border: 1px solid %2; "
                        "border-radius: %3px; min-height: %4px; padding: 0; text-align: left; }")
-            .arg(
-                OfficePalette::css(selected ? OfficePalette::paleBlue : OfficePalette::white),
-                OfficePalette::css(selected ? OfficePalette::brandBlue : OfficePalette::borderBlue))
+            .arg(AppPalette::css(selected ? AppPalette::paleBlue : AppPalette::white),
+                 AppPalette::css(selected ? AppPalette::brandBlue : AppPalette::borderBlue))
             .arg(compact ? 12 : 16)
             .arg(compact ? 64 : 96));
-    const QColor ink = enabled ? OfficePalette::ink : OfficePalette::grey;
+    const QColor ink = enabled ? AppPalette::ink : AppPalette::grey;
     auto *row = new QHBoxLayout(card);
     // A phone's cards are smaller: tighter, with smaller icons and title.
     if (compact)
-        row->setContentsMargins(14, 12, 14, 12);
+        row->setContentsMargins(14, AppSpacing::md, 14, AppSpacing::md);
     else
-        row->setContentsMargins(20, 16, 20, 16);
+        row->setContentsMargins(20, AppSpacing::lg, 20, AppSpacing::lg);
     row->setSpacing(compact ? 12 : 16);
     row->addWidget(MaterialIcons::label(QString::fromLatin1(choice.icon), compact ? 24 : 32,
-                                        enabled ? OfficePalette::brandBlue : OfficePalette::grey));
+                                        enabled ? AppPalette::brandBlue : AppPalette::grey));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(AppSpacing::xs);
     auto *title = new QLabel(QString::fromUtf8(choice.title));
     title->setObjectName(QStringLiteral("maintenanceModeTitle"));
-    OfficeFonts::apply(title, compact ? 15 : 17, QFont::Bold, ink);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(ink)));
+    OfficeFonts::apply(title, compact ? 15 : 17, AppWeight::bold, ink);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(ink)));
     texts->addWidget(title);
     auto *description = new QLabel(QString::fromUtf8(choice.description));
     description->setWordWrap(true);
     description->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+        QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::slate)));
     texts->addWidget(description);
     row->addLayout(texts, 1);
     row->addWidget(MaterialIcons::label(
         selected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
-        compact ? 22 : 26, selected ? OfficePalette::brandBlue : OfficePalette::grey));
+        compact ? 22 : 26, selected ? AppPalette::brandBlue : AppPalette::grey));
     for (QWidget *child : card->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     return card;

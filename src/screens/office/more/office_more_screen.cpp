@@ -54,8 +54,8 @@ QWidget *moreSwitchSection(bool onBrand)
     auto *row = new OfficeTintedTapRow;
     row->setObjectName(QStringLiteral("sessionAppSwitchRow"));
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 12, 14, 12);
-    line->setSpacing(12);
+    line->setContentsMargins(14, AppSpacing::md, 14, AppSpacing::md);
+    line->setSpacing(AppSpacing::md);
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("switchIconBox"));
     box->setAttribute(Qt::WA_StyledBackground);
@@ -65,29 +65,28 @@ QWidget *moreSwitchSection(bool onBrand)
     auto *boxLayout = OfficeLayouts::row(box);
     boxLayout->addWidget(
         MaterialIcons::label(toDriver ? QStringLiteral("badge") : QStringLiteral("desktop_windows"),
-                             22, OfficePalette::brandBlue),
+                             22, AppPalette::brandBlue),
         0, Qt::AlignCenter);
     line->addWidget(box);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     QLabel *title = OfficeFonts::wrappedLabel(toDriver ? QStringLiteral("Driver app")
                                                        : QStringLiteral("Office app"),
-                                              15, QFont::Bold, OfficePalette::ink);
+                                              15, AppWeight::bold, AppPalette::ink);
     title->setObjectName(QStringLiteral("switchTitle"));
     title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(OfficePalette::css(OfficePalette::ink)));
+                             .arg(AppPalette::css(AppPalette::ink)));
     texts->addWidget(title);
     QLabel *subtitle = OfficeFonts::wrappedLabel(
         toDriver ? QStringLiteral("Open your shifts, checks and driver home.")
                  : QStringLiteral("Open rota, fleet and office tools."),
-        12, QFont::Normal, OfficePalette::slate);
+        AppType::caption, AppWeight::regular, AppPalette::slate);
     subtitle->setObjectName(QStringLiteral("switchSubtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                .arg(OfficePalette::css(OfficePalette::slate)));
+                                .arg(AppPalette::css(AppPalette::slate)));
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    line->addWidget(
-        MaterialIcons::label(QStringLiteral("chevron_right"), 22, OfficePalette::slate));
+    line->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 22, AppPalette::slate));
     for (QWidget *child : row->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     QObject::connect(row, &OfficeTintedTapRow::clicked, row, [row] {

@@ -173,11 +173,11 @@ void OfficeDriverNoteCatalogScreen::render()
         auto *nameRow = OfficeLayouts::row(nameCell, 10);
         nameRow->addWidget(noteCatalogColourMark(texts.icon, officeNotesColour(entry.colourHex)));
         auto *name = new OfficeTableTextCell(entry.name);
-        OfficeFonts::apply(name, 14, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(name, AppType::body, AppWeight::bold, AppPalette::ink);
         nameRow->addWidget(name, 1);
         auto *kindCell = new OfficeTableTextCell(
             entry.isBuiltin ? QStringLiteral("Built-in · ") + entry.key : QStringLiteral("Custom"));
-        OfficeFonts::apply(kindCell, 13, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(kindCell, AppType::label, AppWeight::regular, AppPalette::slate);
         QString status = QStringLiteral("Built-in");
         if (!entry.isBuiltin)
             status = entry.active ? QStringLiteral("Active") : QStringLiteral("Inactive");

@@ -39,7 +39,7 @@ namespace NoteCreateRules = OfficeNotesPresentation;
 QLabel *noteCreateLabel(const QString &text, QWidget *buddy)
 {
     auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 12, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
     label->setBuddy(buddy);
     return label;
 }
@@ -202,8 +202,7 @@ void OfficeDriverNoteCreateScreen::buildForm()
     m_clearCategory = new QToolButton;
     m_clearCategory->setObjectName(QStringLiteral("clearCategoryButton"));
     m_clearCategory->setAccessibleName(QStringLiteral("Clear category"));
-    m_clearCategory->setIcon(
-        MaterialIcons::icon(QStringLiteral("close"), 18, OfficePalette::slate));
+    m_clearCategory->setIcon(MaterialIcons::icon(QStringLiteral("close"), 18, AppPalette::slate));
     m_clearCategory->setAutoRaise(true);
     m_clearCategory->hide();
     connect(m_clearCategory, &QToolButton::clicked, this, [this] {
@@ -244,7 +243,7 @@ void OfficeDriverNoteCreateScreen::buildForm()
     m_followUp->setObjectName(QStringLiteral("followUpSwitch"));
     m_followUp->setAccessibleName(QStringLiteral("Requires follow-up"));
     auto *followUpLabel = new QLabel(QStringLiteral("Requires follow-up"));
-    OfficeFonts::apply(followUpLabel, 14, QFont::Normal, OfficePalette::ink);
+    OfficeFonts::apply(followUpLabel, AppType::body, AppWeight::regular, AppPalette::ink);
     followUpLabel->setBuddy(m_followUp);
     followUpLayout->addWidget(followUpLabel, 1);
     followUpLayout->addWidget(m_followUp);

@@ -132,7 +132,8 @@ void OfficeDriverNoteDetailScreen::render()
     auto *facts = new OfficeHubSurfaceCard(noteDetailFacts(NoteDetailRules::facts(note)),
                                            QMargins(0, 4, 0, 4), false, 20);
     facts->setObjectName(QStringLiteral("factsCard"));
-    QLabel *bodyText = OfficeFonts::wrappedLabel(note.body, 14, QFont::Normal, OfficePalette::ink);
+    QLabel *bodyText
+        = OfficeFonts::wrappedLabel(note.body, AppType::body, AppWeight::regular, AppPalette::ink);
     bodyText->setObjectName(QStringLiteral("noteBodyLabel"));
     bodyText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *body = new OfficeHubSurfaceCard(bodyText, QMargins(16, 16, 16, 16), false, 20);
@@ -149,7 +150,7 @@ void OfficeDriverNoteDetailScreen::render()
     if (!m_detail->attachments.isEmpty()) {
         QList<OfficeRecordPage::LineEntry> entries;
         for (const auto &attachment : std::as_const(m_detail->attachments))
-            entries.append({QStringLiteral("attach_file"), OfficePalette::slate,
+            entries.append({QStringLiteral("attach_file"), AppPalette::slate,
                             attachment.originalFilename, QString()});
         QWidget *section = officeNotesSection(
             QStringLiteral("Attachments"),

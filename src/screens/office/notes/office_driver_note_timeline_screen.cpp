@@ -36,7 +36,8 @@ const QList<OfficeTableColumn> kNoteCalendarColumns{{QStringLiteral("Title"), 4}
 QWidget *noteTimelineText(const QString &text, bool grey)
 {
     auto *cell = new OfficeTableTextCell(text);
-    OfficeFonts::apply(cell, 13, QFont::Normal, grey ? OfficePalette::slate : OfficePalette::ink);
+    OfficeFonts::apply(cell, AppType::label, AppWeight::regular,
+                       grey ? AppPalette::slate : AppPalette::ink);
     return cell;
 }
 
@@ -102,8 +103,8 @@ void OfficeDriverNoteTimelineScreen::render()
                     kNoteTimelineColumns,
                     {officeNotesIconTitle(note.isCommendation() ? QStringLiteral("thumb_up")
                                                                 : QStringLiteral("sticky_note_2"),
-                                          note.isCommendation() ? OfficePalette::green
-                                                                : OfficePalette::brandBlue,
+                                          note.isCommendation() ? AppPalette::green
+                                                                : AppPalette::brandBlue,
                                           note.title),
                      noteTimelineText(NoteTimelineRules::timelineSubtitle(note), true),
                      officeRecordCell(new OfficeNotesStatusChip(note.status))},
@@ -177,7 +178,7 @@ void OfficeDriverNoteCalendarScreen::render()
         auto *content = new QWidget;
         auto *row = OfficeLayouts::row(content);
         auto *label = new QLabel(QStringLiteral("Category"));
-        OfficeFonts::apply(label, 12, QFont::DemiBold, OfficePalette::slate);
+        OfficeFonts::apply(label, AppType::caption, AppWeight::semiBold, AppPalette::slate);
         auto *box = new QComboBox;
         box->setObjectName(QStringLiteral("categoryCombo"));
         box->setAccessibleName(QStringLiteral("Category"));
@@ -216,7 +217,7 @@ void OfficeDriverNoteCalendarScreen::render()
                 auto *row = new OfficeWeightedTableRow(
                     kNoteCalendarColumns,
                     {officeNotesIconTitle(NoteTimelineRules::entryIcon(entry.eventKind),
-                                          OfficePalette::brandBlue, entry.title),
+                                          AppPalette::brandBlue, entry.title),
                      noteTimelineText(entry.driverName, false),
                      noteTimelineText(NoteTimelineRules::calendarClassification(entry), true),
                      noteTimelineText(NoteTimelineRules::dateText(entry.eventDate), false)},

@@ -172,7 +172,7 @@ QWidget *OfficeDriverNotesDashboardScreen::filterCard()
     auto *content = new QWidget;
     auto *column = OfficeLayouts::column(content, 12);
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(AppSpacing::md);
     if (!m_categories.isEmpty()) {
         auto *box = new QComboBox;
         box->setObjectName(QStringLiteral("categoryCombo"));
@@ -193,7 +193,7 @@ QWidget *OfficeDriverNotesDashboardScreen::filterCard()
     search->setObjectName(QStringLiteral("searchEdit"));
     search->setPlaceholderText(QStringLiteral("Search notes"));
     search->setAccessibleName(QStringLiteral("Search notes"));
-    search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+    search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, AppPalette::slate),
                       QLineEdit::LeadingPosition);
     connect(search, &QLineEdit::textEdited, this, [this](const QString &text) { m_search = text; });
     connect(search, &QLineEdit::returnPressed, this, [this, search] {
@@ -206,7 +206,7 @@ QWidget *OfficeDriverNotesDashboardScreen::filterCard()
         = NotesDashboardRules::categoryChips(*m_summary, m_categories, m_categoryId);
     if (!chips.isEmpty()) {
         auto *heading = new QLabel(QStringLiteral("By category"));
-        OfficeFonts::apply(heading, 13, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(heading, AppType::label, AppWeight::bold, AppPalette::ink);
         column->addWidget(heading);
         auto *chipBox = new QWidget;
         auto *flow = new FlowLayout(chipBox, 8, 8);
@@ -248,18 +248,17 @@ QWidget *OfficeDriverNotesDashboardScreen::listArea()
             auto *holder = OfficeLayouts::row(attachment);
             holder->addStretch(1);
             QLabel *clip
-                = MaterialIcons::label(QStringLiteral("attach_file"), 18, OfficePalette::slate);
+                = MaterialIcons::label(QStringLiteral("attach_file"), 18, AppPalette::slate);
             clip->setObjectName(QStringLiteral("attachmentIcon"));
             holder->addWidget(clip);
         }
         auto *classification = new OfficeTableTextCell(NotesDashboardRules::classification(note));
-        OfficeFonts::apply(classification, 13, QFont::Normal, OfficePalette::slate);
+        OfficeFonts::apply(classification, AppType::label, AppWeight::regular, AppPalette::slate);
         auto *row = new OfficeWeightedTableRow(
             kNotesDashboardColumns,
             {officeNotesIconTitle(note.isCommendation() ? QStringLiteral("thumb_up")
                                                         : QStringLiteral("sticky_note_2"),
-                                  note.isCommendation() ? OfficePalette::green
-                                                        : OfficePalette::brandBlue,
+                                  note.isCommendation() ? AppPalette::green : AppPalette::brandBlue,
                                   note.title),
              new OfficeTableTextCell(
                  NotesDashboardRules::driverLabel(note.driverName, note.driverId)),

@@ -35,7 +35,7 @@ const QList<AttendanceStatus> kFilterStatuses{
     AttendanceStatus::completed,       AttendanceStatus::late,    AttendanceStatus::missed,
     AttendanceStatus::manuallyAdjusted};
 
-QLabel *attendanceCellText(const QString &text, QFont::Weight weight, const QColor &color,
+QLabel *attendanceCellText(const QString &text, AppWeight::Weight weight, const QColor &color,
                            bool wrap = false, int pixels = 14)
 {
     // One line, or two for the late reason; what does not fit ends in "…".
@@ -51,10 +51,10 @@ QWidget *attendanceOvertimeBanner(int pending)
     auto *layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(MaterialIcons::label(QStringLiteral("more_time"), 22, OfficePalette::amber));
+    layout->addWidget(MaterialIcons::label(QStringLiteral("more_time"), 22, AppPalette::amber));
     QLabel *text
-        = OfficeFonts::wrappedLabel(AttendanceReportPresentation::overtimeBannerText(pending), 14,
-                                    QFont::DemiBold, OfficePalette::ink);
+        = OfficeFonts::wrappedLabel(AttendanceReportPresentation::overtimeBannerText(pending),
+                                    AppType::body, AppWeight::semiBold, AppPalette::ink);
     text->setObjectName(QStringLiteral("overtimeBannerText"));
     layout->addWidget(text, 1);
     auto *open = new QPushButton(QStringLiteral("Open overtime"));
@@ -213,7 +213,7 @@ QWidget *OfficeAttendanceReportScreen::rowActions(const AttendanceReportRow &row
     QBoxLayout *layout = withBadge ? static_cast<QBoxLayout *>(new QHBoxLayout(actions))
                                    : static_cast<QBoxLayout *>(new QVBoxLayout(actions));
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(AppSpacing::xs);
     if (row.overtimeStatus == OvertimeStatus::pending) {
         auto *review = new QPushButton(QStringLiteral("Review"));
         review->setObjectName(QStringLiteral("reviewOvertimeButton"));
@@ -230,7 +230,7 @@ QWidget *OfficeAttendanceReportScreen::rowActions(const AttendanceReportRow &row
         layout->addWidget(new AttendanceStatusBadge(row.status));
     auto *remove = new QToolButton;
     remove->setObjectName(QStringLiteral("deleteAttendanceButton"));
-    remove->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), 20, OfficePalette::red));
+    remove->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), 20, AppPalette::red));
     remove->setToolTip(QStringLiteral("Delete attendance"));
     remove->setAccessibleName(QStringLiteral("Delete attendance"));
     remove->setAutoRaise(true);
@@ -284,47 +284,47 @@ QWidget *OfficeAttendanceReportScreen::attendanceTable()
         if (index > 0) {
             auto *line = new QFrame;
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;")
-                                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+            line->setStyleSheet(
+                QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
             layout->addWidget(line);
         }
         QLabel *driver
-            = oarsd::attendanceCellText(row.driverName, QFont::DemiBold, OfficePalette::ink);
+            = oarsd::attendanceCellText(row.driverName, AppWeight::semiBold, AppPalette::ink);
         driver->setObjectName(QStringLiteral("attendanceDriverCell"));
         auto *status = new QWidget;
         auto *statusLayout = new QVBoxLayout(status);
         statusLayout->setContentsMargins(0, 0, 0, 0);
-        statusLayout->setSpacing(2);
+        statusLayout->setSpacing(AppSpacing::xxs);
         statusLayout->addWidget(new AttendanceStatusBadge(row.status), 0, Qt::AlignLeft);
         if (row.overtimeStatus == OvertimeStatus::pending) {
-            QLabel *pending = oarsd::attendanceCellText(QStringLiteral("OT pending"), QFont::Bold,
-                                                        OfficePalette::amber);
+            QLabel *pending = oarsd::attendanceCellText(QStringLiteral("OT pending"),
+                                                        AppWeight::bold, AppPalette::amber);
             pending->setObjectName(QStringLiteral("overtimePendingLabel"));
             statusLayout->addWidget(pending);
         }
         QLabel *late = oarsd::attendanceCellText(
             row.lateMinutes > 0 ? HoursCalculator::formatMinutes(row.lateMinutes) : QString(),
-            QFont::Bold, OfficePalette::amber);
+            AppWeight::bold, AppPalette::amber);
         late->setObjectName(QStringLiteral("attendanceHowLateCell"));
         QLabel *actual
             = oarsd::attendanceCellText(AttendanceReportPresentation::actualStartText(row, clock),
-                                        QFont::Normal, OfficePalette::ink);
+                                        AppWeight::regular, AppPalette::ink);
         actual->setObjectName(QStringLiteral("attendanceActualStartCell"));
-        QLabel *reason = oarsd::attendanceCellText(row.lateReasonLabel(), QFont::Normal,
-                                                   OfficePalette::ink, true);
+        QLabel *reason = oarsd::attendanceCellText(row.lateReasonLabel(), AppWeight::regular,
+                                                   AppPalette::ink, true);
         reason->setObjectName(QStringLiteral("attendanceLateReasonCell"));
         // A pixel smaller than the other cells: the date and the time, in two shares, fit a
         // 1280-pixel window beside the open sidebar, where the time was cut off.
         QLabel *scheduled
             = oarsd::attendanceCellText(AttendanceReportPresentation::scheduledText(row, clock),
-                                        QFont::Normal, OfficePalette::ink, false, 13);
+                                        AppWeight::regular, AppPalette::ink, false, 13);
         scheduled->setObjectName(QStringLiteral("attendanceScheduledCell"));
         const QList<OfficeReportTableCell *> cells{
             new OfficeReportTableCell(2, driver),
             new OfficeReportTableCell(
                 2,
                 oarsd::attendanceCellText(AttendanceReportPresentation::depotText(row),
-                                          QFont::Normal, OfficePalette::slate)),
+                                          AppWeight::regular, AppPalette::slate)),
             new OfficeReportTableCell(2, scheduled),
             new OfficeReportTableCell(2, actual),
             new OfficeReportTableCell(2, reason),

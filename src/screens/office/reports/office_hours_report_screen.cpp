@@ -19,13 +19,13 @@
 
 namespace office_hours_report_screen_detail {
 
-QLabel *hoursCellText(const QString &text, QFont::Weight weight, const QString &objectName,
+QLabel *hoursCellText(const QString &text, AppWeight::Weight weight, const QString &objectName,
                       bool elided)
 {
     // The first column is cut with an ellipsis on one line, never wrapped.
     QLabel *label = elided ? new OfficeCommsElidedLabel(text) : new QLabel(text);
     label->setObjectName(objectName);
-    OfficeFonts::apply(label, 13, weight, OfficePalette::ink);
+    OfficeFonts::apply(label, 13, weight, AppPalette::ink);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -41,18 +41,21 @@ QWidget *hoursTableLine(const QStringList &texts, bool driverLine, bool ruled)
     QList<OfficeReportTableCell *> cells;
     for (int column = 0; column < 4; ++column) {
         const bool bold = driverLine && (column == 0 || column == 3);
-        QLabel *text = hoursCellText(texts.value(column), bold ? QFont::Bold : QFont::Normal,
-                                     QString::fromLatin1(names[column]), column == 0);
+        QLabel *text
+            = hoursCellText(texts.value(column), bold ? AppWeight::bold : AppWeight::regular,
+                            QString::fromLatin1(names[column]), column == 0);
         cells.append(new OfficeReportTableCell(weights[column], text));
     }
     auto *line = new OfficeReportTableRow(cells, {});
     line->setObjectName(driverLine ? QStringLiteral("hoursDriverLine")
                                    : QStringLiteral("hoursShiftLine"));
     line->setProperty("ruled", ruled);
-    line->layout()->setContentsMargins(12, 8, 12, 8);
+    line->layout()->setContentsMargins(AppSpacing::md, AppSpacing::sm, AppSpacing::md,
+                                       AppSpacing::sm);
     if (ruled)
         line->setStyleSheet(
-            QStringLiteral("#%1 { border-bottom: 1px solid #D6EAF2; }").arg(line->objectName()));
+            AppTheme::sheet(QStringLiteral("#%1 { border-bottom: 1px solid {borderBlue}; }"))
+                .arg(line->objectName()));
     return line;
 }
 
@@ -163,14 +166,14 @@ QList<OfficeReportDataRow::Options> OfficeHoursReportScreen::hoursRows() const
             = [driver = row.driverId] { OfficeNavigation::go(AppRoutes::officeDriver(driver)); };
         auto *variance = new QLabel(HoursCalculator::formatMinutes(row.summary.varianceMinutes));
         variance->setObjectName(QStringLiteral("hoursVarianceText"));
-        OfficeFonts::apply(variance, 14, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(variance, AppType::body, AppWeight::bold, AppPalette::ink);
         rows.append({.title = row.driverName,
                      .subtitle = HoursReportPresentation::driverSubtitle(row),
                      .trailing = variance,
                      .onTap = openDriver});
         for (const DriverHoursShiftRecord &record : row.shifts) {
             auto *net = new QLabel(HoursCalculator::formatMinutes(record.summary.netMinutes));
-            OfficeFonts::apply(net, 13, QFont::Normal, OfficePalette::slate);
+            OfficeFonts::apply(net, AppType::label, AppWeight::regular, AppPalette::slate);
             rows.append({.title = clock.formatDayLabel(record.scheduledStart),
                          .subtitle = HoursReportPresentation::recordSubtitle(record, clock),
                          .trailing = net,

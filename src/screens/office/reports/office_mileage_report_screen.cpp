@@ -17,10 +17,10 @@ QLabel *mileageFlagChip(MileageFlag flag)
     const QColor color = OfficeMileageReportScreen::flagColor(flag);
     auto *chip = new QLabel(MileageReportPresentation::flagLabel(flag));
     chip->setObjectName(QStringLiteral("mileageFlagChip"));
-    OfficeFonts::apply(chip, 12, QFont::DemiBold, color);
+    OfficeFonts::apply(chip, AppType::caption, AppWeight::semiBold, color);
     chip->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; "
                                        "padding: 2px 8px; }")
-                            .arg(OfficePalette::css(color)));
+                            .arg(AppPalette::css(color)));
     return chip;
 }
 
@@ -53,15 +53,15 @@ QColor OfficeMileageReportScreen::flagColor(MileageFlag flag)
 {
     switch (flag) {
     case MileageFlag::backwards:
-        return OfficePalette::red;
+        return AppPalette::red;
     case MileageFlag::missing:
-        return QColor(0xF5, 0x9E, 0x0B);
+        return AppPalette::amber;
     case MileageFlag::suspicious:
-        return QColor(0xDC, 0x26, 0x26);
+        return AppPalette::red;
     case MileageFlag::none:
         break;
     }
-    return OfficePalette::slate;
+    return AppPalette::slate;
 }
 
 QCoro::Task<> OfficeMileageReportScreen::loadPeriod(ReportDateRange period,

@@ -97,7 +97,7 @@ QWidget *OfficeModuleReportScreen::reportView()
             if (row.trailing) {
                 trailing = new QLabel(*row.trailing);
                 trailing->setObjectName(QStringLiteral("moduleRowTrailing"));
-                OfficeFonts::apply(trailing, 13, QFont::Medium, OfficePalette::slate);
+                OfficeFonts::apply(trailing, AppType::label, AppWeight::medium, AppPalette::slate);
             }
             rows.append({.title = row.title, .subtitle = row.subtitle, .trailing = trailing});
         }

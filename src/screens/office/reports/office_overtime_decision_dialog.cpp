@@ -30,20 +30,20 @@ OfficeOvertimeDecisionDialog::OfficeOvertimeDecisionDialog(
     setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(QStringLiteral("Review overtime"));
-    OfficeFonts::apply(heading, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, AppType::title, AppWeight::bold, AppPalette::ink);
     outer->addWidget(heading);
 
     auto *column = new QWidget;
     column->setFixedWidth(440);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(AppSpacing::sm);
     auto *driver = new QLabel(m_row.driverName);
     driver->setObjectName(QStringLiteral("overtimeDriverLabel"));
-    OfficeFonts::apply(driver, 16, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(driver, AppType::bodyLarge, AppWeight::bold, AppPalette::ink);
     layout->addWidget(driver);
     auto *depot = new QLabel(m_row.depotName.value_or(QStringLiteral("No depot")));
-    OfficeFonts::apply(depot, 14, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(depot, AppType::body, AppWeight::regular, AppPalette::slate);
     layout->addWidget(depot);
     layout->addWidget(new OfficeReportFact(QStringLiteral("Scheduled"),
                                            m_clock.formatDateTime(m_row.scheduledStart)
@@ -56,7 +56,7 @@ OfficeOvertimeDecisionDialog::OfficeOvertimeDecisionDialog(
     layout->addWidget(new OfficeReportFact(QStringLiteral("Reason"),
                                            OvertimeReportPresentation::reasonText(m_row)));
     auto *caption = new QLabel(QStringLiteral("Paid finish"));
-    OfficeFonts::apply(caption, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(caption, AppType::label, AppWeight::semiBold, AppPalette::slate);
     layout->addWidget(caption);
     auto *pickersRow = new QHBoxLayout;
     m_dayButton = new QPushButton;
@@ -82,8 +82,8 @@ OfficeOvertimeDecisionDialog::OfficeOvertimeDecisionDialog(
     m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 2 + 16);
     layout->addWidget(m_note);
     QLabel *hint = OfficeFonts::wrappedLabel(
-        QStringLiteral("Decline keeps paid finish at the scheduled end."), 13, QFont::Normal,
-        OfficePalette::slate);
+        QStringLiteral("Decline keeps paid finish at the scheduled end."), AppType::label,
+        AppWeight::regular, AppPalette::slate);
     layout->addWidget(hint);
     auto *scroll = new QScrollArea;
     scroll->setWidget(column);
@@ -133,7 +133,7 @@ void OfficeOvertimeDecisionDialog::showPaidEnd()
     m_paysLabel->setText(OvertimePaidFinish::paysText(m_paidEnd, m_row.scheduledEnd));
     m_paysLabel->setStyleSheet(
         QStringLiteral("color: %1;")
-            .arg(OfficePalette::css(extra ? OfficePalette::amber : OfficePalette::slate)));
+            .arg(AppPalette::css(extra ? AppPalette::amber : AppPalette::slate)));
 }
 
 QCoro::Task<> OfficeOvertimeDecisionDialog::pickDay()

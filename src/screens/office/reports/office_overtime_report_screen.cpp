@@ -91,9 +91,9 @@ OfficeReportDataRow::Options OfficeOvertimeReportScreen::requestRow(const Attend
     } else {
         auto *word = new QLabel(OvertimeReportPresentation::statusWord(row.overtimeStatus));
         word->setObjectName(QStringLiteral("overtimeStatusWord"));
-        OfficeFonts::apply(word, 14, QFont::Bold,
-                           row.overtimeStatus == OvertimeStatus::approved ? OfficePalette::green
-                                                                          : OfficePalette::red);
+        OfficeFonts::apply(word, AppType::body, AppWeight::bold,
+                           row.overtimeStatus == OvertimeStatus::approved ? AppPalette::green
+                                                                          : AppPalette::red);
         options.trailing = word;
     }
     return options;

@@ -3,6 +3,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "app/ui/app_theme.h"
 #include "attendance/attendance_exception.h"
 #include "attendance/attendance_service.h"
 #include "backend/user_facing_error.h"
@@ -18,6 +19,7 @@
 #include "screens/office/reports/office_overtime_decision_dialog.h"
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_reports/report_period_bar.h"
@@ -55,8 +57,11 @@ OfficeReportPage::OfficeReportPage(Options options, Texts texts, QWidget *parent
     m_bodyLayout = static_cast<QVBoxLayout *>(body->layout());
 
     OfficeScaffold::Options scaffold;
-    scaffold.children = {new OfficeReportPageHeader(m_texts.title, m_texts.subtitle), m_leadSlot,
-                         m_periodSlot, body};
+    OfficePageHeader::Options headerOptions;
+    headerOptions.title = m_texts.title;
+    headerOptions.subtitle = m_texts.subtitle;
+    scaffold.children
+        = {new OfficePageHeader(std::move(headerOptions)), m_leadSlot, m_periodSlot, body};
     scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -204,7 +209,7 @@ QWidget *OfficeReportPage::makeSlot(const QString &objectName)
     slot->setObjectName(objectName);
     auto *layout = new QVBoxLayout(slot);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(AppSpacing::lg);
     return slot;
 }
 

@@ -40,8 +40,8 @@ QWidget *insightsSection(const QList<ManagementInsight> &insights)
         if (index > 0) {
             auto *divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;")
-                                       .arg(OfficePalette::css(OfficePalette::borderBlue)));
+            divider->setStyleSheet(
+                QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
             listLayout->addWidget(divider);
         }
         auto *row = new QWidget;
@@ -50,15 +50,15 @@ QWidget *insightsSection(const QList<ManagementInsight> &insights)
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(10);
         rowLayout->addWidget(
-            MaterialIcons::label(QStringLiteral("lightbulb"), 20, OfficePalette::amber), 0,
+            MaterialIcons::label(QStringLiteral("lightbulb"), 20, AppPalette::amber), 0,
             Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        QLabel *title = OfficeFonts::wrappedLabel(insights.at(index).title, 15, QFont::Bold,
-                                                  OfficePalette::ink);
+        QLabel *title = OfficeFonts::wrappedLabel(insights.at(index).title, 15, AppWeight::bold,
+                                                  AppPalette::ink);
         title->setObjectName(QStringLiteral("insightTitle"));
         texts->addWidget(title);
-        QLabel *detail = OfficeFonts::wrappedLabel(insights.at(index).detail, 14, QFont::Normal,
-                                                   OfficePalette::slate);
+        QLabel *detail = OfficeFonts::wrappedLabel(insights.at(index).detail, AppType::body,
+                                                   AppWeight::regular, AppPalette::slate);
         detail->setObjectName(QStringLiteral("insightDetail"));
         texts->addWidget(detail);
         rowLayout->addLayout(texts, 1);

@@ -48,7 +48,7 @@ QWidget *OfficeVehicleUsageReportScreen::reportView()
         for (const VehicleUsageReportRow &row : report.rows) {
             auto *duration = new QLabel(VehicleUsageReportPresentation::durationText(row.usage));
             duration->setObjectName(QStringLiteral("usageDurationText"));
-            OfficeFonts::apply(duration, 14, QFont::Bold, OfficePalette::ink);
+            OfficeFonts::apply(duration, AppType::body, AppWeight::bold, AppPalette::ink);
             rows.append({.title = row.usage.vehicleRegistrationSnapshot,
                          .subtitle = VehicleUsageReportPresentation::rowSubtitle(row),
                          .trailing = duration});

@@ -148,14 +148,14 @@ OfficeWalkaroundReportScreen::rowView(const WalkaroundComplianceRow &row)
     auto *trailing = new QWidget;
     auto *trailingLayout = new QHBoxLayout(trailing);
     trailingLayout->setContentsMargins(0, 0, 0, 0);
-    trailingLayout->setSpacing(4);
+    trailingLayout->setSpacing(AppSpacing::xs);
     auto *time = new QLabel(WalkaroundReportPresentation::rowTime(row, *clock()));
-    OfficeFonts::apply(time, 12, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(time, AppType::caption, AppWeight::regular, AppPalette::slate);
     time->setObjectName(QStringLiteral("walkaroundRowTime"));
     trailingLayout->addWidget(time);
     auto *remove = new QToolButton;
     remove->setObjectName(QStringLiteral("removeFromReportsButton"));
-    remove->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), 20, OfficePalette::red));
+    remove->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), 20, AppPalette::red));
     remove->setToolTip(QStringLiteral("Remove from reports"));
     remove->setAccessibleName(QStringLiteral("Remove from reports"));
     remove->setAutoRaise(true);

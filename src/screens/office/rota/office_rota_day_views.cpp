@@ -18,13 +18,13 @@
 
 namespace office_rota_day_views_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 // Room around a narrow cell's shifts, more than the grid gives: a finger needs it.
 constexpr int kCellPadding = 6;
 
 // A card's line lets presses through to the card, which is tapped and dragged as a whole.
-QLabel *rotaDayLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+QLabel *rotaDayLabel(const QString &text, int size, AppWeight::Weight weight, const QColor &color)
 {
     QLabel *label = OfficeDetailParts::text(text, size, weight, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -152,11 +152,11 @@ OfficeRotaShiftCard::OfficeRotaShiftCard(const Shift &shift, const CompanyClock 
     if (m_editable)
         setCursor(Qt::PointingHandCursor);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 8, 8, 6);
-    layout->setSpacing(2);
+    layout->setContentsMargins(10, AppSpacing::sm, AppSpacing::sm, 6);
+    layout->setSpacing(AppSpacing::xxs);
     auto *top = new QHBoxLayout;
-    QLabel *schedule = ordv::rotaDayLabel(ShiftFormatters::scheduleLabel(shift, clock), 13,
-                                          QFont::Bold, ordv::P::ink);
+    QLabel *schedule = ordv::rotaDayLabel(ShiftFormatters::scheduleLabel(shift, clock),
+                                          AppType::label, AppWeight::bold, ordv::P::ink);
     schedule->setObjectName(QStringLiteral("rotaShiftSchedule"));
     if (!actions.edit) {
         QFont struck = schedule->font();
@@ -173,16 +173,17 @@ OfficeRotaShiftCard::OfficeRotaShiftCard(const Shift &shift, const CompanyClock 
     for (const QString &line :
          {notes, nonWorking.value_or(QString()), vehicle.value_or(QString())}) {
         if (!line.isEmpty())
-            layout->addWidget(ordv::rotaDayLabel(line, 12, QFont::Normal, ordv::P::slate));
+            layout->addWidget(
+                ordv::rotaDayLabel(line, AppType::caption, AppWeight::regular, ordv::P::slate));
     }
     if (shift.isStandbyConfirmed())
-        layout->addWidget(
-            ordv::rotaDayLabel(QStringLiteral("Confirmed"), 12, QFont::Bold, ordv::P::green));
+        layout->addWidget(ordv::rotaDayLabel(QStringLiteral("Confirmed"), AppType::caption,
+                                             AppWeight::bold, ordv::P::green));
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(2);
+    buttons->setSpacing(AppSpacing::xxs);
     if (actions.remove) {
-        buttons->addWidget(
-            ordv::rotaDayLabel(QStringLiteral("Cancelled"), 12, QFont::Normal, ordv::P::slate));
+        buttons->addWidget(ordv::rotaDayLabel(QStringLiteral("Cancelled"), AppType::caption,
+                                              AppWeight::regular, ordv::P::slate));
         buttons->addStretch(1);
         QPushButton *remove
             = ordv::rotaChipButton(QStringLiteral("Delete"), "rotaShiftDelete", ordv::P::red);
@@ -242,8 +243,8 @@ OfficeRotaDayList::OfficeRotaDayList(std::shared_ptr<const OfficeRotaData> data,
             line->setObjectName(QStringLiteral("rowDivider"));
             layout->addWidget(line);
         }
-        QLabel *name
-            = ordv::rotaDayLabel(driver.displayName, compact ? 16 : 18, QFont::Bold, ordv::P::ink);
+        QLabel *name = ordv::rotaDayLabel(driver.displayName, compact ? 16 : 18, AppWeight::bold,
+                                          ordv::P::ink);
         name->setObjectName(QStringLiteral("rotaDayDriverName"));
         name->setContentsMargins(0, 10, 0, 0);
         layout->addWidget(name);
@@ -254,7 +255,7 @@ OfficeRotaDayList::OfficeRotaDayList(std::shared_ptr<const OfficeRotaData> data,
         auto *cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(ordv::kCellPadding, ordv::kCellPadding, ordv::kCellPadding,
                                        ordv::kCellPadding);
-        cellLayout->setSpacing(4);
+        cellLayout->setSpacing(AppSpacing::xs);
         for (const Shift &shift :
              OfficeRotaPresentation::cellShifts(data->shifts, driver.id, day, clock)) {
             auto *card = new OfficeRotaShiftCard(shift, clock, registrations, data->presets);

@@ -66,14 +66,14 @@ void paintRotaDragCard(QPainter &painter, const QRect &card, const QColor &accen
     path.addRoundedRect(QRectF(card), 12, 12);
     painter.fillPath(path.translated(0, 4), QColor(0, 0, 0, 40));
     painter.fillPath(path, Qt::white);
-    painter.fillPath(path, OfficePalette::statusBackground(accent));
+    painter.fillPath(path, AppPalette::statusBackground(accent));
     painter.setPen(QPen(accent, 1));
     painter.drawPath(path);
     QFont font = QApplication::font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Bold);
+    font.setPixelSize(AppType::caption);
+    font.setWeight(AppWeight::bold);
     painter.setFont(font);
-    painter.setPen(OfficePalette::ink);
+    painter.setPen(AppPalette::ink);
     painter.drawText(card.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, schedule);
     painter.restore();
 }

@@ -38,7 +38,7 @@ QColor rotaGridTint(const QColor &color, double opacity)
     return tinted;
 }
 
-QFont rotaGridFont(int pixelSize, QFont::Weight weight, bool strikeOut = false)
+QFont rotaGridFont(int pixelSize, AppWeight::Weight weight, bool strikeOut = false)
 {
     QFont font = QApplication::font();
     font.setPixelSize(pixelSize);
@@ -241,7 +241,7 @@ QList<QPair<OfficeRotaGrid::ChipButton, QRect>> OfficeRotaGrid::buttonContentRec
         shown.append({ChipButton::swap, QStringLiteral("Swap")});
     if (actions.cancel)
         shown.append({ChipButton::cancel, QStringLiteral("Cancel")});
-    const QFontMetrics metrics(rotaGridFont(11, QFont::DemiBold));
+    const QFontMetrics metrics(rotaGridFont(11, AppWeight::semiBold));
     const int top = rect.bottom() - kRotaGridChipPadding - kRotaGridLine + 1;
     int right = rect.right() - 6;
     for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
@@ -494,28 +494,28 @@ void OfficeRotaGrid::paintChip(QPainter &painter, const Chip &chip, const QRect 
     QPainterPath path;
     path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     painter.fillPath(path, Qt::white);
-    painter.fillPath(path, OfficePalette::statusBackground(accent));
-    painter.setPen(QPen(OfficePalette::statusBorder(accent), 1));
+    painter.fillPath(path, AppPalette::statusBackground(accent));
+    painter.setPen(QPen(AppPalette::statusBorder(accent), 1));
     painter.drawPath(path);
     const QStringList &texts = chipTexts(chip.shiftIndex);
     QRect line(rect.left() + 8, rect.top() + kRotaGridChipPadding, rect.width() - 16,
                kRotaGridLine);
-    painter.setFont(rotaGridFont(12, QFont::Bold, cancelled));
-    painter.setPen(OfficePalette::ink);
+    painter.setFont(rotaGridFont(AppType::caption, AppWeight::bold, cancelled));
+    painter.setPen(AppPalette::ink);
     painter.drawText(line.adjusted(0, 0, cancelled ? 0 : -14, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      texts.at(0));
     if (!cancelled) {
         painter.setFont(AppTheme::iconFont(14));
-        painter.setPen(OfficePalette::grey);
+        painter.setPen(AppPalette::grey);
         painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("drag_indicator"));
     }
-    painter.setFont(rotaGridFont(11, QFont::Normal));
+    painter.setFont(rotaGridFont(11, AppWeight::regular));
     const auto next = [&line](bool shown) {
         if (shown)
             line.translate(0, kRotaGridLine);
         return shown;
     };
-    painter.setPen(OfficePalette::slate);
+    painter.setPen(AppPalette::slate);
     if (next(chip.hasNotes))
         painter.drawText(
             line, Qt::AlignLeft | Qt::AlignVCenter,
@@ -525,27 +525,27 @@ void OfficeRotaGrid::paintChip(QPainter &painter, const Chip &chip, const QRect 
     if (next(chip.hasVehicle))
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, texts.at(3));
     if (next(chip.confirmed)) {
-        painter.setFont(rotaGridFont(11, QFont::Bold));
-        painter.setPen(OfficePalette::green);
+        painter.setFont(rotaGridFont(11, AppWeight::bold));
+        painter.setPen(AppPalette::green);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Confirmed"));
     }
     if (next(chip.actionLine)) {
-        painter.setFont(rotaGridFont(11, QFont::DemiBold));
+        painter.setFont(rotaGridFont(11, AppWeight::semiBold));
         if (cancelled) {
-            painter.setPen(OfficePalette::slate);
+            painter.setPen(AppPalette::slate);
             painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Cancelled"));
         }
         const RotaGridRules::ChipActions actions = RotaGridRules::chipActions(shift);
         // The same places the hit test uses, measured from the chip's right edge.
         QList<QPair<QString, QColor>> shown;
         if (actions.remove)
-            shown.append({QStringLiteral("Delete"), OfficePalette::red});
+            shown.append({QStringLiteral("Delete"), AppPalette::red});
         if (actions.confirm)
-            shown.append({QStringLiteral("Confirm"), OfficePalette::actionBlue});
+            shown.append({QStringLiteral("Confirm"), AppPalette::actionBlue});
         if (actions.swap)
-            shown.append({QStringLiteral("Swap"), OfficePalette::actionBlue});
+            shown.append({QStringLiteral("Swap"), AppPalette::actionBlue});
         if (actions.cancel)
-            shown.append({QStringLiteral("Cancel"), OfficePalette::actionBlue});
+            shown.append({QStringLiteral("Cancel"), AppPalette::actionBlue});
         int right = rect.right() - 6;
         for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
             const int width = painter.fontMetrics().horizontalAdvance(it->first) + 6;
@@ -578,8 +578,8 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
     int first = rowAt(scrollY);
     if (first < 0)
         first = 0;
-    const QFont nameFont = rotaGridFont(13, QFont::Bold);
-    const QFont addFont = rotaGridFont(12, QFont::DemiBold);
+    const QFont nameFont = rotaGridFont(AppType::label, AppWeight::bold);
+    const QFont addFont = rotaGridFont(AppType::caption, AppWeight::semiBold);
     for (int row = first; row < m_rows.size(); ++row) {
         const Row &r = m_rows.at(row);
         if (r.top > scrollY + viewHeight)
@@ -591,7 +591,7 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
                 rotaGridTint(kRotaGridAccentBlue, 0.04));
         }
         painter.setFont(nameFont);
-        painter.setPen(OfficePalette::ink);
+        painter.setPen(AppPalette::ink);
         painter.drawText(QRect(10, r.top + 8, RotaGridRules::kDriverColumnWidth - 16, 40),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                          m_data->drivers.at(row).displayName);
@@ -606,7 +606,7 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
                 paintChip(painter, chips.at(i), chipContentRect(row, day, i), lifted);
             }
             painter.setFont(addFont);
-            painter.setPen(OfficePalette::actionBlue);
+            painter.setPen(AppPalette::actionBlue);
             painter.drawText(addContentRect(row, day), Qt::AlignLeft | Qt::AlignVCenter,
                              QStringLiteral("+ Add"));
             if (hasFocus() && m_keyFocus.row == row && m_keyFocus.day == day) {
@@ -635,8 +635,8 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
     painter.fillRect(QRect(0, 0, width, kRotaGridHeaderHeight), QColor(0xF8, 0xFA, 0xFC));
     painter.setPen(kRotaGridDivider);
     painter.drawLine(0, kRotaGridHeaderHeight - 1, width, kRotaGridHeaderHeight - 1);
-    painter.setFont(rotaGridFont(11, QFont::Normal));
-    painter.setPen(OfficePalette::slate);
+    painter.setFont(rotaGridFont(11, AppWeight::regular));
+    painter.setPen(AppPalette::slate);
     painter.drawText(QRect(10, 0, RotaGridRules::kDriverColumnWidth - 10, kRotaGridHeaderHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Driver"));
     for (int day = 0; day < m_dayLabels.size(); ++day) {
@@ -649,12 +649,12 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
         const qsizetype space = label.indexOf(QLatin1Char(' '));
         const QString top = space < 0 ? label : label.left(space);
         const QString bottom = space < 0 ? label : label.mid(space + 1);
-        painter.setFont(rotaGridFont(11, QFont::DemiBold));
-        painter.setPen(today ? kRotaGridAccentBlue : OfficePalette::slate);
+        painter.setFont(rotaGridFont(11, AppWeight::semiBold));
+        painter.setPen(today ? kRotaGridAccentBlue : AppPalette::slate);
         painter.drawText(header.adjusted(8, 6, -4, -kRotaGridHeaderHeight / 2),
                          Qt::AlignLeft | Qt::AlignVCenter, top);
-        painter.setFont(rotaGridFont(13, QFont::Bold));
-        painter.setPen(today ? kRotaGridAccentBlue : OfficePalette::ink);
+        painter.setFont(rotaGridFont(AppType::label, AppWeight::bold));
+        painter.setPen(today ? kRotaGridAccentBlue : AppPalette::ink);
         painter.drawText(header.adjusted(8, kRotaGridHeaderHeight / 2 - 2, -4, -4),
                          Qt::AlignLeft | Qt::AlignVCenter, bottom);
     }

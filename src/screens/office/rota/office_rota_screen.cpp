@@ -79,7 +79,7 @@ QPushButton *rotaToolbarButton(const QString &text, const char *name, const char
         button->setProperty("variant", QString::fromLatin1(variant));
     if (!icon.isEmpty())
         button->setIcon(MaterialIcons::icon(
-            icon, 18, variant == nullptr ? OfficePalette::white : OfficePalette::actionBlue));
+            icon, 18, variant == nullptr ? AppPalette::white : AppPalette::actionBlue));
     return button;
 }
 
@@ -349,15 +349,15 @@ void OfficeRotaScreen::render()
         auto *emptyLayout = new QVBoxLayout(empty);
         emptyLayout->setAlignment(Qt::AlignCenter);
         emptyLayout->addWidget(
-            MaterialIcons::label(QStringLiteral("badge"), 40, OfficePalette::brandBlue), 0,
+            MaterialIcons::label(QStringLiteral("badge"), 40, AppPalette::brandBlue), 0,
             Qt::AlignHCenter);
         auto *title = new QLabel(QStringLiteral("No active drivers"));
         title->setObjectName(QStringLiteral("rotaEmptyTitleLabel"));
-        OfficeFonts::apply(title, 18, QFont::Bold, OfficePalette::ink);
+        OfficeFonts::apply(title, 18, AppWeight::bold, AppPalette::ink);
         emptyLayout->addWidget(title, 0, Qt::AlignHCenter);
         QLabel *text
             = OfficeFonts::wrappedLabel(QStringLiteral("Add drivers before scheduling this week."),
-                                        14, QFont::Normal, OfficePalette::slate);
+                                        AppType::body, AppWeight::regular, AppPalette::slate);
         text->setAlignment(Qt::AlignHCenter);
         emptyLayout->addWidget(text);
         layout->addWidget(new OfficeDashboardSurfaceCard(empty));
@@ -466,14 +466,14 @@ OfficeRotaScreen::ToolbarButtons OfficeRotaScreen::makeToolbarButtons(bool narro
     buttons.label = narrow ? new ElidedLabel(m_clock->formatWeekLabel(*m_weekStart), 2)
                            : new QLabel(m_clock->formatWeekLabel(*m_weekStart));
     buttons.label->setObjectName(QStringLiteral("rotaWeekLabel"));
-    OfficeFonts::apply(buttons.label, narrow ? (compact ? 16 : 18) : 16, QFont::Bold,
-                       OfficePalette::ink);
+    OfficeFonts::apply(buttons.label, narrow ? (compact ? 16 : 18) : AppType::bodyLarge,
+                       AppWeight::bold, AppPalette::ink);
     const bool published = m_data->week.published;
     buttons.badge = published
         ? new StatusBadge(QStringLiteral("Published"), QStringLiteral("check_circle"),
-                          StatusBadgeColors::fromTone(OfficePalette::green))
+                          StatusBadgeColors::fromTone(AppPalette::green))
         : new StatusBadge(QStringLiteral("Draft"), QStringLiteral("edit_note"),
-                          StatusBadgeColors::fromTone(OfficePalette::amber));
+                          StatusBadgeColors::fromTone(AppPalette::amber));
     buttons.badge->setObjectName(QStringLiteral("rotaPublishStatusBadge"));
     if (published) {
         buttons.updates
@@ -523,7 +523,7 @@ QWidget *OfficeRotaScreen::buildMobileToolbar(bool compact)
     rows->setContentsMargins(pad, pad, pad, pad);
     rows->setSpacing(compact ? 8 : 10);
     auto *navigation = new QHBoxLayout;
-    navigation->setSpacing(4);
+    navigation->setSpacing(AppSpacing::xs);
     // The buttons keep their size; the week label takes the rest of the row.
     for (QPushButton *button : {buttons.previous, buttons.next, buttons.today})
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -538,7 +538,7 @@ QWidget *OfficeRotaScreen::buildMobileToolbar(bool compact)
     navigation->addWidget(buttons.today);
     rows->addLayout(navigation);
     auto *publishing = new QHBoxLayout;
-    publishing->setSpacing(8);
+    publishing->setSpacing(AppSpacing::sm);
     publishing->addWidget(buttons.badge);
     if (buttons.updates) {
         // On a phone the badge and both buttons share one row: the buttons' words say what
@@ -556,7 +556,7 @@ QWidget *OfficeRotaScreen::buildMobileToolbar(bool compact)
     publishing->addWidget(buttons.publish, compact && buttons.updates ? 0 : 1);
     rows->addLayout(publishing);
     auto *tools = new QHBoxLayout;
-    tools->setSpacing(8);
+    tools->setSpacing(AppSpacing::sm);
     tools->addWidget(buttons.assign, 1);
     tools->addWidget(buttons.templates, 1);
     rows->addLayout(tools);

@@ -25,7 +25,8 @@ namespace {
 
 QLabel *templatesSheetCentred(const QString &text, const char *name)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::Normal, OfficePalette::slate);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::body, AppWeight::regular, AppPalette::slate);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -54,13 +55,13 @@ OfficeShiftTemplatesSheet::OfficeShiftTemplatesSheet(ShiftTemplateService servic
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Shift templates"));
     title->setObjectName(QStringLiteral("templatesSheetTitleLabel"));
-    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
     header->addWidget(title, 1);
     auto *create = new QPushButton(QStringLiteral("New"));
     create->setObjectName(QStringLiteral("templatesNewButton"));
     create->setAccessibleName(QStringLiteral("New template"));
     create->setProperty("variant", QStringLiteral("tonal"));
-    create->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::actionBlue));
+    create->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::actionBlue));
     const platform::Generation::Ticket alive = m_alive.ticket();
     connect(create, &QPushButton::clicked, this, [this, alive] {
         if (alive.isCurrent())
@@ -79,7 +80,7 @@ OfficeShiftTemplatesSheet::OfficeShiftTemplatesSheet(ShiftTemplateService servic
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
     outer->addWidget(divider);
 
     auto *scroll = new QScrollArea;
@@ -164,18 +165,18 @@ QWidget *OfficeShiftTemplatesSheet::buildRow(const ShiftTemplate &shiftTemplate)
     row->setObjectName(QStringLiteral("templateRow"));
     row->setProperty("templateId", shiftTemplate.id);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setContentsMargins(AppSpacing::sm, 6, AppSpacing::sm, 6);
     QLabel *icon = MaterialIcons::label(
         shiftTemplate.active ? QStringLiteral("event_available") : QStringLiteral("event_busy"), 24,
-        shiftTemplate.active ? OfficePalette::brandBlue : OfficePalette::slate);
+        shiftTemplate.active ? AppPalette::brandBlue : AppPalette::slate);
     icon->setObjectName(shiftTemplate.active ? QStringLiteral("templateActiveIcon")
                                              : QStringLiteral("templateInactiveIcon"));
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     auto *name = new QLabel(shiftTemplate.name);
     name->setObjectName(QStringLiteral("templateNameLabel"));
-    OfficeFonts::apply(name, 15, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(name, 15, AppWeight::semiBold, AppPalette::ink);
     texts->addWidget(name);
     QStringList parts{shiftTemplate.formatTimeRange()};
     if (shiftTemplate.depotId && shiftTemplate.depotNameSnapshot
@@ -185,7 +186,7 @@ QWidget *OfficeShiftTemplatesSheet::buildRow(const ShiftTemplate &shiftTemplate)
         parts.append(QStringLiteral("Inactive"));
     auto *subtitle = new QLabel(parts.join(QStringLiteral(" · ")));
     subtitle->setObjectName(QStringLiteral("templateSubtitleLabel"));
-    OfficeFonts::apply(subtitle, 13, QFont::Normal, OfficePalette::slate);
+    OfficeFonts::apply(subtitle, AppType::label, AppWeight::regular, AppPalette::slate);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
     auto *menuButton = new QToolButton;

@@ -30,7 +30,8 @@ constexpr int kReadingNoteDelayMs = 300;
 
 QLabel *importDialogRed(const QString &text, const char *name)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 12, QFont::Normal, OfficePalette::red);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::caption, AppWeight::regular, AppPalette::red);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -54,7 +55,7 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     auto *outer = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Import spreadsheet"));
     title->setObjectName(QStringLiteral("importTitleLabel"));
-    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
     outer->addWidget(title);
 
     auto *column = new QWidget;
@@ -70,7 +71,7 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     QLabel *intro = OfficeFonts::wrappedLabel(
         QStringLiteral("One shift per row from ") + fileName
             + QStringLiteral(". Tick the rows to add. Nothing is saved until you confirm."),
-        14, QFont::Normal, OfficePalette::ink);
+        AppType::body, AppWeight::regular, AppPalette::ink);
     intro->setObjectName(QStringLiteral("importIntroLabel"));
     // The file's name is the user's own: markup in it is shown as typed.
     intro->setTextFormat(Qt::PlainText);
@@ -93,7 +94,7 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
     if (m_rows->isEmpty()) {
         QLabel *none
             = OfficeFonts::wrappedLabel(QStringLiteral("No shift rows were found in this file."),
-                                        14, QFont::Normal, OfficePalette::slate);
+                                        AppType::body, AppWeight::regular, AppPalette::slate);
         none->setObjectName(QStringLiteral("importNoRowsLabel"));
         layout->addWidget(none);
         layout->addStretch(1);
@@ -222,9 +223,10 @@ RotaSpreadsheetReadingDialog::RotaSpreadsheetReadingDialog(const QString &fileNa
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Reading spreadsheet"));
     title->setObjectName(QStringLiteral("importReadingTitleLabel"));
-    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
     layout->addWidget(title);
-    QLabel *name = OfficeFonts::wrappedLabel(fileName, 14, QFont::Normal, OfficePalette::slate);
+    QLabel *name
+        = OfficeFonts::wrappedLabel(fileName, AppType::body, AppWeight::regular, AppPalette::slate);
     name->setObjectName(QStringLiteral("importReadingFileLabel"));
     name->setTextFormat(Qt::PlainText);
     layout->addWidget(name);

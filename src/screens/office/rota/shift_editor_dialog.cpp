@@ -74,7 +74,7 @@ ShiftEditorDialog::ShiftEditorDialog(ShiftEditorInputs inputs, platform::ui::Dia
     auto *outer = new QVBoxLayout(this);
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("shiftEditorTitleLabel"));
-    OfficeFonts::apply(m_title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(m_title, AppType::title, AppWeight::bold, AppPalette::ink);
     outer->addWidget(m_title);
 
     auto *column = new QWidget;

@@ -24,13 +24,14 @@ namespace ShiftFormParts {
 QLabel *caption(const QString &text)
 {
     auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(label, AppType::label, AppWeight::semiBold, AppPalette::slate);
     return label;
 }
 
 QLabel *hint(const QString &text, const char *name)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 12, QFont::Normal, OfficePalette::slate);
+    QLabel *label
+        = OfficeFonts::wrappedLabel(text, AppType::caption, AppWeight::regular, AppPalette::slate);
     if (name != nullptr)
         label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -42,7 +43,7 @@ QLabel *fieldError(const char *name)
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::red)));
     label->hide();
     return label;
 }
@@ -63,24 +64,24 @@ QPushButton *fieldRow(const char *name, const QString &label, bool clock)
     button->setMinimumHeight(40);
     // The label at the left; the value and its icon at the right, as one tappable row.
     auto *line = new QHBoxLayout(button);
-    line->setContentsMargins(12, 6, 12, 6);
-    line->setSpacing(8);
+    line->setContentsMargins(AppSpacing::md, 6, AppSpacing::md, 6);
+    line->setSpacing(AppSpacing::sm);
     auto *caption = new QLabel(label);
     caption->setObjectName(QStringLiteral("fieldRowLabel"));
     caption->setTextFormat(Qt::PlainText);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    OfficeFonts::apply(caption, 14, QFont::Normal, OfficePalette::ink);
+    OfficeFonts::apply(caption, AppType::body, AppWeight::regular, AppPalette::ink);
     line->addWidget(caption);
     line->addStretch(1);
     auto *value = new QLabel;
     value->setObjectName(QStringLiteral("fieldRowValue"));
     value->setTextFormat(Qt::PlainText);
     value->setAttribute(Qt::WA_TransparentForMouseEvents);
-    OfficeFonts::apply(value, 14, QFont::DemiBold, OfficePalette::ink);
+    OfficeFonts::apply(value, AppType::body, AppWeight::semiBold, AppPalette::ink);
     line->addWidget(value);
     QLabel *icon
         = AppTheme::iconLabel(clock ? QStringLiteral("schedule") : QStringLiteral("edit_calendar"),
-                              16, OfficePalette::slate);
+                              16, AppPalette::slate);
     icon->setObjectName(QStringLiteral("fieldRowIcon"));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(icon);

@@ -25,7 +25,7 @@ namespace {
 QLabel *assignDialogCaption(const QString &text)
 {
     auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(label, AppType::label, AppWeight::semiBold, AppPalette::slate);
     return label;
 }
 
@@ -37,20 +37,19 @@ QPushButton *assignDialogDayChip(const QString &label, bool selected)
     chip->setAccessibleName(label);
     chip->setCheckable(true);
     chip->setChecked(selected);
-    const QString blue = OfficePalette::css(OfficePalette::brandBlue);
+    const QString blue = AppPalette::css(AppPalette::brandBlue);
     if (selected)
-        chip->setStyleSheet(QStringLiteral("QPushButton { font-weight: bold; color: %1; border: "
-                                           "1.5px solid %1; background: %2; border-radius: 14px; "
-                                           "padding: 4px 12px; }")
-                                .arg(blue,
-                                     OfficePalette::css(OfficePalette::withOpacity(
-                                         OfficePalette::brandBlue, 0.22))));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { font-weight: bold; color: %1; border: "
+                           "1.5px solid %1; background: %2; border-radius: 14px; "
+                           "padding: 4px 12px; }")
+                .arg(blue, AppPalette::css(AppPalette::withOpacity(AppPalette::brandBlue, 0.22))));
     else
-        chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
-                                           "background: white; border-radius: 14px; "
-                                           "padding: 4px 12px; }")
-                                .arg(OfficePalette::css(OfficePalette::ink),
-                                     OfficePalette::css(OfficePalette::borderBlue)));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
+                           "background: white; border-radius: 14px; "
+                           "padding: 4px 12px; }")
+                .arg(AppPalette::css(AppPalette::ink), AppPalette::css(AppPalette::borderBlue)));
     return chip;
 }
 
@@ -70,7 +69,7 @@ ShiftTemplateAssignDialog::ShiftTemplateAssignDialog(Rules::AssignInputs inputs,
     auto *outer = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Assign from template"));
     title->setObjectName(QStringLiteral("assignTitleLabel"));
-    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
     outer->addWidget(title);
 
     auto *column = new QWidget;
@@ -79,7 +78,7 @@ ShiftTemplateAssignDialog::ShiftTemplateAssignDialog(Rules::AssignInputs inputs,
     if (m_inputs.templates.isEmpty()) {
         auto *none
             = OfficeFonts::wrappedLabel(QStringLiteral("No active templates. Create one first."),
-                                        14, QFont::Normal, OfficePalette::ink);
+                                        AppType::body, AppWeight::regular, AppPalette::ink);
         none->setObjectName(QStringLiteral("assignNoTemplatesLabel"));
         layout->addWidget(none);
     } else {
@@ -117,8 +116,8 @@ ShiftTemplateAssignDialog::ShiftTemplateAssignDialog(Rules::AssignInputs inputs,
             refresh();
         });
         layout->addWidget(m_jobType);
-        m_jobTypeHint
-            = OfficeFonts::wrappedLabel(QString(), 12, QFont::Normal, OfficePalette::slate);
+        m_jobTypeHint = OfficeFonts::wrappedLabel(QString(), AppType::caption, AppWeight::regular,
+                                                  AppPalette::slate);
         m_jobTypeHint->setObjectName(QStringLiteral("assignJobTypeHintLabel"));
         layout->addWidget(m_jobTypeHint);
         m_customNote = new QLineEdit;
@@ -128,7 +127,8 @@ ShiftTemplateAssignDialog::ShiftTemplateAssignDialog(Rules::AssignInputs inputs,
         connect(m_customNote, &QLineEdit::textEdited, this,
                 [this](const QString &text) { m_fields.customNote = text; });
         layout->addWidget(m_customNote);
-        m_details = OfficeFonts::wrappedLabel(QString(), 12, QFont::Normal, OfficePalette::slate);
+        m_details = OfficeFonts::wrappedLabel(QString(), AppType::caption, AppWeight::regular,
+                                              AppPalette::slate);
         m_details->setObjectName(QStringLiteral("assignTemplateDetailsLabel"));
         layout->addWidget(m_details);
 
@@ -137,8 +137,8 @@ ShiftTemplateAssignDialog::ShiftTemplateAssignDialog(Rules::AssignInputs inputs,
         m_days->setObjectName(QStringLiteral("assignDays"));
         m_dayFlow = new FlowLayout(m_days, 8, 8);
         layout->addWidget(m_days);
-        m_daysSelected
-            = OfficeFonts::wrappedLabel(QString(), 12, QFont::Normal, OfficePalette::slate);
+        m_daysSelected = OfficeFonts::wrappedLabel(QString(), AppType::caption, AppWeight::regular,
+                                                   AppPalette::slate);
         m_daysSelected->setObjectName(QStringLiteral("assignDaysSelectedLabel"));
         layout->addWidget(m_daysSelected);
 
@@ -146,7 +146,7 @@ ShiftTemplateAssignDialog::ShiftTemplateAssignDialog(Rules::AssignInputs inputs,
         m_search->setObjectName(QStringLiteral("assignDriverSearchEdit"));
         m_search->setAccessibleName(QStringLiteral("Search drivers"));
         m_search->setPlaceholderText(QStringLiteral("Search drivers"));
-        m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 16, OfficePalette::slate),
+        m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 16, AppPalette::slate),
                             QLineEdit::LeadingPosition);
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
             m_fields.search = text;
@@ -181,8 +181,9 @@ ShiftTemplateAssignDialog::ShiftTemplateAssignDialog(Rules::AssignInputs inputs,
         driverScroll->setWidgetResizable(true);
         m_driverList = new QWidget;
         m_driverLayout = new QVBoxLayout(m_driverList);
-        m_driverLayout->setContentsMargins(4, 4, 4, 4);
-        m_driverLayout->setSpacing(2);
+        m_driverLayout->setContentsMargins(AppSpacing::xs, AppSpacing::xs, AppSpacing::xs,
+                                           AppSpacing::xs);
+        m_driverLayout->setSpacing(AppSpacing::xxs);
         driverScroll->setWidget(m_driverList);
         layout->addWidget(driverScroll);
     }
@@ -266,7 +267,7 @@ void ShiftTemplateAssignDialog::refreshDays()
     }
     auto *add = new QPushButton(QStringLiteral("Add date"));
     add->setObjectName(QStringLiteral("assignAddDateButton"));
-    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 16, OfficePalette::actionBlue));
+    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 16, AppPalette::actionBlue));
     add->setProperty("variant", QStringLiteral("outlined"));
     const std::shared_ptr<bool> alive = m_alive;
     connect(add, &QPushButton::clicked, this, [this, alive] {

@@ -43,7 +43,7 @@ ShiftTemplateEditorDialog::ShiftTemplateEditorDialog(ShiftTemplateChoices choice
     auto *outer = new QVBoxLayout(this);
     auto *title = new QLabel(titleText);
     title->setObjectName(QStringLiteral("templateEditorTitleLabel"));
-    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(title, AppType::title, AppWeight::bold, AppPalette::ink);
     outer->addWidget(title);
 
     auto *column = new QWidget;
@@ -120,7 +120,8 @@ ShiftTemplateEditorDialog::ShiftTemplateEditorDialog(ShiftTemplateChoices choice
     });
     m_colourBox->setObjectName(QStringLiteral("templateColourBox"));
     colourLayout->addWidget(m_colourBox);
-    m_colourHint = OfficeFonts::wrappedLabel(QString(), 12, QFont::Normal, OfficePalette::slate);
+    m_colourHint = OfficeFonts::wrappedLabel(QString(), AppType::caption, AppWeight::regular,
+                                             AppPalette::slate);
     m_colourHint->setObjectName(QStringLiteral("templateColourHintLabel"));
     colourLayout->addWidget(m_colourHint, 1);
     layout->addWidget(m_colourRow);

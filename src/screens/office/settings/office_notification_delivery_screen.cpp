@@ -25,7 +25,7 @@ Q_LOGGING_CATEGORY(lcNotificationDelivery, "plimsorra.office.notification_delive
 
 namespace office_notification_delivery_screen_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 QString userChoiceLabel(const AppUser &user)
 {
@@ -42,25 +42,27 @@ QWidget *diagnosticRow(const NotificationDeliveryDiagnostic &diagnostic, bool di
                                                  divider ? OfficeAdminTable::divider() : nullptr);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *title = OfficeDetailParts::text(diagnostic.title, 14, QFont::Bold, P::ink);
+    QLabel *title
+        = OfficeDetailParts::text(diagnostic.title, AppType::body, AppWeight::bold, P::ink);
     title->setObjectName(QStringLiteral("diagnosticTitleLabel"));
     texts->addWidget(title);
     // One pass: the backend's status and channel texts are not read for placeholders.
     QLabel *status = OfficeDetailParts::text(
         QStringLiteral("%1 · %2 · attempts %3")
             .arg(diagnostic.status, diagnostic.channel, QString::number(diagnostic.attemptCount)),
-        12, QFont::Normal, P::slate);
+        AppType::caption, AppWeight::regular, P::slate);
     status->setObjectName(QStringLiteral("diagnosticStatusLabel"));
     texts->addWidget(status);
     if (diagnostic.lastError && !diagnostic.lastError->isEmpty()) {
-        QLabel *error = OfficeDetailParts::text(*diagnostic.lastError, 12, QFont::Normal, P::red);
+        QLabel *error = OfficeDetailParts::text(*diagnostic.lastError, AppType::caption,
+                                                AppWeight::regular, P::red);
         error->setObjectName(QStringLiteral("diagnosticErrorLabel"));
         texts->addWidget(error);
     }
     QLabel *token
         = OfficeDetailParts::text(diagnostic.hasActiveToken ? QStringLiteral("Active token present")
                                                             : QStringLiteral("No active token"),
-                                  12, QFont::Normal, P::slate);
+                                  AppType::caption, AppWeight::regular, P::slate);
     token->setObjectName(QStringLiteral("diagnosticTokenLabel"));
     texts->addWidget(token);
     row->addLayout(texts, 1);
@@ -142,8 +144,9 @@ QWidget *OfficeNotificationDeliveryScreen::testActionsCard()
     m_userChoice->setMinimumHeight(40);
     connect(m_userChoice, &QComboBox::activated, this,
             &OfficeNotificationDeliveryScreen::onUserChosen);
-    auto *choiceLabel = OfficeDetailParts::text(QStringLiteral("Test push to user"), 12,
-                                                QFont::DemiBold, OfficePalette::slate);
+    auto *choiceLabel
+        = OfficeDetailParts::text(QStringLiteral("Test push to user"), AppType::caption,
+                                  AppWeight::semiBold, AppPalette::slate);
     choiceLabel->setBuddy(m_userChoice);
 
     m_targetPushButton = new OfficeBusyButton(QStringLiteral("Send test push to selected user"),
@@ -280,8 +283,7 @@ void OfficeNotificationDeliveryScreen::redrawList()
         }
         auto *refresh = new QToolButton;
         refresh->setObjectName(QStringLiteral("refreshDiagnosticsButton"));
-        refresh->setIcon(
-            MaterialIcons::icon(QStringLiteral("refresh"), 20, OfficePalette::brandBlue));
+        refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 20, AppPalette::brandBlue));
         refresh->setToolTip(QStringLiteral("Refresh"));
         refresh->setAccessibleName(QStringLiteral("Refresh"));
         refresh->setAutoRaise(true);

@@ -29,7 +29,7 @@ Q_LOGGING_CATEGORY(lcNotificationSettings, "plimsorra.office.notification_settin
 
 namespace office_notification_settings_screen_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 const QString kTitle = QStringLiteral("Notification settings");
 const QString kSubtitle
@@ -110,13 +110,13 @@ void showErrorMessage(QWidget *window, const QString &text)
 QLabel *fieldLabel(const QString &text)
 {
     auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 12, QFont::DemiBold, P::slate);
+    OfficeFonts::apply(label, AppType::caption, AppWeight::semiBold, P::slate);
     return label;
 }
 
 QLabel *helperLabel(const QString &text)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, 12, QFont::Normal, P::slate);
+    QLabel *label = OfficeFonts::wrappedLabel(text, AppType::caption, AppWeight::regular, P::slate);
     label->setObjectName(QStringLiteral("fieldHelperLabel"));
     return label;
 }
@@ -180,7 +180,7 @@ QWidget *channelCheckboxRow(const QString &label, QCheckBox *box, bool divider)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 6, 0, 6);
     auto *text = new QLabel(label);
-    OfficeFonts::apply(text, 14, QFont::Normal, P::ink);
+    OfficeFonts::apply(text, AppType::body, AppWeight::regular, P::ink);
     row->addWidget(text, 1);
     box->setAccessibleName(label);
     row->addWidget(box, 0, Qt::AlignVCenter);
@@ -222,21 +222,22 @@ QWidget *testStatusRow(const NotificationTestStatus &status)
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("testStatusRow"));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(0, AppSpacing::xs, 0, 0);
+    layout->setSpacing(AppSpacing::sm);
     QLabel *icon = MaterialIcons::label(QString::fromLatin1(look.icon), 18, look.color);
     icon->setObjectName(QStringLiteral("testStatusIconLabel"));
     icon->setAccessibleName(look.title);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     auto *title = new QLabel(look.title);
     title->setObjectName(QStringLiteral("testStatusTitleLabel"));
-    OfficeFonts::apply(title, 13, QFont::Bold, look.color);
+    OfficeFonts::apply(title, AppType::label, AppWeight::bold, look.color);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(look.color)));
     texts->addWidget(title);
     if (look.detail && !look.detail->isEmpty()) {
-        QLabel *detail = OfficeFonts::wrappedLabel(*look.detail, 12, QFont::Normal, P::slate);
+        QLabel *detail = OfficeFonts::wrappedLabel(*look.detail, AppType::caption,
+                                                   AppWeight::regular, P::slate);
         detail->setObjectName(QStringLiteral("testStatusDetailLabel"));
         detail->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(P::slate)));
         texts->addWidget(detail);
@@ -357,11 +358,11 @@ void OfficeNotificationSettingsScreen::showPhase(Phase phase)
         QWidget *forms = desktop
             ? static_cast<QWidget *>(new OfficeDesktopColumns({missed}, {recipients}))
             : onssd::column({missed, recipients}, 12);
-        m_errorLabel
-            = OfficeFonts::wrappedLabel(QString(), 13, QFont::DemiBold, OfficePalette::red);
+        m_errorLabel = OfficeFonts::wrappedLabel(QString(), AppType::label, AppWeight::semiBold,
+                                                 AppPalette::red);
         m_errorLabel->setObjectName(QStringLiteral("notificationSettingsErrorLabel"));
         m_errorLabel->setStyleSheet(
-            QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+            QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::red)));
         m_errorLabel->hide();
         // The refusal of a save stands at the top, under the header's "Save settings".
         m_content = onssd::column({m_errorLabel, forms, testNotificationsCard()}, 12);
@@ -385,7 +386,7 @@ QWidget *OfficeNotificationSettingsScreen::missedAttendanceCard()
         auto *divider = new QFrame;
         divider->setFixedHeight(1);
         divider->setStyleSheet(
-            QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+            QStringLiteral("background: %1;").arg(AppPalette::css(AppPalette::borderBlue)));
         views.append(divider);
         views.append(stageSection(stage));
     }
@@ -405,7 +406,7 @@ QWidget *OfficeNotificationSettingsScreen::stageSection(int stage)
     const QString title = QStringLiteral("Stage %1").arg(stage);
     auto *heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("stageTitleLabel"));
-    OfficeFonts::apply(heading, 14, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, AppType::body, AppWeight::bold, AppPalette::ink);
     QLineEdit *delay = onssd::numberField(QStringLiteral("stage%1DelayEdit").arg(stage));
     connect(delay, &QLineEdit::returnPressed, this, &OfficeNotificationSettingsScreen::save);
     m_delays[stage - 1] = delay;
@@ -507,8 +508,8 @@ QWidget *OfficeNotificationSettingsScreen::testNotificationsCard()
         channel.button->setObjectName(QStringLiteral("test%1Button").arg(key));
         const NotificationChannel which = control.channel;
         connect(channel.button, &QPushButton::clicked, this, [this, which] { requestTest(which); });
-        channel.hint
-            = OfficeFonts::wrappedLabel(QString(), 12, QFont::Normal, OfficePalette::slate);
+        channel.hint = OfficeFonts::wrappedLabel(QString(), AppType::caption, AppWeight::regular,
+                                                 AppPalette::slate);
         channel.hint->setObjectName(QStringLiteral("test%1HintLabel").arg(key));
         channel.statusHolder = new QWidget;
         channel.statusHolder->setObjectName(QStringLiteral("test%1StatusHolder").arg(key));

@@ -32,13 +32,14 @@ OfficeDesktopUpdateCard::OfficeDesktopUpdateCard(bool compact, ServiceMaker make
 
     m_versionLine = OfficeSettingsViews::greyText(QString());
     m_versionLine->setObjectName(QStringLiteral("desktopVersionLabel"));
-    m_notes = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::ink);
+    m_notes
+        = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::regular, AppPalette::ink);
     m_notes->setObjectName(QStringLiteral("desktopReleaseNotesLabel"));
     m_notes->setTextFormat(Qt::PlainText);
 
     m_progressBlock = new QWidget;
     auto *progressLayout = new QVBoxLayout(m_progressBlock);
-    progressLayout->setContentsMargins(0, 12, 0, 0);
+    progressLayout->setContentsMargins(0, AppSpacing::md, 0, 0);
     progressLayout->setSpacing(6);
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("desktopUpdateProgressBar"));
@@ -68,10 +69,10 @@ OfficeDesktopUpdateCard::OfficeDesktopUpdateCard(bool compact, ServiceMaker make
     auto *content = new QWidget;
     auto *layout = OfficeLayouts::column(content, 0);
     layout->addWidget(m_versionLine);
-    layout->addSpacing(8);
+    layout->addSpacing(AppSpacing::sm);
     layout->addWidget(m_notes);
     layout->addWidget(m_progressBlock);
-    layout->addSpacing(12);
+    layout->addSpacing(AppSpacing::md);
     layout->addWidget(buttons);
 
     auto *outer = OfficeLayouts::column(this);

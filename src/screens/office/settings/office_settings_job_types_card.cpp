@@ -29,7 +29,7 @@
 
 namespace office_settings_job_types_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 ShiftNotePresetUpsert jobTypeUpsertOf(const ShiftNotePreset &preset)
 {
@@ -87,7 +87,7 @@ OfficeJobTypesCard::OfficeJobTypesCard(ShiftService service, bool compact, QWidg
     auto *field = new QWidget;
     auto *fieldLayout = OfficeLayouts::column(field, 4);
     auto *label = new QLabel(QStringLiteral("Job type"));
-    OfficeFonts::apply(label, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(label, AppType::label, AppWeight::semiBold, AppPalette::slate);
     m_newName = new QLineEdit;
     m_newName->setObjectName(QStringLiteral("newJobTypeEdit"));
     m_newName->setPlaceholderText(QStringLiteral("e.g. Tarnwick"));
@@ -172,7 +172,8 @@ void OfficeJobTypesCard::render()
         return;
     }
     if (m_error) {
-        QLabel *error = OfficeFonts::wrappedLabel(*m_error, 13, QFont::Normal, OfficePalette::red);
+        QLabel *error = OfficeFonts::wrappedLabel(*m_error, AppType::label, AppWeight::regular,
+                                                  AppPalette::red);
         error->setObjectName(QStringLiteral("jobTypesErrorLabel"));
         m_content->addWidget(error);
         return;
@@ -190,7 +191,7 @@ void OfficeJobTypesCard::render()
         m_content->addWidget(zoneChips());
     for (qsizetype index = 0; index < m_presets.size(); ++index)
         m_content->addWidget(presetRow(m_presets.at(index), index + 1 < m_presets.size()));
-    m_content->addSpacing(8);
+    m_content->addSpacing(AppSpacing::sm);
     m_newColourBox->setColor(m_newColour);
     m_newColourBox->setEnabled(!m_saving);
     m_newName->setEnabled(!m_saving);
@@ -253,10 +254,10 @@ QWidget *OfficeJobTypesCard::presetRow(const ShiftNotePreset &preset, bool withD
     auto *texts = OfficeLayouts::column(nameArea, 2);
     auto *name = new QLabel(preset.name);
     name->setObjectName(QStringLiteral("jobTypeNameLabel"));
-    const QColor nameColour = preset.active ? OfficePalette::ink : OfficePalette::grey;
-    OfficeFonts::apply(name, 15, QFont::DemiBold, nameColour);
+    const QColor nameColour = preset.active ? AppPalette::ink : AppPalette::grey;
+    OfficeFonts::apply(name, 15, AppWeight::semiBold, nameColour);
     // The application's style sheet would otherwise draw every label in ink.
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(nameColour)));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(nameColour)));
     texts->addWidget(name);
     const std::optional<JobClockOutZone> zone = _zoneFor(preset);
     QLabel *zoneText = OfficeSettingsViews::greyText(

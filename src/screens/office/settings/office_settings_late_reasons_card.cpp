@@ -21,7 +21,7 @@
 
 namespace office_settings_late_reasons_detail {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 QString lateReasonSummary(const LateClockOutReason &reason)
 {
@@ -37,7 +37,7 @@ QWidget *lateReasonLabelledSwitch(const QString &label, QCheckBox *toggle)
     auto *holder = new QWidget;
     auto *layout = OfficeLayouts::column(holder, 2);
     auto *text = new QLabel(label);
-    OfficeFonts::apply(text, 11, QFont::DemiBold, P::slate);
+    OfficeFonts::apply(text, 11, AppWeight::semiBold, P::slate);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addWidget(toggle, 0, Qt::AlignHCenter);
     return holder;
@@ -112,7 +112,7 @@ void OfficeLateClockOutReasonsCard::render()
     if (m_failed) {
         QLabel *error
             = OfficeFonts::wrappedLabel(QStringLiteral("Unable to load late clock-out reasons."),
-                                        13, QFont::Normal, OfficePalette::red);
+                                        AppType::label, AppWeight::regular, AppPalette::red);
         error->setObjectName(QStringLiteral("lateReasonsErrorLabel"));
         m_content->addWidget(error);
         return;
@@ -134,7 +134,7 @@ void OfficeLateClockOutReasonsCard::render()
     }
     for (qsizetype index = 0; index < m_reasons->size(); ++index)
         m_content->addWidget(reasonRow(m_reasons->at(index), index + 1 < m_reasons->size()));
-    m_content->addSpacing(8);
+    m_content->addSpacing(AppSpacing::sm);
     auto *add = new OfficeBusyButton(QStringLiteral("Add reason"), QStringLiteral("add"),
                                      OfficeBusyButton::Variant::text);
     add->setObjectName(QStringLiteral("addLateReasonButton"));
@@ -154,14 +154,14 @@ QWidget *OfficeLateClockOutReasonsCard::reasonRow(const LateClockOutReason &reas
     QHBoxLayout *row = OfficeAdminTable::rowLine(
         holder, QMargins(0, 8, 0, 8), 12, withDivider ? OfficeSettingsViews::divider() : nullptr);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     auto *name = new QLabel(reason.name);
     name->setObjectName(QStringLiteral("lateReasonNameLabel"));
     name->setWordWrap(true);
-    const QColor nameColour = reason.active ? OfficePalette::ink : OfficePalette::grey;
-    OfficeFonts::apply(name, 15, QFont::DemiBold, nameColour);
+    const QColor nameColour = reason.active ? AppPalette::ink : AppPalette::grey;
+    OfficeFonts::apply(name, 15, AppWeight::semiBold, nameColour);
     // The application's style sheet would otherwise draw every label in ink.
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(nameColour)));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(nameColour)));
     texts->addWidget(name);
     QLabel *summary = OfficeSettingsViews::greyText(olrd::lateReasonSummary(reason));
     summary->setObjectName(QStringLiteral("lateReasonSummaryLabel"));

@@ -140,7 +140,7 @@ QWidget *labelled(QWidget *field, const QString &label)
     auto *holder = new QWidget;
     auto *layout = OfficeLayouts::column(holder, 4);
     auto *title = new QLabel(label);
-    OfficeFonts::apply(title, 13, QFont::DemiBold, OfficePalette::slate);
+    OfficeFonts::apply(title, AppType::label, AppWeight::semiBold, AppPalette::slate);
     title->setBuddy(field);
     layout->addWidget(title);
     layout->addWidget(field);
@@ -208,11 +208,11 @@ OfficeSettingsScreen::OfficeSettingsScreen(Options options, QWidget *parent)
     m_saveButton->setAvailable(false);
     connect(m_saveButton, &QPushButton::clicked, this, &OfficeSettingsScreen::startSave);
     auto *saveRow = new QHBoxLayout;
-    saveRow->setContentsMargins(0, 8, 0, 0);
+    saveRow->setContentsMargins(0, AppSpacing::sm, 0, 0);
     saveRow->addStretch(1);
     saveRow->addWidget(m_saveButton);
     bodyLayout->addLayout(saveRow);
-    bodyLayout->addSpacing(12);
+    bodyLayout->addSpacing(AppSpacing::md);
     auto *content = new QWidget;
     m_contentLayout = OfficeLayouts::column(content, 0);
     bodyLayout->addWidget(content);
@@ -302,13 +302,13 @@ void OfficeSettingsScreen::showLoaded()
     m_contentLayout->addWidget(OfficeSettingsViews::desktopColumns(
         {company, vehicleLogs, attendance, dashboard, lateReasons, jobTypes, geofence, rota},
         {alerts, walkaround, notifications}));
-    m_contentLayout->addSpacing(16);
-    m_errorLabel = OfficeFonts::wrappedLabel(QString(), 14, QFont::DemiBold, OfficePalette::red);
+    m_contentLayout->addSpacing(AppSpacing::lg);
+    m_errorLabel
+        = OfficeFonts::wrappedLabel(QString(), AppType::body, AppWeight::semiBold, AppPalette::red);
     m_errorLabel->setObjectName(QStringLiteral("settingsErrorLabel"));
-    m_errorLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::red)));
     // The message closes the cards, with its own 12 pixels below it while it shows.
-    m_errorLabel->setContentsMargins(0, 0, 0, 12);
+    m_errorLabel->setContentsMargins(0, 0, 0, AppSpacing::md);
     m_errorLabel->hide();
     m_contentLayout->addWidget(m_errorLabel);
     const bool desktopApp
@@ -316,10 +316,10 @@ void OfficeSettingsScreen::showLoaded()
     if (desktopApp) {
         m_contentLayout->addWidget(
             new OfficeDesktopUpdateCard(false, m_options.desktopUpdateService));
-        m_contentLayout->addSpacing(12);
+        m_contentLayout->addSpacing(AppSpacing::md);
     }
     m_contentLayout->addWidget(_privacyAndAccountCard());
-    m_contentLayout->addSpacing(12);
+    m_contentLayout->addSpacing(AppSpacing::md);
     m_contentLayout->addWidget(_switchWorkplaceTile());
 }
 
@@ -437,10 +437,10 @@ QWidget *OfficeSettingsScreen::_dashboardCard()
 {
     QList<QWidget *> rows;
     auto *heading = new QLabel(QStringLiteral("Attention required — always shown"));
-    OfficeFonts::apply(heading, 15, QFont::Bold, OfficePalette::ink);
+    OfficeFonts::apply(heading, 15, AppWeight::bold, AppPalette::ink);
     // Wraps on a phone rather than widen the card past the window.
     heading->setWordWrap(true);
-    heading->setContentsMargins(0, 4, 0, 8);
+    heading->setContentsMargins(0, AppSpacing::xs, 0, AppSpacing::sm);
     rows.append(heading);
     rows.append(OfficeSettingsViews::divider());
     const qsizetype count = std::size(ossd::kDashboardRows);
@@ -550,7 +550,7 @@ QWidget *OfficeSettingsScreen::_alertsCard()
     m_pushBannerHolder = new QWidget;
     m_pushBannerHolder->setObjectName(QStringLiteral("pushBannerHolder"));
     auto *bannerLayout = new QVBoxLayout(m_pushBannerHolder);
-    bannerLayout->setContentsMargins(0, 0, 0, 8);
+    bannerLayout->setContentsMargins(0, 0, 0, AppSpacing::sm);
     m_sendNotification
         = new OfficeBusyButton(QStringLiteral("Send notification"), QStringLiteral("campaign"),
                                OfficeBusyButton::Variant::outlined);
@@ -560,7 +560,7 @@ QWidget *OfficeSettingsScreen::_alertsCard()
     m_sendRow = new QWidget;
     m_sendRow->setObjectName(QStringLiteral("sendNotificationRow"));
     auto *sendLayout = new QHBoxLayout(m_sendRow);
-    sendLayout->setContentsMargins(0, 12, 0, 0);
+    sendLayout->setContentsMargins(0, AppSpacing::md, 0, 0);
     sendLayout->addWidget(m_sendNotification);
     sendLayout->addStretch(1);
     return OfficeSettingsViews::sectionCard(

@@ -17,7 +17,7 @@
 
 namespace OfficeSettingsViews {
 
-namespace P = OfficePalette;
+namespace P = AppPalette;
 
 QWidget *sectionCard(const QString &objectName, const QString &title, const QString &subtitle,
                      const QList<QWidget *> &children, bool compact, std::optional<int> padding)
@@ -30,13 +30,13 @@ QWidget *sectionCard(const QString &objectName, const QString &title, const QStr
     auto *heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("sectionTitleLabel"));
     heading->setWordWrap(true);
-    OfficeFonts::apply(heading, compact ? 16 : 18, QFont::Bold, P::ink);
+    OfficeFonts::apply(heading, compact ? 16 : 18, AppWeight::bold, P::ink);
     heading->setContentsMargins(textInset, textInset, textInset, 0);
     layout->addWidget(heading);
     if (!subtitle.isEmpty()) {
-        layout->addSpacing(4);
+        layout->addSpacing(AppSpacing::xs);
         QLabel *description
-            = OfficeFonts::wrappedLabel(subtitle, compact ? 14 : 15, QFont::Normal, P::slate);
+            = OfficeFonts::wrappedLabel(subtitle, compact ? 14 : 15, AppWeight::regular, P::slate);
         description->setObjectName(QStringLiteral("sectionSubtitleLabel"));
         description->setContentsMargins(textInset, 0, textInset, 0);
         layout->addWidget(description);
@@ -69,18 +69,18 @@ SettingsSwitchRow::SettingsSwitchRow(const QString &objectName, const QString &t
                                      QWidget *parent)
     : QWidget(parent)
     , m_toggle(new QCheckBox)
-    , m_subtitle(OfficeFonts::wrappedLabel(subtitle, 13, QFont::Normal, P::slate))
+    , m_subtitle(OfficeFonts::wrappedLabel(subtitle, AppType::label, AppWeight::regular, P::slate))
 {
     setObjectName(objectName);
     auto *column = OfficeLayouts::column(this, 0);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 8, 0, 8);
+    row->setContentsMargins(0, AppSpacing::sm, 0, AppSpacing::sm);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     auto *heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("switchTitleLabel"));
     heading->setWordWrap(true);
-    OfficeFonts::apply(heading, 16, QFont::DemiBold, P::ink);
+    OfficeFonts::apply(heading, AppType::bodyLarge, AppWeight::semiBold, P::ink);
     texts->addWidget(heading);
     m_subtitle->setObjectName(QStringLiteral("switchSubtitleLabel"));
     m_subtitle->setVisible(!subtitle.isEmpty());
@@ -123,7 +123,7 @@ SettingsLinkRow::SettingsLinkRow(const QString &objectName, const QString &icon,
                                  const QString &title, const QString &subtitle,
                                  std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent)
-    , m_subtitle(OfficeFonts::wrappedLabel(subtitle, 13, QFont::Normal, P::slate))
+    , m_subtitle(OfficeFonts::wrappedLabel(subtitle, AppType::label, AppWeight::regular, P::slate))
 {
     setObjectName(objectName);
     setText(title);
@@ -136,7 +136,7 @@ SettingsLinkRow::SettingsLinkRow(const QString &objectName, const QString &icon,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(12);
+    row->setSpacing(AppSpacing::md);
     auto *tile = MaterialIcons::label(icon, 22, P::brandBlue);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
@@ -144,11 +144,11 @@ SettingsLinkRow::SettingsLinkRow(const QString &objectName, const QString &icon,
                             .arg(P::css(P::statusBackground(P::brandBlue)), P::css(P::brandBlue)));
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(AppSpacing::xxs);
     auto *heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("linkTitleLabel"));
     heading->setWordWrap(true);
-    OfficeFonts::apply(heading, 16, QFont::DemiBold, P::ink);
+    OfficeFonts::apply(heading, AppType::bodyLarge, AppWeight::semiBold, P::ink);
     texts->addWidget(heading);
     m_subtitle->setObjectName(QStringLiteral("linkSubtitleLabel"));
     texts->addWidget(m_subtitle);
@@ -237,14 +237,15 @@ QWidget *numberField(QLineEdit *field, const QString &label, const QString &help
     auto *holder = new QWidget;
     auto *layout = OfficeLayouts::column(holder, 4);
     auto *title = new QLabel(label);
-    OfficeFonts::apply(title, 13, QFont::DemiBold, P::slate);
+    OfficeFonts::apply(title, AppType::label, AppWeight::semiBold, P::slate);
     title->setBuddy(field);
     layout->addWidget(title);
     field->setAccessibleName(label);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(field);
     if (!help.isEmpty()) {
-        QLabel *helpText = OfficeFonts::wrappedLabel(help, 12, QFont::Normal, P::slate);
+        QLabel *helpText
+            = OfficeFonts::wrappedLabel(help, AppType::caption, AppWeight::regular, P::slate);
         helpText->setObjectName(QStringLiteral("fieldHelpLabel"));
         layout->addWidget(helpText);
     }
@@ -253,7 +254,7 @@ QWidget *numberField(QLineEdit *field, const QString &label, const QString &help
 
 QLabel *greyText(const QString &text, int pixelSize)
 {
-    return OfficeFonts::wrappedLabel(text, pixelSize, QFont::Normal, P::slate);
+    return OfficeFonts::wrappedLabel(text, pixelSize, AppWeight::regular, P::slate);
 }
 
 } // namespace OfficeSettingsViews

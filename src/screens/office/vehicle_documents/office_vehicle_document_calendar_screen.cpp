@@ -90,7 +90,7 @@ QWidget *OfficeVehicleDocumentCalendarScreen::buildTable() const
              {3, officeVehicleDocsText(entry.documentTypeName)},
              {3,
               officeVehicleDocsText(entry.title, QStringLiteral("body"),
-                                    QStringLiteral("#6B7280"))},
+                                    AppTheme::sheet(QStringLiteral("{slate}")))},
              {2, officeVehicleDocsText(officeComplianceDateLabel(entry.expiryDate))},
              {2, chipHolder}},
             true);

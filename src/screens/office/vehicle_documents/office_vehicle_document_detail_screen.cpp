@@ -56,11 +56,11 @@ QWidget *vehicleDocTwoLines(const QString &first, const QString &second, const c
     auto *box = new QWidget;
     box->setObjectName(QString::fromLatin1(name));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(2);
+    layout->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::lg, AppSpacing::sm);
+    layout->setSpacing(AppSpacing::xxs);
     layout->addWidget(officeVehicleDocsText(first, QStringLiteral("body"), {}, true));
-    layout->addWidget(
-        officeVehicleDocsText(second, QStringLiteral("bodySmall"), QStringLiteral("#6B7280")));
+    layout->addWidget(officeVehicleDocsText(second, QStringLiteral("bodySmall"),
+                                            AppTheme::sheet(QStringLiteral("{slate}"))));
     return box;
 }
 
@@ -105,12 +105,13 @@ OfficeVehicleDocumentDetailScreen::OfficeVehicleDocumentDetailScreen(QString doc
     m_title = officeVehicleDocsText(QStringLiteral("Document detail"), QStringLiteral("headline"),
                                     {}, true);
     m_title->setObjectName(QStringLiteral("vehicleDocTitle"));
-    auto *subtitle = officeVehicleDocsText(QStringLiteral("Version history and metadata"),
-                                           QStringLiteral("body"), QStringLiteral("#6B7280"));
+    auto *subtitle
+        = officeVehicleDocsText(QStringLiteral("Version history and metadata"),
+                                QStringLiteral("body"), AppTheme::sheet(QStringLiteral("{slate}")));
     m_actions = new QWidget;
     m_actions->setObjectName(QStringLiteral("vehicleDocActions"));
     auto *actionsLayout = new QHBoxLayout(m_actions);
-    actionsLayout->setContentsMargins(0, 12, 0, 0);
+    actionsLayout->setContentsMargins(0, AppSpacing::md, 0, 0);
     actionsLayout->addStretch(1);
 
     auto *header = new QWidget;
@@ -257,12 +258,12 @@ void OfficeVehicleDocumentDetailScreen::renderActions()
     }
     if (m_actionFailure) {
         auto *error = officeVehicleDocsText(*m_actionFailure, QStringLiteral("body"),
-                                            QStringLiteral("#DC2626"));
+                                            AppTheme::sheet(QStringLiteral("{red}")));
         error->setObjectName(QStringLiteral("vehicleDocActionError"));
         layout->addWidget(error);
     }
     if (m_busy)
-        layout->addWidget(new ProgressSpinner(18, 2, QColor(0xFF1E88C7)));
+        layout->addWidget(new ProgressSpinner(18, 2, AppPalette::brandBlue));
     if (!m_data)
         return;
     const auto add = [&](const QString &label, const char *name, bool filled, auto action) {
@@ -323,7 +324,7 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
         facts.append({QStringLiteral("Expires"), officeComplianceDateLabel(*document.expiryDate)});
     auto *factsBody = new QWidget;
     auto *factsLayout = new QVBoxLayout(factsBody);
-    factsLayout->setContentsMargins(16, 8, 16, 8);
+    factsLayout->setContentsMargins(AppSpacing::lg, AppSpacing::sm, AppSpacing::lg, AppSpacing::sm);
     for (qsizetype i = 0; i < facts.size(); ++i) {
         OfficeFactRow::Options fact;
         fact.family = OfficeSubpageFamily::compliance;
@@ -341,7 +342,7 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
     for (const VehicleDocumentVersion &version : data.versions) {
         auto *row = new QWidget;
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 16, 0);
+        line->setContentsMargins(0, 0, AppSpacing::lg, 0);
         line->addWidget(
             vehicleDocTwoLines(
                 QStringLiteral("v%1 · %2").arg(version.versionNumber).arg(version.originalFilename),
@@ -351,7 +352,7 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
             1);
         if (version.isCurrent) {
             QLabel *current
-                = AppTheme::iconLabel(QStringLiteral("check_circle"), 20, QColor(0xFF16A34A));
+                = AppTheme::iconLabel(QStringLiteral("check_circle"), 20, AppPalette::green);
             current->setObjectName(QStringLiteral("vehicleDocCurrentVersionIcon"));
             line->addWidget(current);
         }
@@ -370,12 +371,13 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
         auto *none = new QWidget;
         none->setObjectName(QStringLiteral("vehicleDocNoVersions"));
         auto *noneLayout = new QHBoxLayout(none);
-        noneLayout->setContentsMargins(16, 12, 16, 12);
-        noneLayout->addWidget(
-            AppTheme::iconLabel(QStringLiteral("history"), 20, QColor(0xFF9CA3AF)));
+        noneLayout->setContentsMargins(AppSpacing::lg, AppSpacing::md, AppSpacing::lg,
+                                       AppSpacing::md);
+        noneLayout->addWidget(AppTheme::iconLabel(QStringLiteral("history"), 20, AppPalette::grey));
         noneLayout->addWidget(
             officeVehicleDocsText(QStringLiteral("No file versions uploaded yet."),
-                                  QStringLiteral("body"), QStringLiteral("#6B7280")),
+                                  QStringLiteral("body"),
+                                  AppTheme::sheet(QStringLiteral("{slate}"))),
             1);
         versionRows.append(none);
     }

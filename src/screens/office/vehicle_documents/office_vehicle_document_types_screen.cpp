@@ -67,7 +67,7 @@ VehicleDocTypeEditor::VehicleDocTypeEditor(std::optional<VehicleDocumentType> ty
     m_error->setObjectName(QStringLiteral("vehicleDocTypeEditorError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_error->setStyleSheet(AppTheme::sheet(QStringLiteral("color: {red};")));
     m_error->hide();
     layout->addWidget(m_error);
 
@@ -137,9 +137,8 @@ OfficeVehicleDocumentTypesScreen::OfficeVehicleDocumentTypesScreen(QWidget *pare
     , m_service(std::make_shared<VehicleDocumentService>())
 {
     setObjectName(QStringLiteral("officeVehicleDocumentTypes"));
-    auto *add
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
-                          QStringLiteral("Add type"));
+    auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppPalette::white),
+                                QStringLiteral("Add type"));
     add->setObjectName(QStringLiteral("vehicleDocAddTypeButton"));
     connect(add, &QPushButton::clicked, this, [this] { showEditor(std::nullopt); });
     const bool desktop = OfficeShellScope::useDesktopChrome(this);

@@ -83,14 +83,14 @@ QLabel *vehicleDocsVisibilityIcon(const VehicleDocument &document)
 {
     const bool visible = document.visibility == VehicleDocumentVisibility::driverVisible;
     QLabel *icon = AppTheme::iconLabel(
-        visible ? QStringLiteral("visibility") : QStringLiteral("lock"), 20, QColor(0xFF6B7280));
+        visible ? QStringLiteral("visibility") : QStringLiteral("lock"), 20, AppPalette::slate);
     icon->setToolTip(visible ? QStringLiteral("Driver visible") : QStringLiteral("Office only"));
     return icon;
 }
 
 QPushButton *vehicleDocsTextButton(const QString &label, const char *name, const QString &icon)
 {
-    auto *button = new QPushButton(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue), label);
+    auto *button = new QPushButton(MaterialIcons::icon(icon, 18, AppPalette::brandBlue), label);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty("variant", QStringLiteral("text"));
     return button;
@@ -113,7 +113,7 @@ OfficeVehicleDocumentsDashboardScreen::OfficeVehicleDocumentsDashboardScreen(QWi
     connect(calendar, &QPushButton::clicked, this,
             [] { OfficeNavigation::push(AppRoutes::officeVehicleDocumentsCalendar); });
 
-    OfficePremiumPageHeader::Options header;
+    OfficePageHeader::Options header;
     header.title = QStringLiteral("Vehicle documents");
     header.subtitle = QStringLiteral("Fleet document library and expiry tracking.");
     header.actions = {types, calendar};
@@ -133,7 +133,7 @@ OfficeVehicleDocumentsDashboardScreen::OfficeVehicleDocumentsDashboardScreen(QWi
     bodyLayout->addStretch(1);
 
     OfficeScaffold::Options scaffold;
-    scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_body};
+    scaffold.children = {new OfficePageHeader(std::move(header)), m_body};
     // A document archived or renewed, or a type changed, on the pages this one opens.
     scaffold.reload
         = [this] { platform::runDetached(reload(), QStringLiteral("vehicle documents reload")); };
@@ -237,18 +237,18 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
                                     .arg(tone.red())
                                     .arg(tone.green())
                                     .arg(tone.blue())
-                              : QStringLiteral("#FFFFFF"),
-                     selected ? tone.name() : QStringLiteral("#E5E7EB")));
+                              : AppTheme::sheet(QStringLiteral("{white}")),
+                     selected ? tone.name() : AppTheme::sheet(QStringLiteral("{rule}"))));
         auto *inner = new QVBoxLayout(button);
-        inner->setSpacing(2);
+        inner->setSpacing(AppSpacing::xxs);
         auto *count = officeVehicleDocsText(
             QString::number(vehicleDocsTileCount(m_data->summary, tile.filter)),
             QStringLiteral("headline"), tone.name(), true);
         count->setObjectName(QStringLiteral("vehicleDocsTileCount"));
         inner->addWidget(count);
-        auto *label
-            = officeVehicleDocsText(QString::fromLatin1(tile.label), QStringLiteral("bodySmall"),
-                                    selected ? tone.name() : QStringLiteral("#6B7280"), selected);
+        auto *label = officeVehicleDocsText(
+            QString::fromLatin1(tile.label), QStringLiteral("bodySmall"),
+            selected ? tone.name() : AppTheme::sheet(QStringLiteral("{slate}")), selected);
         inner->addWidget(label);
         const VehicleDocsFilter filter = tile.filter;
         auto *screen = const_cast<OfficeVehicleDocumentsDashboardScreen *>(this);
@@ -284,12 +284,12 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
             {{3, QStringLiteral("Vehicle")}, {4, QStringLiteral("Missing document")}})};
         for (const VehicleDocsMissingSlot &slot : data.missing) {
             auto *chevron
-                = AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF9CA3AF));
+                = AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, AppPalette::grey);
             auto *row = new OfficeVehicleDocsRow(
                 {{3, officeVehicleDocsText(slot.registration, QStringLiteral("body"), {}, true)},
                  {4,
                   officeVehicleDocsText(slot.typeName, QStringLiteral("body"),
-                                        QStringLiteral("#6B7280"))},
+                                        AppTheme::sheet(QStringLiteral("{slate}")))},
                  {0, chevron}},
                 true);
             row->setObjectName(QStringLiteral("vehicleDocsMissingRow"));
@@ -368,7 +368,7 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildMobileRow(int row) const
         const VehicleDocsMissingSlot &slot = m_data->missing.at(row);
         QWidget *content = OfficeListPage::rowContent(
             QStringLiteral("vehicleDocsMissingMobileRow"), slot.registration, {slot.typeName},
-            {AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF9CA3AF))});
+            {AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, AppPalette::grey)});
         content->setAccessibleName(slot.registration + QStringLiteral(" lacks ") + slot.typeName);
         return content;
     }

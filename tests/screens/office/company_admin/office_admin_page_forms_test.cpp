@@ -38,6 +38,7 @@
 #include "widgets/office_comms_chrome.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_arrangements.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_tinted_row.h"
 
@@ -415,11 +416,11 @@ TEST_F(OfficeAdminPageFormsTest, UnderTheCompactLayoutTheGapUnderTheHeaderOrCrea
              return index > 0 ? column->itemAt(index - 1)->widget() : nullptr;
          }},
         {"announcements", AdminPage::announcements,
-         [](QWidget *page) { return page->findChild<OfficeCommsPageHeader *>(); }},
+         [](QWidget *page) { return page->findChild<OfficePageHeader *>(); }},
         {"announcement create", AdminPage::create,
-         [](QWidget *page) { return page->findChild<OfficeCommsPageHeader *>(); }},
+         [](QWidget *page) { return page->findChild<OfficePageHeader *>(); }},
         {"categories", AdminPage::categories,
-         [](QWidget *page) { return page->findChild<OfficeCommsPageHeader *>(); }},
+         [](QWidget *page) { return page->findChild<OfficePageHeader *>(); }},
     };
     for (const auto &c : cases) {
         for (const bool desktopChrome : {false, true}) {

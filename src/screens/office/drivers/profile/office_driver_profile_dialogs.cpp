@@ -28,12 +28,12 @@ namespace ProfileDialogRules = OfficeDriverProfilePresentation;
 
 QLabel *profileDialogCaption(const QString &text)
 {
-    return OfficeFonts::wrappedLabel(text, 13, QFont::DemiBold, OfficePalette::ink);
+    return OfficeFonts::wrappedLabel(text, AppType::label, AppWeight::semiBold, AppPalette::ink);
 }
 
 QLabel *profileDialogHint(const QString &text)
 {
-    return OfficeFonts::wrappedLabel(text, 12, QFont::Normal, OfficePalette::slate);
+    return OfficeFonts::wrappedLabel(text, AppType::caption, AppWeight::regular, AppPalette::slate);
 }
 
 QLineEdit *profileDialogField(QVBoxLayout *column, const QString &objectName, const QString &label,
@@ -49,7 +49,8 @@ QLineEdit *profileDialogField(QVBoxLayout *column, const QString &objectName, co
 
 QLabel *profileDialogTitle(const QString &title)
 {
-    auto *label = OfficeFonts::wrappedLabel(title, 20, QFont::Bold, OfficePalette::ink);
+    auto *label
+        = OfficeFonts::wrappedLabel(title, AppType::title, AppWeight::bold, AppPalette::ink);
     label->setObjectName(QStringLiteral("dialogTitleLabel"));
     return label;
 }
@@ -129,7 +130,7 @@ OfficeDriverDetailsDialog::OfficeDriverDetailsDialog(AppUser driver, QList<Depot
     expiryTexts->addWidget(m_expiryLabel);
     expiryRow->addLayout(expiryTexts, 1);
     m_clearExpiry = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("clear"), 18, OfficePalette::slate), QString());
+        MaterialIcons::icon(QStringLiteral("clear"), 18, AppPalette::slate), QString());
     m_clearExpiry->setObjectName(QStringLiteral("clearExpiryButton"));
     m_clearExpiry->setProperty("variant", QStringLiteral("text"));
     m_clearExpiry->setFlat(true);
@@ -140,7 +141,7 @@ OfficeDriverDetailsDialog::OfficeDriverDetailsDialog(AppUser driver, QList<Depot
         showExpiry();
     });
     auto *pick = new QPushButton(
-        MaterialIcons::icon(QStringLiteral("event"), 18, OfficePalette::brandBlue), QString());
+        MaterialIcons::icon(QStringLiteral("event"), 18, AppPalette::brandBlue), QString());
     pick->setObjectName(QStringLiteral("pickExpiryButton"));
     pick->setProperty("variant", QStringLiteral("text"));
     pick->setFlat(true);

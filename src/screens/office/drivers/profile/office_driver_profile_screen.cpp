@@ -61,8 +61,9 @@ namespace {
 
 namespace ProfileScreenRules = OfficeDriverProfilePresentation;
 
-QLabel *driverProfileText(const QString &text, int size = 14, QFont::Weight weight = QFont::Normal,
-                          const QColor &colour = OfficePalette::ink)
+QLabel *driverProfileText(const QString &text, int size = 14,
+                          AppWeight::Weight weight = AppWeight::regular,
+                          const QColor &colour = AppPalette::ink)
 {
     return OfficeFonts::wrappedLabel(text, size, weight, colour);
 }
@@ -90,13 +91,12 @@ QWidget *driverProfilePill(const QString &icon, const QString &text)
     pill->setStyleSheet(
         QStringLiteral("QFrame#infoPill { background: %1; border: 1px solid %2; border-radius: "
                        "14px; }")
-            .arg(OfficePalette::css(OfficePalette::paleBlue),
-                 OfficePalette::css(OfficePalette::borderBlue)));
+            .arg(AppPalette::css(AppPalette::paleBlue), AppPalette::css(AppPalette::borderBlue)));
     auto *line = new QHBoxLayout(pill);
-    line->setContentsMargins(10, 4, 12, 4);
+    line->setContentsMargins(10, AppSpacing::xs, AppSpacing::md, AppSpacing::xs);
     line->setSpacing(6);
-    line->addWidget(MaterialIcons::label(icon, 16, OfficePalette::brandBlue));
-    auto *label = driverProfileText(text, 13, QFont::DemiBold);
+    line->addWidget(MaterialIcons::label(icon, 16, AppPalette::brandBlue));
+    auto *label = driverProfileText(text, AppType::label, AppWeight::semiBold);
     label->setWordWrap(false);
     label->setObjectName(QStringLiteral("infoPillText"));
     line->addWidget(label);
@@ -110,10 +110,11 @@ QWidget *driverProfileContactFact(const QString &icon, const QString &label, con
     auto *column = OfficeLayouts::column(fact, 2);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(MaterialIcons::label(icon, 16, OfficePalette::slate));
-    heading->addWidget(driverProfileText(label, 12, QFont::Normal, OfficePalette::slate), 1);
+    heading->addWidget(MaterialIcons::label(icon, 16, AppPalette::slate));
+    heading->addWidget(
+        driverProfileText(label, AppType::caption, AppWeight::regular, AppPalette::slate), 1);
     column->addLayout(heading);
-    auto *text = driverProfileText(value, 14, QFont::DemiBold);
+    auto *text = driverProfileText(value, AppType::body, AppWeight::semiBold);
     text->setObjectName(objectName);
     column->addWidget(text);
     return fact;
@@ -327,8 +328,8 @@ void OfficeDriverProfileScreen::render()
         if (m_data->driver.role == UserRole::driver)
             column->addWidget(buildAccessCard());
         auto *note = driverProfileText(
-            QStringLiteral("Operational attendance records — not payroll calculations."), 12,
-            QFont::Normal, OfficePalette::slate);
+            QStringLiteral("Operational attendance records — not payroll calculations."),
+            AppType::caption, AppWeight::regular, AppPalette::slate);
         note->setObjectName(QStringLiteral("operationalNoteLabel"));
         column->addWidget(note);
         column->addWidget(buildToolbar());
@@ -427,16 +428,16 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
     back->setObjectName(QStringLiteral("allDriversButton"));
     back->setAccessibleName(QStringLiteral("All drivers"));
     back->setProperty("variant", QStringLiteral("outlined"));
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue));
+    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 18, AppPalette::brandBlue));
     connect(back, &QPushButton::clicked, this,
             [] { OfficeNavigation::go(AppRoutes::officeDriversList); });
-    OfficePremiumPageHeader::Options headerOptions;
+    OfficePageHeader::Options headerOptions;
     headerOptions.title = driver.displayName;
     headerOptions.subtitle = driver.email.isEmpty()
         ? QStringLiteral("Operational attendance, hours and activity for one driver.")
         : driver.email;
     headerOptions.actions = {back};
-    auto *premium = new OfficePremiumPageHeader(std::move(headerOptions));
+    auto *premium = new OfficePageHeader(std::move(headerOptions));
     premium->setObjectName(QStringLiteral("profilePageHeader"));
     column->addWidget(premium);
 
@@ -448,28 +449,27 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
     avatar->setObjectName(QStringLiteral("avatarLabel"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(44, 44);
-    avatar->setFont(OfficeFonts::font(18, QFont::Bold));
+    avatar->setFont(OfficeFonts::font(18, AppWeight::bold));
     avatar->setStyleSheet(QStringLiteral("QLabel#avatarLabel { background: %1; color: white; "
                                          "border-radius: 22px; }")
-                              .arg(OfficePalette::css(OfficePalette::brandBlue)));
+                              .arg(AppPalette::css(AppPalette::brandBlue)));
     badges->addWidget(avatar);
-    const QColor accountColour = driver.isActive ? QColor(0xFF16A34A) : QColor(0xFF6B7280);
+    const QColor accountColour = driver.isActive ? AppPalette::green : AppPalette::slate;
     auto *account = new QFrame;
     account->setObjectName(QStringLiteral("accountBadge"));
-    account->setStyleSheet(
-        QStringLiteral("QFrame#accountBadge { background: %1; border: 1px "
-                       "solid %2; border-radius: 12px; }")
-            .arg(OfficePalette::css(OfficePalette::statusBackground(accountColour)),
-                 OfficePalette::css(OfficePalette::statusBorder(accountColour))));
+    account->setStyleSheet(QStringLiteral("QFrame#accountBadge { background: %1; border: 1px "
+                                          "solid %2; border-radius: 12px; }")
+                               .arg(AppPalette::css(AppPalette::statusBackground(accountColour)),
+                                    AppPalette::css(AppPalette::statusBorder(accountColour))));
     auto *accountLine = new QHBoxLayout(account);
-    accountLine->setContentsMargins(8, 3, 10, 3);
-    accountLine->setSpacing(4);
+    accountLine->setContentsMargins(AppSpacing::sm, 3, 10, 3);
+    accountLine->setSpacing(AppSpacing::xs);
     accountLine->addWidget(MaterialIcons::label(driver.isActive ? QStringLiteral("check_circle")
                                                                 : QStringLiteral("block"),
                                                 14, accountColour));
     auto *accountText
         = driverProfileText(driver.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"),
-                            12, QFont::DemiBold, accountColour);
+                            AppType::caption, AppWeight::semiBold, accountColour);
     accountText->setObjectName(QStringLiteral("accountBadgeText"));
     accountText->setWordWrap(false);
     accountLine->addWidget(accountText);
@@ -485,10 +485,10 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
         access->setProperty("variant", QStringLiteral("text"));
         access->setIcon(MaterialIcons::icon(
             driver.isActive ? QStringLiteral("person_off") : QStringLiteral("person_add"), 18,
-            driver.isActive ? OfficePalette::red : OfficePalette::brandBlue));
+            driver.isActive ? AppPalette::red : AppPalette::brandBlue));
         if (driver.isActive)
             access->setStyleSheet(
-                QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+                QStringLiteral("color: %1;").arg(AppPalette::css(AppPalette::red)));
         const bool wanted = !driver.isActive;
         connect(access, &QPushButton::clicked, this,
                 [this, wanted] { start("driver access", setDriverAccess(wanted)); });
@@ -524,7 +524,7 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
         edit->setObjectName(QStringLiteral("editDetailsButton"));
         edit->setAccessibleName(QStringLiteral("Edit driver details"));
         edit->setProperty("variant", QStringLiteral("text"));
-        edit->setIcon(MaterialIcons::icon(QStringLiteral("edit"), 18, OfficePalette::brandBlue));
+        edit->setIcon(MaterialIcons::icon(QStringLiteral("edit"), 18, AppPalette::brandBlue));
         connect(edit, &QPushButton::clicked, this,
                 [this] { start("driver details", editDetails()); });
         trailing = edit;
@@ -564,7 +564,7 @@ QWidget *OfficeDriverProfileScreen::buildAccessCard()
     line->addWidget(driverProfileText(QStringLiteral("The same login opens the office on a tablet "
                                                      "or desktop. A phone still opens the driver "
                                                      "app."),
-                                      13, QFont::Normal, OfficePalette::slate),
+                                      AppType::label, AppWeight::regular, AppPalette::slate),
                     1);
     auto *toggle = new QCheckBox;
     toggle->setObjectName(QStringLiteral("officeAccessSwitch"));
@@ -585,7 +585,8 @@ QWidget *OfficeDriverProfileScreen::buildToolbar()
     const auto labelled = [](const QString &label, QComboBox *combo) {
         auto *holder = new QWidget;
         auto *column = OfficeLayouts::column(holder, 4);
-        column->addWidget(driverProfileText(label, 12, QFont::DemiBold, OfficePalette::slate));
+        column->addWidget(
+            driverProfileText(label, AppType::caption, AppWeight::semiBold, AppPalette::slate));
         column->addWidget(combo);
         combo->setAccessibleName(label);
         return holder;

@@ -37,8 +37,9 @@ namespace {
 
 namespace ProfileSectionRules = OfficeDriverProfilePresentation;
 
-QLabel *profileText(const QString &text, int size = 14, QFont::Weight weight = QFont::Normal,
-                    const QColor &colour = OfficePalette::ink)
+QLabel *profileText(const QString &text, int size = 14,
+                    AppWeight::Weight weight = AppWeight::regular,
+                    const QColor &colour = AppPalette::ink)
 {
     return OfficeFonts::wrappedLabel(text, size, weight, colour);
 }
@@ -71,7 +72,7 @@ QPushButton *profileTextButton(const QString &objectName, const QString &label,
     button->setAccessibleName(label);
     button->setProperty("variant", QStringLiteral("text"));
     if (!icon.isEmpty())
-        button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue));
+        button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::brandBlue));
     return button;
 }
 
@@ -81,7 +82,7 @@ QPushButton *profileFilledButton(const QString &objectName, const QString &label
     auto *button = new QPushButton(label);
     button->setObjectName(objectName);
     button->setAccessibleName(label);
-    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::white));
+    button->setIcon(MaterialIcons::icon(icon, 18, AppPalette::white));
     return button;
 }
 
@@ -90,11 +91,11 @@ QWidget *profileFact(const QString &icon, const QString &label, const QString &v
 {
     auto *row = new QWidget;
     auto *line = OfficeLayouts::row(row);
-    line->addWidget(MaterialIcons::label(icon, 18, OfficePalette::slate));
-    auto *name = profileText(label, 13, QFont::Normal, OfficePalette::slate);
+    line->addWidget(MaterialIcons::label(icon, 18, AppPalette::slate));
+    auto *name = profileText(label, AppType::label, AppWeight::regular, AppPalette::slate);
     name->setFixedWidth(190);
     line->addWidget(name);
-    auto *text = profileText(value, 14, QFont::DemiBold);
+    auto *text = profileText(value, AppType::body, AppWeight::semiBold);
     text->setObjectName(objectName);
     line->addWidget(text, 1);
     return row;
@@ -131,10 +132,11 @@ QWidget *profileSummaryRow(const OfficeDriverProfileData &data)
 QWidget *profileKpiTile(const QString &label, int value, const QString &icon,
                         const QString &objectName)
 {
-    auto *inner = profileColumnOf({MaterialIcons::label(icon, 20, OfficePalette::brandBlue),
-                                   profileText(QString::number(value), 20, QFont::Bold),
-                                   profileText(label, 12, QFont::Normal, OfficePalette::slate)},
-                                  4);
+    auto *inner = profileColumnOf(
+        {MaterialIcons::label(icon, 20, AppPalette::brandBlue),
+         profileText(QString::number(value), AppType::title, AppWeight::bold),
+         profileText(label, AppType::caption, AppWeight::regular, AppPalette::slate)},
+        4);
     inner->findChildren<QLabel *>().at(1)->setObjectName(QStringLiteral("kpiValue"));
     auto *card = new OfficeDashboardSurfaceCard(inner);
     card->setObjectName(objectName);
@@ -150,7 +152,7 @@ QWidget *profileRecordList(const QList<OfficeTableColumn> &columns, const QList<
     holder->setObjectName(objectName);
     holder->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2;"
                                          " border-radius: 12px; }")
-                              .arg(objectName, OfficePalette::css(OfficePalette::borderBlue)));
+                              .arg(objectName, AppPalette::css(AppPalette::borderBlue)));
     auto *column = OfficeLayouts::column(holder, 0);
     column->addWidget(new OfficeWeightedTableHeader(columns));
     for (QWidget *row : rows)
@@ -166,8 +168,8 @@ OfficeWeightedTableRow *profileTableRow(const QList<OfficeTableColumn> &columns,
     QList<QWidget *> cells;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         auto *cell = new OfficeTableTextCell(texts[i], 2);
-        OfficeFonts::apply(cell, 13, i == 0 ? QFont::DemiBold : QFont::Normal,
-                           i == 0 ? OfficePalette::ink : OfficePalette::slate);
+        OfficeFonts::apply(cell, 13, i == 0 ? AppWeight::semiBold : AppWeight::regular,
+                           i == 0 ? AppPalette::ink : AppPalette::slate);
         cells.append(cell);
     }
     cells.append(extra);
@@ -201,7 +203,7 @@ QWidget *profileShiftRow(const OfficeDriverProfileData &data, const Shift &shift
     QWidget *action = new QWidget;
     if (shift.kind != ShiftKind::standby) {
         auto *adjust = new QPushButton(
-            MaterialIcons::icon(QStringLiteral("edit"), 18, OfficePalette::brandBlue), QString());
+            MaterialIcons::icon(QStringLiteral("edit"), 18, AppPalette::brandBlue), QString());
         adjust->setObjectName(QStringLiteral("adjustAttendanceButton"));
         adjust->setToolTip(QStringLiteral("Adjust attendance"));
         adjust->setAccessibleName(QStringLiteral("Adjust attendance"));
@@ -266,7 +268,7 @@ QWidget *panel(const QString &objectName, const QString &title, QWidget *content
     auto *inner = new QWidget;
     auto *column = OfficeLayouts::column(inner, 10);
     auto *titleRow = new QHBoxLayout;
-    auto *titleLabel = profileText(title, 16, QFont::Bold);
+    auto *titleLabel = profileText(title, AppType::bodyLarge, AppWeight::bold);
     titleLabel->setObjectName(QStringLiteral("panelTitle"));
     titleRow->addWidget(titleLabel, 1);
     if (trailing)
@@ -309,7 +311,7 @@ QWidget *overview(const OfficeDriverProfileData &data, const OfficeDriverProfile
     lateLine->addWidget(
         profileText(QStringLiteral("No office late or missed alerts, SMS or email. Use for "
                                    "paperwork drivers who do not clock in on the app."),
-                    13, QFont::Normal, OfficePalette::slate),
+                    AppType::label, AppWeight::regular, AppPalette::slate),
         1);
     lateLine->addWidget(profileSwitch(
         QStringLiteral("skipLateNotificationsSwitch"), QStringLiteral("Skip late notifications"),
@@ -349,13 +351,14 @@ QWidget *overview(const OfficeDriverProfileData &data, const OfficeDriverProfile
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 6, 0, 6);
             line->addWidget(
-                MaterialIcons::label(QStringLiteral("event"), 20, OfficePalette::brandBlue));
+                MaterialIcons::label(QStringLiteral("event"), 20, AppPalette::brandBlue));
             line->addWidget(
-                profileColumnOf({profileText(data.clock.formatDayLabel(shift.scheduledStart), 14,
-                                             QFont::DemiBold),
-                                 profileText(ProfileSectionRules::upcomingDetail(shift, data.clock),
-                                             13, QFont::Normal, OfficePalette::slate)},
-                                2),
+                profileColumnOf(
+                    {profileText(data.clock.formatDayLabel(shift.scheduledStart), AppType::body,
+                                 AppWeight::semiBold),
+                     profileText(ProfileSectionRules::upcomingDetail(shift, data.clock),
+                                 AppType::label, AppWeight::regular, AppPalette::slate)},
+                    2),
                 1);
             rows.append(row);
         }
@@ -392,13 +395,13 @@ QWidget *hours(const OfficeDriverProfileData &data, const OfficeDriverProfileAct
              profileText(
                  QStringLiteral("Late ") + HoursCalculator::formatMinutes(range.lateMinutes), 13)},
             4));
-    QWidget *view
-        = profileColumnOf({profileText(QStringLiteral("Operational hours — not payroll."), 13,
-                                       QFont::Normal, OfficePalette::slate),
-                           profileSummaryRow(data), selected,
-                           profileText(QStringLiteral("Attendance records"), 16, QFont::Bold),
-                           profileShiftTable(data, actions)},
-                          16);
+    QWidget *view = profileColumnOf(
+        {profileText(QStringLiteral("Operational hours — not payroll."), AppType::label,
+                     AppWeight::regular, AppPalette::slate),
+         profileSummaryRow(data), selected,
+         profileText(QStringLiteral("Attendance records"), AppType::bodyLarge, AppWeight::bold),
+         profileShiftTable(data, actions)},
+        16);
     view->setObjectName(QStringLiteral("hoursSection"));
     return view;
 }
@@ -460,7 +463,7 @@ QWidget *walkarounds(const OfficeDriverProfileData &data)
             badgeLine->addWidget(new CheckStatusBadge(check.status));
             badgeLine->addStretch(1);
             auto *mileage = new OfficeTableTextCell(ProfileSectionRules::checkMileage(check));
-            OfficeFonts::apply(mileage, 13, QFont::Normal, OfficePalette::slate);
+            OfficeFonts::apply(mileage, AppType::label, AppWeight::regular, AppPalette::slate);
             rows.append(profileTableRow(
                 columns,
                 {ProfileSectionRules::checkVehicleLabel(check),
@@ -529,7 +532,7 @@ QWidget *compliance(const QString &driverId)
         QStringLiteral("complianceCard"), QStringLiteral("Driver compliance"),
         profileColumnOf({profileText(QStringLiteral("Manage licences, training certificates and "
                                                     "verification for this driver."),
-                                     13, QFont::Normal, OfficePalette::slate),
+                                     AppType::label, AppWeight::regular, AppPalette::slate),
                          buttonRow}));
     QWidget *view = profileColumnOf({card});
     view->setObjectName(QStringLiteral("complianceSection"));
@@ -662,7 +665,7 @@ OfficeDriverNotesSection::OfficeDriverNotesSection(QString driverId, QWidget *pa
     column->addWidget(
         profileText(QStringLiteral("Confidential office-only commendations, warnings, meetings and "
                                    "performance records."),
-                    13, QFont::Normal, OfficePalette::slate));
+                    AppType::label, AppWeight::regular, AppPalette::slate));
     m_categoryHolder = new QVBoxLayout;
     column->addLayout(m_categoryHolder);
     m_listHolder = new QVBoxLayout;
@@ -753,7 +756,7 @@ void OfficeDriverNotesSection::renderCategories()
     });
     auto *row = new QWidget;
     auto *line = OfficeLayouts::row(row);
-    line->addWidget(profileText(QStringLiteral("Category"), 13, QFont::DemiBold));
+    line->addWidget(profileText(QStringLiteral("Category"), AppType::label, AppWeight::semiBold));
     line->addWidget(combo, 1);
     m_categoryHolder->addWidget(row);
 }
@@ -762,8 +765,8 @@ void OfficeDriverNotesSection::renderNotes()
 {
     QWidget *content = nullptr;
     if (m_notes.isEmpty()) {
-        content = profileText(QStringLiteral("No notes for this driver yet."), 14, QFont::Normal,
-                              OfficePalette::slate);
+        content = profileText(QStringLiteral("No notes for this driver yet."), AppType::body,
+                              AppWeight::regular, AppPalette::slate);
         content->setObjectName(QStringLiteral("noNotesLabel"));
     } else {
         QList<QWidget *> rows;
@@ -773,15 +776,16 @@ void OfficeDriverNotesSection::renderNotes()
             auto *icon
                 = MaterialIcons::label(note.isCommendation() ? QStringLiteral("thumb_up")
                                                              : QStringLiteral("sticky_note_2"),
-                                       20, OfficePalette::brandBlue);
+                                       20, AppPalette::brandBlue);
             icon->setObjectName(note.isCommendation() ? QStringLiteral("commendationIcon")
                                                       : QStringLiteral("noteIcon"));
             line->addWidget(icon, 0, Qt::AlignTop);
             line->addWidget(
-                profileColumnOf({profileText(note.title, 14, QFont::DemiBold),
-                                 profileText(ProfileSectionRules::classificationLabel(note), 12,
-                                             QFont::Normal, OfficePalette::slate)},
-                                2),
+                profileColumnOf(
+                    {profileText(note.title, AppType::body, AppWeight::semiBold),
+                     profileText(ProfileSectionRules::classificationLabel(note), AppType::caption,
+                                 AppWeight::regular, AppPalette::slate)},
+                    2),
                 1);
             OfficeWeightedTableRow::Options options;
             options.clickable = true;
