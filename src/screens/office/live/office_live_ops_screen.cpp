@@ -321,8 +321,8 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     OfficeLayouts::column(m_headline);
     layout->addWidget(m_headline);
     // Like the headline above it: white on the compact brand band, brand blue on the workspace.
-    const QColor refreshInk = OfficeShellScope::useOnBrandChrome(this) ? AppPalette::white
-                                                                       : AppPalette::brandBlue;
+    const QColor refreshInk
+        = OfficeShellScope::useOnBrandChrome(this) ? AppPalette::white : AppPalette::brandBlue;
     auto *refresh = new QPushButton(MaterialIcons::icon(QStringLiteral("refresh"), 18, refreshInk),
                                     QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("liveRefreshButton"));

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
 #include "fleet/vehicle_document_presentation.h"
 #include "fleet/vehicle_document_service.h"
