@@ -38,7 +38,7 @@ QString createInputStyle(const char *type)
                           "QPlainTextEdit { padding: 6px 10px; }")
         .arg(QString::fromLatin1(type), AppPalette::css(AppPalette::paleBlue),
              AppPalette::css(AppPalette::ink), AppPalette::css(AppPalette::borderBlue),
-             AppPalette::css(AppPalette::brandBlue), AppPalette::css(AppPalette::slate));
+             AppPalette::css(AppPalette::brandBlue));
 }
 
 QWidget *createFormField(const QString &label, QWidget *control)
