@@ -13,8 +13,8 @@ namespace {
 
 Json update(LocalBackend &backend, const QString &id, const Json &changes)
 {
-    const Json updated = workplace::updateRowsWith(backend, QStringLiteral("company_devices"),
-                                                   workplace::rowWithId(id), changes);
+    const Json updated
+        = workplace::updateRowById(backend, QStringLiteral("company_devices"), id, changes);
     if (updated.is_null())
         throw platform::RestError(QStringLiteral("Device not found."), QStringLiteral("P0002"));
     return updated;
