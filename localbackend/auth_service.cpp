@@ -75,11 +75,6 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-Json timestamp(std::optional<qint64> micros)
-{
-    return micros ? Json(canonicalTimestamp(*micros)) : Json();
-}
-
 QString normalisedEmail(const Json &body)
 {
     return body.value("email", Json()).is_string()
@@ -263,8 +258,8 @@ Json AuthService::toJson(const User &user) const
           {"email_verified", user.confirmedAt.has_value()},
           {"sub", user.id}}},
         {"provider", "email"},
-        {"created_at", timestamp(user.createdAt)},
-        {"updated_at", timestamp(user.updatedAt)},
+        {"created_at", canonicalTimestamp(user.createdAt)},
+        {"updated_at", canonicalTimestamp(user.updatedAt)},
         {"email", user.email},
     };
     Json json = Json::object();
@@ -272,17 +267,17 @@ Json AuthService::toJson(const User &user) const
     json["aud"] = "authenticated";
     json["role"] = "authenticated";
     json["email"] = user.email;
-    json["email_confirmed_at"] = timestamp(user.confirmedAt);
+    json["email_confirmed_at"] = orNull(user.confirmedAt, canonicalTimestamp);
     json["phone"] = "";
-    json["confirmed_at"] = timestamp(user.confirmedAt);
+    json["confirmed_at"] = orNull(user.confirmedAt, canonicalTimestamp);
     if (!user.confirmedAt)
-        json["confirmation_sent_at"] = timestamp(user.createdAt);
-    json["last_sign_in_at"] = timestamp(user.lastSignInAt);
+        json["confirmation_sent_at"] = canonicalTimestamp(user.createdAt);
+    json["last_sign_in_at"] = orNull(user.lastSignInAt, canonicalTimestamp);
     json["app_metadata"] = {{"provider", "email"}, {"providers", Json::array({"email"})}};
     json["user_metadata"] = user.userMetadata;
     json["identities"] = Json::array({identity});
-    json["created_at"] = timestamp(user.createdAt);
-    json["updated_at"] = timestamp(user.updatedAt);
+    json["created_at"] = canonicalTimestamp(user.createdAt);
+    json["updated_at"] = canonicalTimestamp(user.updatedAt);
     json["is_anonymous"] = false;
     return json;
 }

@@ -555,4 +555,9 @@ QString detailText(const Json &value)
     return textOf(value);
 }
 
+Json orNull(const std::optional<QDate> &day)
+{
+    return day ? Json(day->toString(Qt::ISODate)) : Json();
+}
+
 } // namespace localbackend

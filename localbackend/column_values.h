@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <compare>
+#include <optional>
 
 #include "localbackend/schema.h"
 #include "platform/json/json.h"
@@ -33,6 +35,20 @@ ColumnType castTarget(const QString &typeName);
 // text form, from text by reading it, between numbers with rounding. Throws an HttpFailure
 // (22P02 for text that does not read, 42846 for a cast PostgreSQL has not).
 Json castValue(ColumnType from, ColumnType to, const Json &value);
+
+// What a column is written for a value that may be absent: the value, turned into what the
+// column holds by toWire when one is given, or null. A day goes as YYYY-MM-DD. Every write of an
+// optional value in the backend goes through these rather than a copy of its own.
+template <typename Value> Json orNull(const std::optional<Value> &value)
+{
+    return value ? Json(*value) : Json();
+}
+template <typename Value, typename ToWire>
+Json orNull(const std::optional<Value> &value, ToWire toWire)
+{
+    return value ? Json(toWire(*value)) : Json();
+}
+Json orNull(const std::optional<QDate> &day);
 
 // The text PostgreSQL would show for a value in an error detail: Key (id)=(<text>).
 QString detailText(const Json &value);

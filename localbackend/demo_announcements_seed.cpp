@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include "localbackend/column_values.h"
 #include "localbackend/demo_seed_support.h"
 #include "localbackend/functions/comms.h"
 #include "localbackend/local_backend.h"
@@ -69,17 +70,15 @@ void seedAnnouncement(LocalBackend &backend, const QString &companyId, const QSt
         if (version.current)
             currentVersion = announcementSeedId(companyId, version.name);
     }
-    const auto optionalText
-        = [](const std::optional<QString> &text) { return text ? Json(*text) : Json(); };
     backend.insertRows(QStringLiteral("announcements"),
                        Json{{"id", id},
                             {"company_id", companyId},
                             {"category_id", seeded.categoryId},
                             {"status", seeded.status},
-                            {"publish_at", optionalText(seeded.publishAt)},
+                            {"publish_at", orNull(seeded.publishAt)},
                             {"requires_acknowledgement", seeded.acknowledge},
                             {"current_version_id", currentVersion},
-                            {"archived_at", optionalText(seeded.archivedAt)},
+                            {"archived_at", orNull(seeded.archivedAt)},
                             {"created_by", officeId},
                             {"published_by", seeded.publishAt ? Json(officeId) : Json()},
                             {"created_at", seeded.createdAt},

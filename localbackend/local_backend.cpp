@@ -554,6 +554,23 @@ const QList<Json> LocalBackend::rows(const QString &table) const
     return m_tables.rows(table);
 }
 
+QList<Json> LocalBackend::updateRows(const QString &table, const TableStore::RowMatch &match,
+                                     const TableStore::RowEdit &change)
+{
+    QList<Json> updated = m_tables.update(table, match, change, nowMicros());
+    if (!updated.isEmpty())
+        changed();
+    return updated;
+}
+
+QList<Json> LocalBackend::deleteRows(const QString &table, const TableStore::RowMatch &match)
+{
+    QList<Json> removed = m_tables.remove(table, match);
+    if (!removed.isEmpty())
+        changed();
+    return removed;
+}
+
 void LocalBackend::clearTable(const QString &table)
 {
     m_tables.clear(table);

@@ -138,6 +138,14 @@ public:
     // Shared with the store, not copied; const so that a loop over the answer reads the shared
     // rows instead of detaching a copy of the whole table first.
     const QList<Json> rows(const QString &table) const;
+    // Changes the rows the match picks, in place, as an UPDATE statement does (see
+    // TableStore::update); returns them as stored. A subscriber hears an UPDATE for each row
+    // whose values changed and nothing of the rest. Throws HttpFailure, changing nothing.
+    QList<Json> updateRows(const QString &table, const TableStore::RowMatch &match,
+                           const TableStore::RowEdit &change);
+    // Removes the rows the match picks as a DELETE statement does (see TableStore::remove);
+    // returns them. Throws HttpFailure, removing nothing.
+    QList<Json> deleteRows(const QString &table, const TableStore::RowMatch &match);
     void clearTable(const QString &table);
     TableStore &tables() { return m_tables; }
 

@@ -1517,6 +1517,67 @@ const QList<Json> TableStore::rows(const QString &table) const
     return stored == m_tables.constEnd() ? QList<Json>() : stored->rows;
 }
 
+QList<Json> TableStore::update(const QString &table, const RowMatch &match, const RowEdit &change,
+                               qint64 nowMicros)
+{
+    const TableSchema &schema = requireTable(table);
+    const auto current = m_tables.constFind(schema.name);
+    if (current == m_tables.constEnd())
+        return {};
+    QList<Json> updated = current->rows;
+    QList<Json> affected;
+    for (qsizetype i = 0; i < updated.size(); ++i) {
+        if (!match(std::as_const(updated)[i]))
+            continue;
+        Json row = std::as_const(updated)[i];
+        change(row);
+        QStringList columns;
+        for (const auto &[key, value] : row.items()) {
+            const QString column = QString::fromStdString(key);
+            if (!schema.column(column))
+                throw restFailure(
+                    400, QStringLiteral("PGRST204"),
+                    QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                        .arg(column, schema.name));
+            columns.append(column);
+        }
+        // A column the change took away is written as an insert would write it.
+        updated[i] = newRow(schema, row, columns, nowMicros);
+        affected.append(std::as_const(updated)[i]);
+    }
+    if (affected.isEmpty())
+        return affected;
+    checkUnique(schema, updated);
+    StoredTable &stored = storedTable(schema);
+    stored.rows = std::move(updated);
+    reindex(schema, stored);
+    return affected;
+}
+
+QList<Json> TableStore::remove(const QString &table, const RowMatch &match)
+{
+    const TableSchema &schema = requireTable(table);
+    QList<Json> kept;
+    QList<Json> removed;
+    for (const Json &row : rows(schema.name)) {
+        if (match(row))
+            removed.append(row);
+        else
+            kept.append(row);
+    }
+    if (removed.isEmpty())
+        return removed;
+    // Worked out whole before anything is written, so a refusal leaves every table as it was.
+    const QHash<QString, QList<Json>> after = rowsAfterDelete(schema, removed, kept);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const TableSchema &reached = it.key() == schema.name ? schema : requireTable(it.key());
+        StoredTable &written = storedTable(reached);
+        written.rows = it.value();
+        reindex(reached, written);
+    }
+    return removed;
+}
+
 void TableStore::clear(const QString &table)
 {
     m_tables.remove(table);

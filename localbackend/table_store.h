@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,19 @@ public:
     // The stored rows of a table, in insertion order (an empty list for an unknown table); const
     // so that a loop over the answer reads the shared rows instead of detaching a copy first.
     const QList<Json> rows(const QString &table) const;
+    // Which stored rows a change or removal is for, and what a change does to one.
+    using RowMatch = std::function<bool(const Json &row)>;
+    using RowEdit = std::function<void(Json &row)>;
+    // Changes the rows the match picks as an UPDATE does: each keeps its place in the table, its
+    // columns are converted and checked as a written row's are (a column the table lacks is
+    // refused), and the unique keys are checked over the table as it would stand. Returns the
+    // picked rows as stored. All or nothing; throws HttpFailure.
+    QList<Json> update(const QString &table, const RowMatch &match, const RowEdit &change,
+                       qint64 nowMicros);
+    // Removes the rows the match picks as a DELETE does: the references to them are cascaded,
+    // cleared or refuse the removal (23503) as declared. Returns the removed rows. All or nothing
+    // over every table it reaches; throws HttpFailure.
+    QList<Json> remove(const QString &table, const RowMatch &match);
     void clear(const QString &table);
     void clearAll();
 

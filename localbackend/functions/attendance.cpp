@@ -42,20 +42,13 @@ std::optional<Json> attendanceFindRow(const LocalBackend &backend, const QString
     return std::nullopt;
 }
 
-// Replaces the row whose key column matches, keeping the others and their order.
+// Replaces the row whose key column matches in its place.
 Json replaceRow(LocalBackend &backend, const QString &table, const char *key, const Json &row)
 {
-    QList<Json> rows = backend.rows(table);
-    for (Json &stored : rows) {
-        if (stringAt(stored, key) == stringAt(row, key))
-            stored = row;
-    }
-    backend.clearTable(table);
-    Json all = Json::array();
-    for (const Json &stored : rows)
-        all.push_back(stored);
-    if (!all.empty())
-        backend.insertRows(table, all);
+    const QString value = stringAt(row, key);
+    backend.updateRows(
+        table, [&](const Json &stored) { return stringAt(stored, key) == value; },
+        [&](Json &stored) { stored = row; });
     return row;
 }
 

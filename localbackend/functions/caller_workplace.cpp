@@ -113,45 +113,115 @@ QList<Json> companyRows(const LocalBackend &backend, const QString &table, const
     return rows;
 }
 
+Caller callerOf(const RpcCall &call)
+{
+    if (!call.caller.isAuthenticated())
+        refuse(QStringLiteral("Not signed in."), "42501");
+    const std::optional<Json> membership = callerMembership(call);
+    if (!membership)
+        refuse(QStringLiteral("Not a member of this workplace."), "42501");
+    Caller caller{call.caller.userId,
+                  platform::json::stringAt(*membership, "company_id"),
+                  platform::json::stringAt(*membership, "role"),
+                  {}};
+    if (const std::optional<Json> profile
+        = findRow(*call.backend, QStringLiteral("profiles"), rowWithId(caller.userId)))
+        caller.name = platform::json::stringAt(*profile, "display_name");
+    return caller;
+}
+
+Caller officeCallerOf(const RpcCall &call)
+{
+    Caller caller = callerOf(call);
+    if (caller.role != QLatin1String("office") && caller.role != QLatin1String("admin"))
+        refuse(QStringLiteral("Only office members can do this."), "42501");
+    return caller;
+}
+
+Json rowOfCompany(const RpcCall &call, const QString &table, const char *param,
+                  const Caller &caller, const QString &missing)
+{
+    return callerOwnRow(call, table, platform::json::stringAt(call.params, param), caller, nullptr,
+                        missing, {});
+}
+
+Json callerOwnRow(const RpcCall &call, const QString &table, const QString &id,
+                  const Caller &caller, const char *ownerColumn, const QString &missing,
+                  const QString &notYours)
+{
+    const std::optional<Json> row = findRow(*call.backend, table, [&](const Json &candidate) {
+        return platform::json::stringAt(candidate, "id") == id
+            && platform::json::stringAt(candidate, "company_id") == caller.companyId;
+    });
+    if (!row)
+        refuse(missing, "P0002");
+    if (ownerColumn && platform::json::stringAt(*row, ownerColumn) != caller.userId
+        && caller.role == QLatin1String("driver"))
+        refuse(notYours, "42501");
+    return *row;
+}
+
+std::optional<Json> findRow(const LocalBackend &backend, const QString &table,
+                            const std::function<bool(const Json &)> &matches)
+{
+    for (const Json &row : backend.rows(table)) {
+        if (matches(row))
+            return row;
+    }
+    return std::nullopt;
+}
+
+std::function<bool(const Json &)> rowWithId(const QString &id)
+{
+    return [id](const Json &row) { return platform::json::stringAt(row, "id") == id; };
+}
+
+Json firstRow(const Json &inserted)
+{
+    return inserted.is_array() ? inserted.front() : inserted;
+}
+
+Json updateRowsWith(LocalBackend &backend, const QString &table,
+                    const std::function<bool(const Json &)> &matches, const Json &changes)
+{
+    const QList<Json> updated
+        = backend.updateRows(table, matches, [&](Json &row) { row.update(changes); });
+    return updated.isEmpty() ? Json() : updated.last();
+}
+
+Json updateRowById(LocalBackend &backend, const QString &table, const QString &id,
+                   const Json &changes)
+{
+    return updateRowsWith(backend, table, rowWithId(id), changes);
+}
+
 std::optional<Json> updateCompanyRow(LocalBackend &backend, const QString &table,
                                      const QString &companyId, const QString &id,
                                      const std::function<void(Json &)> &change)
 {
-    const QList<Json> before = backend.rows(table);
-    QList<Json> rows = before;
     // Only a table that keeps the time of its last change is given it: a column the table lacks
     // would make the store refuse the whole write.
     const TableSchema *declared = backend.tables().schema().table(table);
     const bool stamped = declared == nullptr || declared->column(QStringLiteral("updated_at"));
-    std::optional<Json> changed;
-    for (Json &row : rows) {
-        if (platform::json::stringAt(row, "id") != id
-            || platform::json::stringAt(row, "company_id") != companyId)
-            continue;
-        change(row);
-        if (stamped)
-            row["updated_at"] = nowText(backend);
-        changed = row;
-        break;
-    }
-    if (!changed)
+    bool picked = false;
+    const QList<Json> updated = backend.updateRows(
+        table,
+        [&](const Json &row) {
+            // The first row of the id is the one: ids are unique, and the loop never went on.
+            if (picked || platform::json::stringAt(row, "id") != id
+                || platform::json::stringAt(row, "company_id") != companyId)
+                return false;
+            picked = true;
+            return true;
+        },
+        [&](Json &row) {
+            change(row);
+            if (stamped)
+                row["updated_at"] = nowText(backend);
+        });
+    if (updated.isEmpty())
         return std::nullopt;
-    Json all = Json::array();
-    for (const Json &row : rows)
-        all.push_back(row);
-    backend.clearTable(table);
-    try {
-        backend.insertRows(table, all);
-    } catch (...) {
-        // A refused write leaves the table as it was, never emptied.
-        Json kept = Json::array();
-        for (const Json &row : before)
-            kept.push_back(row);
-        backend.clearTable(table);
-        backend.insertRows(table, kept);
-        throw;
-    }
-    return changed;
+    return updated.first();
 }
 
 QString textParam(const RpcCall &call, const char *name)

@@ -8,8 +8,8 @@
 #include "localbackend/local_backend.h"
 #include "platform/time/date_time.h"
 
-// What the fleet, incident and maintenance functions share: the caller's workplace and the
-// row edits the table store lacks.
+// What the server functions share: the caller's workplace and role, the ids a call names, and
+// the finding and changing of rows.
 namespace localbackend::functions::workplace {
 
 // The user's first active membership (a deactivated one grants nothing), narrowed to the company
@@ -35,6 +35,44 @@ std::optional<platform::DateTime> storedInstant(const Json &row, const char *col
 // The rows of the table that belong to the company, in stored order.
 QList<Json> companyRows(const LocalBackend &backend, const QString &table,
                         const QString &companyId);
+// Who calls, in the workplace the call is for.
+struct Caller
+{
+    QString userId;
+    QString companyId;
+    QString role;
+    // The caller's display name as their profile gives it.
+    QString name;
+};
+// The signed-in caller's membership of the workplace the call is for (see callerMembership);
+// refused (42501) when they are not signed in or not a member.
+Caller callerOf(const RpcCall &call);
+// As callerOf, for an office or admin member; refused (42501) for anyone else.
+Caller officeCallerOf(const RpcCall &call);
+// The caller's workplace's row of the id the parameter names; refused with `missing` (P0002)
+// when the workplace has none.
+Json rowOfCompany(const RpcCall &call, const QString &table, const char *param,
+                  const Caller &caller, const QString &missing);
+// The caller's workplace's row of the id whose owner column names the caller: a driver names
+// only their own rows, the office any. Refused with `missing` (P0002) or `notYours` (42501).
+Json callerOwnRow(const RpcCall &call, const QString &table, const QString &id,
+                  const Caller &caller, const char *ownerColumn, const QString &missing,
+                  const QString &notYours);
+
+// The first stored row the match picks; none when it picks none.
+std::optional<Json> findRow(const LocalBackend &backend, const QString &table,
+                            const std::function<bool(const Json &)> &matches);
+// Picks the row whose id is the one given.
+std::function<bool(const Json &)> rowWithId(const QString &id);
+// The one row an insert of one object answers (the store answers a list).
+Json firstRow(const Json &inserted);
+// Changes every row the match picks by merging the changes into it (see
+// LocalBackend::updateRows); the last one changed as stored, or null when it picked none.
+Json updateRowsWith(LocalBackend &backend, const QString &table,
+                    const std::function<bool(const Json &)> &matches, const Json &changes);
+// The row of the id with the changes merged into it, as stored; null when there is none.
+Json updateRowById(LocalBackend &backend, const QString &table, const QString &id,
+                   const Json &changes);
 // The company's row with the id, changed and stored; none when it has no such row.
 std::optional<Json> updateCompanyRow(LocalBackend &backend, const QString &table,
                                      const QString &companyId, const QString &id,

@@ -11,8 +11,13 @@ namespace localbackend::functions {
 namespace {
 
 using platform::json::stringAt;
+using workplace::Caller;
+using workplace::callerOf;
+using workplace::findRow;
 using workplace::nowText;
+using workplace::officeCallerOf;
 using workplace::refuse;
+using workplace::rowOfCompany;
 
 const QString kChecks = QStringLiteral("walkaround_checks");
 const QString kDefects = QStringLiteral("defects");
@@ -23,116 +28,25 @@ const QString kVehicles = QStringLiteral("vehicles");
 
 Json param(const RpcCall &call, const char *name);
 
-struct Caller
-{
-    QString userId;
-    QString companyId;
-    QString role;
-    QString name;
-};
-
-std::optional<Json> findRow(const LocalBackend &backend, const QString &table,
-                            const std::function<bool(const Json &)> &matches)
-{
-    for (const Json &row : backend.rows(table)) {
-        if (matches(row))
-            return row;
-    }
-    return std::nullopt;
-}
-
-// Applies the changes to the row of the id and answers it.
-Json updateRow(LocalBackend &backend, const QString &table, const QString &id, const Json &changes)
-{
-    QList<Json> rows = backend.rows(table);
-    Json updated;
-    for (Json &row : rows) {
-        if (stringAt(row, "id") != id)
-            continue;
-        row.update(changes);
-        updated = row;
-    }
-    backend.clearTable(table);
-    Json all = Json::array();
-    for (const Json &row : rows)
-        all.push_back(row);
-    if (!all.empty())
-        backend.insertRows(table, all);
-    return updated;
-}
-
-Caller callerOf(const RpcCall &call)
-{
-    if (!call.caller.isAuthenticated())
-        refuse(QStringLiteral("Not signed in."), "42501");
-    const std::optional<Json> membership = workplace::callerMembership(call);
-    if (!membership)
-        refuse(QStringLiteral("Not a member of this workplace."), "42501");
-    Caller caller{
-        call.caller.userId, stringAt(*membership, "company_id"), stringAt(*membership, "role"), {}};
-    if (const std::optional<Json> profile
-        = findRow(*call.backend, QStringLiteral("profiles"),
-                  [&](const Json &row) { return stringAt(row, "id") == caller.userId; }))
-        caller.name = stringAt(*profile, "display_name");
-    return caller;
-}
-
-Caller officeCallerOf(const RpcCall &call)
-{
-    Caller caller = callerOf(call);
-    if (caller.role != QLatin1String("office") && caller.role != QLatin1String("admin"))
-        refuse(QStringLiteral("Only office members can do this."), "42501");
-    return caller;
-}
-
-Json rowOfCompany(const RpcCall &call, const QString &table, const char *param,
-                  const Caller &caller, const QString &missing)
-{
-    const QString id = stringAt(call.params, param);
-    const std::optional<Json> row = findRow(*call.backend, table, [&](const Json &candidate) {
-        return stringAt(candidate, "id") == id
-            && stringAt(candidate, "company_id") == caller.companyId;
-    });
-    if (!row)
-        refuse(missing, "P0002");
-    return *row;
-}
-
-// The workplace's row of the id in the column's owner: a driver may name only their own, the
-// office any.
-Json checksOwnRow(const RpcCall &call, const QString &table, const QString &id,
-                  const Caller &caller, const char *ownerColumn, const QString &missing,
-                  const QString &notYours)
-{
-    const std::optional<Json> row = findRow(*call.backend, table, [&](const Json &candidate) {
-        return stringAt(candidate, "id") == id
-            && stringAt(candidate, "company_id") == caller.companyId;
-    });
-    if (!row)
-        refuse(missing, "P0002");
-    if (stringAt(*row, ownerColumn) != caller.userId && caller.role == QLatin1String("driver"))
-        refuse(notYours, "42501");
-    return *row;
-}
-
 Json checksOwnCheck(const RpcCall &call, const QString &id, const Caller &caller)
 {
-    return checksOwnRow(call, kChecks, id, caller, "driver_id", QStringLiteral("Check not found."),
-                        QStringLiteral("This check is not yours."));
+    return workplace::callerOwnRow(call, kChecks, id, caller, "driver_id",
+                                   QStringLiteral("Check not found."),
+                                   QStringLiteral("This check is not yours."));
 }
 
 Json checksOwnShift(const RpcCall &call, const QString &id, const Caller &caller)
 {
-    return checksOwnRow(call, QStringLiteral("shifts"), id, caller, "driver_id",
-                        QStringLiteral("Shift not found."),
-                        QStringLiteral("This shift is not yours."));
+    return workplace::callerOwnRow(call, QStringLiteral("shifts"), id, caller, "driver_id",
+                                   QStringLiteral("Shift not found."),
+                                   QStringLiteral("This shift is not yours."));
 }
 
 Json checksOwnUsage(const RpcCall &call, const QString &id, const Caller &caller)
 {
-    return checksOwnRow(call, kUsages, id, caller, "driver_id",
-                        QStringLiteral("Vehicle usage not found."),
-                        QStringLiteral("This vehicle usage is not yours."));
+    return workplace::callerOwnRow(call, kUsages, id, caller, "driver_id",
+                                   QStringLiteral("Vehicle usage not found."),
+                                   QStringLiteral("This vehicle usage is not yours."));
 }
 
 // Each id the parameters name, when they name one, is the workplace's and, for a driver, their
@@ -182,7 +96,7 @@ void appendId(LocalBackend &backend, const QString &table, const QString &rowId,
             return;
     }
     ids.push_back(id);
-    updateRow(backend, table, rowId, Json{{column, ids}});
+    workplace::updateRowById(backend, table, rowId, Json{{column, ids}});
 }
 
 Json param(const RpcCall &call, const char *name)
@@ -360,9 +274,9 @@ Json updateCheckOfficeNote(const RpcCall &call)
     const Caller caller = officeCallerOf(call);
     const Json check
         = rowOfCompany(call, kChecks, "p_check_id", caller, QStringLiteral("Check not found."));
-    updateRow(*call.backend, kChecks, stringAt(check, "id"),
-              Json{{"office_note", param(call, "p_office_note")},
-                   {"updated_at", nowText(*call.backend)}});
+    workplace::updateRowById(*call.backend, kChecks, stringAt(check, "id"),
+                             Json{{"office_note", param(call, "p_office_note")},
+                                  {"updated_at", nowText(*call.backend)}});
     return check["id"];
 }
 
@@ -391,7 +305,8 @@ Json attachEndOfUseReadings(const RpcCall &call)
             latest = check;
     }
     if (latest)
-        return updateRow(*call.backend, kChecks, stringAt(*latest, "id"), readings)["id"];
+        return workplace::updateRowById(*call.backend, kChecks, stringAt(*latest, "id"),
+                                        readings)["id"];
     Json row{{"company_id", caller.companyId},
              {"vehicle_id", usage["vehicle_id"]},
              {"registration_snapshot", usage.value("vehicle_registration_snapshot", Json())},
@@ -503,7 +418,7 @@ RpcHandler officeChange(const char *column, const char *parameter, const char *e
         const Json previous = defect.value(column, Json());
         const Json next = param(call, parameter);
         Json changes{{column, next}, {"updated_at", nowText(*call.backend)}};
-        updateRow(*call.backend, kDefects, stringAt(defect, "id"), changes);
+        workplace::updateRowById(*call.backend, kDefects, stringAt(defect, "id"), changes);
         addEvent(call, caller, defect, eventType, previous, next);
         return defect["id"];
     };
@@ -515,11 +430,11 @@ Json acknowledgeDefect(const RpcCall &call)
     const Json defect
         = rowOfCompany(call, kDefects, "p_defect_id", caller, QStringLiteral("Defect not found."));
     const QString now = nowText(*call.backend);
-    updateRow(*call.backend, kDefects, stringAt(defect, "id"),
-              Json{{"status", "acknowledged"},
-                   {"acknowledged_at", now},
-                   {"acknowledged_by", caller.userId},
-                   {"updated_at", now}});
+    workplace::updateRowById(*call.backend, kDefects, stringAt(defect, "id"),
+                             Json{{"status", "acknowledged"},
+                                  {"acknowledged_at", now},
+                                  {"acknowledged_by", caller.userId},
+                                  {"updated_at", now}});
     addEvent(call, caller, defect, "acknowledged", defect.value("status", Json()),
              Json("acknowledged"));
     return defect["id"];
@@ -541,7 +456,7 @@ Json updateDefectStatus(const RpcCall &call)
         changes["closed_at"] = now;
         changes["closed_by"] = caller.userId;
     }
-    updateRow(*call.backend, kDefects, stringAt(defect, "id"), changes);
+    workplace::updateRowById(*call.backend, kDefects, stringAt(defect, "id"), changes);
     addEvent(call, caller, defect, "status_changed", defect.value("status", Json()), Json(status),
              param(call, "p_notes"));
     return defect["id"];
@@ -552,7 +467,7 @@ Json addDefectNote(const RpcCall &call)
     const Caller caller = officeCallerOf(call);
     const Json defect
         = rowOfCompany(call, kDefects, "p_defect_id", caller, QStringLiteral("Defect not found."));
-    updateRow(
+    workplace::updateRowById(
         *call.backend, kDefects, stringAt(defect, "id"),
         Json{{"office_notes", param(call, "p_note")}, {"updated_at", nowText(*call.backend)}});
     addEvent(call, caller, defect, "note_added", Json(), Json(), param(call, "p_note"));
@@ -567,9 +482,9 @@ Json updateVehicleStatusOnDefect(const RpcCall &call)
     const std::optional<Json> defect
         = findRow(*call.backend, kDefects, [&](const Json &row) { return row["id"] == id; });
     if (defect)
-        updateRow(*call.backend, kVehicles, stringAt(*defect, "vehicle_id"),
-                  Json{{"operational_status", param(call, "p_vehicle_status")},
-                       {"updated_at", nowText(*call.backend)}});
+        workplace::updateRowById(*call.backend, kVehicles, stringAt(*defect, "vehicle_id"),
+                                 Json{{"operational_status", param(call, "p_vehicle_status")},
+                                      {"updated_at", nowText(*call.backend)}});
     return id;
 }
 
@@ -630,11 +545,11 @@ Json endVehicleUsage(const RpcCall &call)
     if (stringAt(usage, "status") != QLatin1String("active"))
         return usage["id"];
     const QString now = nowText(*call.backend);
-    updateRow(*call.backend, kUsages, stringAt(usage, "id"),
-              Json{{"status", "completed"},
-                   {"ended_at", now},
-                   {"end_mileage", param(call, "p_end_mileage")},
-                   {"updated_at", now}});
+    workplace::updateRowById(*call.backend, kUsages, stringAt(usage, "id"),
+                             Json{{"status", "completed"},
+                                  {"ended_at", now},
+                                  {"end_mileage", param(call, "p_end_mileage")},
+                                  {"updated_at", now}});
     raiseVehicleLatestMileage(*call.backend, caller.companyId, stringAt(usage, "vehicle_id"),
                               param(call, "p_end_mileage"));
     return usage["id"];
@@ -647,8 +562,8 @@ Json linkWalkaroundToUsage(const RpcCall &call)
     const Json check = checksOwnCheck(call, stringAt(call.params, "p_check_id"), caller);
     appendId(*call.backend, kUsages, stringAt(usage, "id"), "walkaround_check_ids",
              stringAt(check, "id"));
-    updateRow(*call.backend, kChecks, stringAt(check, "id"),
-              Json{{"shift_vehicle_usage_id", usage["id"]}});
+    workplace::updateRowById(*call.backend, kChecks, stringAt(check, "id"),
+                             Json{{"shift_vehicle_usage_id", usage["id"]}});
     return usage["id"];
 }
 
@@ -665,8 +580,8 @@ Json cancelIncompleteVehicleUsage(const RpcCall &call)
     const Json checks = usage.value("walkaround_check_ids", Json::array());
     if (checks.is_array() && !checks.empty())
         return Json();
-    updateRow(*call.backend, kUsages, stringAt(usage, "id"),
-              Json{{"status", "cancelled"}, {"updated_at", nowText(*call.backend)}});
+    workplace::updateRowById(*call.backend, kUsages, stringAt(usage, "id"),
+                             Json{{"status", "cancelled"}, {"updated_at", nowText(*call.backend)}});
     return usage["id"];
 }
 
@@ -682,11 +597,11 @@ Json closeAbandonedVehicleUsage(const RpcCall &call)
     if (!open)
         return Json();
     const QString now = nowText(*call.backend);
-    updateRow(*call.backend, kUsages, stringAt(*open, "id"),
-              Json{{"status", "completed"},
-                   {"ended_at", now},
-                   {"end_mileage", param(call, "p_end_mileage")},
-                   {"updated_at", now}});
+    workplace::updateRowById(*call.backend, kUsages, stringAt(*open, "id"),
+                             Json{{"status", "completed"},
+                                  {"ended_at", now},
+                                  {"end_mileage", param(call, "p_end_mileage")},
+                                  {"updated_at", now}});
     raiseVehicleLatestMileage(*call.backend, caller.companyId, vehicleId,
                               param(call, "p_end_mileage"));
     return (*open)["id"];

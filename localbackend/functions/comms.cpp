@@ -15,7 +15,11 @@ namespace localbackend::functions {
 namespace {
 
 using platform::json::stringAt;
+using workplace::findRow;
+using workplace::firstRow;
 using workplace::refuse;
+using workplace::rowWithId;
+using workplace::updateRowsWith;
 
 const QString kCategories = QStringLiteral("announcement_categories");
 const QString kAnnouncements = QStringLiteral("announcements");
@@ -35,48 +39,6 @@ void requireOfficeIn(const RpcCall &call, const QString &companyId)
         && workplace::activeMembership(*call.backend, call.caller.userId, companyId, "office"))
         return;
     refuse(QStringLiteral("permission denied for this company"), "42501");
-}
-
-QList<Json> activeDriverMemberships(LocalBackend &backend, const QString &companyId)
-{
-    return workplace::activeMemberships(backend, companyId, "driver");
-}
-
-std::optional<Json> commsFindRow(LocalBackend &backend, const QString &table,
-                                 const std::function<bool(const Json &)> &matches)
-{
-    for (const Json &row : backend.rows(table)) {
-        if (matches(row))
-            return row;
-    }
-    return std::nullopt;
-}
-
-// Applies the changes to every matching row and answers the last one changed (null if none).
-Json updateRows(LocalBackend &backend, const QString &table,
-                const std::function<bool(const Json &)> &matches, const Json &changes)
-{
-    QList<Json> rows = backend.rows(table);
-    Json updated;
-    for (Json &row : rows) {
-        if (!matches(row))
-            continue;
-        row.update(changes);
-        updated = row;
-    }
-    if (updated.is_null())
-        return updated;
-    backend.clearTable(table);
-    Json all = Json::array();
-    for (const Json &row : rows)
-        all.push_back(row);
-    backend.insertRows(table, all);
-    return updated;
-}
-
-Json firstRow(const Json &inserted)
-{
-    return inserted.is_array() ? inserted.front() : inserted;
 }
 
 QString maskedEmail(const QString &email)
@@ -109,7 +71,7 @@ Json requestTestNotification(const RpcCall &call)
     QString destination;
     if (channel == QLatin1String("push")) {
         const bool hasPhone
-            = commsFindRow(*call.backend, QStringLiteral("device_tokens"), [&](const Json &token) {
+            = findRow(*call.backend, QStringLiteral("device_tokens"), [&](const Json &token) {
                   const QString platformName = stringAt(token, "platform");
                   return stringAt(token, "user_id") == call.caller.userId
                       && stringAt(token, "company_id") == companyId
@@ -122,15 +84,15 @@ Json requestTestNotification(const RpcCall &call)
                           Json(), Json());
         destination = QStringLiteral("your phone");
     } else if (channel == QLatin1String("email") || channel == QLatin1String("sms")) {
-        const std::optional<Json> settings = commsFindRow(
-            *call.backend, QStringLiteral("office_notification_settings"),
-            [&](const Json &row) { return stringAt(row, "company_id") == companyId; });
+        const std::optional<Json> settings
+            = findRow(*call.backend, QStringLiteral("office_notification_settings"),
+                      [&](const Json &row) { return stringAt(row, "company_id") == companyId; });
         const bool email = channel == QLatin1String("email");
         // With e-mail alerts off the workplace sends none, so a test would say nothing of
         // what its alerts will do.
         const std::optional<Json> company
-            = commsFindRow(*call.backend, QStringLiteral("companies"),
-                           [&](const Json &row) { return stringAt(row, "id") == companyId; });
+            = findRow(*call.backend, QStringLiteral("companies"),
+                      [&](const Json &row) { return stringAt(row, "id") == companyId; });
         if (email && !(company && company->value("enable_email_alerts", false) == true))
             return answer(false,
                           QStringLiteral("Email alerts are off in company settings. Turn them on "
@@ -168,7 +130,7 @@ Json testNotificationStatus(const RpcCall &call)
     // The status is of the channel asked about: another channel's entry is not the one meant.
     const Json &channel = platform::json::valueAt(call.params, "p_channel");
     const std::optional<Json> entry
-        = commsFindRow(*call.backend, QStringLiteral("notification_outbox"), [&](const Json &row) {
+        = findRow(*call.backend, QStringLiteral("notification_outbox"), [&](const Json &row) {
               return stringAt(row, "id") == outboxId && stringAt(row, "company_id") == companyId
                   && (channel.is_null() || row.value("channel", Json()) == channel);
           });
@@ -191,7 +153,7 @@ Json countActiveDrivers(const RpcCall &call)
 {
     const QString companyId = stringAt(call.params, "p_company_id");
     requireOfficeIn(call, companyId);
-    return Json(activeDriverMemberships(*call.backend, companyId).size());
+    return Json(workplace::activeMemberships(*call.backend, companyId, "driver").size());
 }
 
 Json sendBroadcast(const RpcCall &call)
@@ -211,14 +173,14 @@ Json sendBroadcast(const RpcCall &call)
                     {"idempotentReplay", replay},
                     {"sentAt", row["sent_at"]}};
     };
-    const std::optional<Json> earlier = commsFindRow(
-        *call.backend, QStringLiteral("office_driver_broadcasts"), [&](const Json &row) {
-            return stringAt(row, "company_id") == companyId
-                && stringAt(row, "idempotency_key") == key;
-        });
+    const std::optional<Json> earlier
+        = findRow(*call.backend, QStringLiteral("office_driver_broadcasts"), [&](const Json &row) {
+              return stringAt(row, "company_id") == companyId
+                  && stringAt(row, "idempotency_key") == key;
+          });
     if (earlier)
         return answer(*earlier, true);
-    const QList<Json> drivers = activeDriverMemberships(*call.backend, companyId);
+    const QList<Json> drivers = workplace::activeMemberships(*call.backend, companyId, "driver");
     const Json stored
         = firstRow(call.backend->insertRows(QStringLiteral("office_driver_broadcasts"),
                                             Json{{"company_id", companyId},
@@ -240,8 +202,8 @@ Json sendBroadcast(const RpcCall &call)
 
 void ensureBuiltinAnnouncementCategories(LocalBackend &backend, const QString &companyId)
 {
-    if (commsFindRow(backend, kCategories,
-                     [&](const Json &row) { return stringAt(row, "company_id") == companyId; }))
+    if (findRow(backend, kCategories,
+                [&](const Json &row) { return stringAt(row, "company_id") == companyId; }))
         return;
     Json rows = Json::array();
     const struct
@@ -267,14 +229,9 @@ void ensureBuiltinAnnouncementCategories(LocalBackend &backend, const QString &c
 
 namespace {
 
-std::function<bool(const Json &)> byId(const QString &id)
-{
-    return [id](const Json &row) { return stringAt(row, "id") == id; };
-}
-
 Json announcementOf(LocalBackend &backend, const QString &companyId, const QString &id)
 {
-    const std::optional<Json> row = commsFindRow(backend, kAnnouncements, [&](const Json &r) {
+    const std::optional<Json> row = findRow(backend, kAnnouncements, [&](const Json &r) {
         return stringAt(r, "id") == id && stringAt(r, "company_id") == companyId;
     });
     if (!row)
@@ -284,21 +241,21 @@ Json announcementOf(LocalBackend &backend, const QString &companyId, const QStri
 
 Json currentVersionOf(LocalBackend &backend, const Json &announcement)
 {
-    return commsFindRow(backend, kVersions, byId(stringAt(announcement, "current_version_id")))
+    return findRow(backend, kVersions, rowWithId(stringAt(announcement, "current_version_id")))
         .value_or(Json::object());
 }
 
 std::optional<Json> scopeOf(LocalBackend &backend, const QString &announcementId)
 {
-    return commsFindRow(backend, kScopes, [&](const Json &row) {
+    return findRow(backend, kScopes, [&](const Json &row) {
         return stringAt(row, "announcement_id") == announcementId;
     });
 }
 
 std::optional<Json> attachmentOf(LocalBackend &backend, const QString &versionId)
 {
-    return commsFindRow(backend, kCommsAttachments,
-                        [&](const Json &row) { return stringAt(row, "version_id") == versionId; });
+    return findRow(backend, kCommsAttachments,
+                   [&](const Json &row) { return stringAt(row, "version_id") == versionId; });
 }
 
 bool hasExpired(const Json &announcement)
@@ -322,7 +279,7 @@ bool inAudience(LocalBackend &backend, const Json &announcement, const QString &
         return listed("driver_ids", driverId);
     if (type == QLatin1String("selected_depots")) {
         const std::optional<Json> profile
-            = commsFindRow(backend, QStringLiteral("profiles"), byId(driverId));
+            = findRow(backend, QStringLiteral("profiles"), rowWithId(driverId));
         return profile && listed("depot_ids", stringAt(*profile, "home_depot_id"));
     }
     if (type == QLatin1String("selected_shifts")) {
@@ -339,7 +296,7 @@ bool inAudience(LocalBackend &backend, const Json &announcement, const QString &
 std::optional<Json> receiptOf(LocalBackend &backend, const QString &versionId,
                               const QString &driverId)
 {
-    return commsFindRow(backend, kReceipts, [&](const Json &row) {
+    return findRow(backend, kReceipts, [&](const Json &row) {
         return stringAt(row, "announcement_version_id") == versionId
             && stringAt(row, "driver_id") == driverId;
     });
@@ -369,7 +326,7 @@ Json listRow(LocalBackend &backend, const Json &announcement)
     row["severity"] = version.value("severity", Json());
     row["current_version_number"] = version.value("version_number", Json());
     const std::optional<Json> category
-        = commsFindRow(backend, kCategories, byId(stringAt(announcement, "category_id")));
+        = findRow(backend, kCategories, rowWithId(stringAt(announcement, "category_id")));
     row["category_name"] = category ? (*category)["name"] : Json();
     row["has_attachment"] = attachmentOf(backend, stringAt(version, "id")).has_value();
     const std::optional<Json> scope = scopeOf(backend, stringAt(announcement, "id"));
@@ -467,7 +424,8 @@ Json recordReceipt(const RpcCall &call, bool acknowledging)
             changes.erase("acknowledged_at");
             changes.erase("acknowledgement_wording_snapshot");
         }
-        receipt = updateRows(*call.backend, kReceipts, byId(stringAt(*existing, "id")), changes);
+        receipt = updateRowsWith(*call.backend, kReceipts, rowWithId(stringAt(*existing, "id")),
+                                 changes);
     } else {
         changes["company_id"] = companyId;
         changes["announcement_id"] = announcement["id"];
@@ -477,7 +435,7 @@ Json recordReceipt(const RpcCall &call, bool acknowledging)
         receipt = firstRow(call.backend->insertRows(kReceipts, changes));
     }
     const std::optional<Json> profile
-        = commsFindRow(*call.backend, QStringLiteral("profiles"), byId(driverId));
+        = findRow(*call.backend, QStringLiteral("profiles"), rowWithId(driverId));
     receipt["driver_name"] = profile ? (*profile)["display_name"] : Json();
     return receipt;
 }
@@ -491,10 +449,11 @@ Json recipientStatus(const RpcCall &call)
     const bool expired = hasExpired(announcement);
     const bool needsAcknowledgement = announcement.value("requires_acknowledgement", false);
     Json rows = Json::array();
-    for (const Json &membership : activeDriverMemberships(*call.backend, companyId)) {
+    for (const Json &membership :
+         workplace::activeMemberships(*call.backend, companyId, "driver")) {
         const QString driverId = stringAt(membership, "user_id");
         const std::optional<Json> profile
-            = commsFindRow(*call.backend, QStringLiteral("profiles"), byId(driverId));
+            = findRow(*call.backend, QStringLiteral("profiles"), rowWithId(driverId));
         const bool assigned = inAudience(*call.backend, announcement, driverId);
         // The office follows the announcement's audience; other drivers never receive it.
         if (!assigned)
@@ -546,7 +505,8 @@ Json dashboardSummary(const RpcCall &call)
             ++expiringSoon;
         if (!announcement.value("requires_acknowledgement", false))
             continue;
-        for (const Json &membership : activeDriverMemberships(*call.backend, companyId)) {
+        for (const Json &membership :
+             workplace::activeMemberships(*call.backend, companyId, "driver")) {
             const QString driverId = stringAt(membership, "user_id");
             const std::optional<Json> receipt
                 = receiptOf(*call.backend, stringAt(announcement, "current_version_id"), driverId);
@@ -623,7 +583,7 @@ Json upsertDraft(const RpcCall &call)
     if (title.isEmpty() || body.isEmpty())
         refuse(QStringLiteral("An announcement needs a title and a message."), "22023");
     const QString categoryId = stringAt(p, "p_category_id");
-    if (!commsFindRow(*call.backend, kCategories, [&](const Json &row) {
+    if (!findRow(*call.backend, kCategories, [&](const Json &row) {
             return stringAt(row, "id") == categoryId && stringAt(row, "company_id") == companyId;
         }))
         refuse(QStringLiteral("Invalid announcement category for this company."), "23503");
@@ -661,15 +621,15 @@ Json upsertDraft(const RpcCall &call)
     } else {
         Json changes = version;
         changes.erase("version_number");
-        updateRows(*call.backend, kVersions, byId(versionId), changes);
+        updateRowsWith(*call.backend, kVersions, rowWithId(versionId), changes);
     }
-    announcement
-        = updateRows(*call.backend, kAnnouncements, byId(id),
-                     Json{{"category_id", categoryId},
-                          {"expires_at", call.param("p_expires_at")},
-                          {"requires_acknowledgement", call.param("p_requires_acknowledgement")},
-                          {"current_version_id", versionId},
-                          {"updated_at", now}});
+    announcement = updateRowsWith(
+        *call.backend, kAnnouncements, rowWithId(id),
+        Json{{"category_id", categoryId},
+             {"expires_at", call.param("p_expires_at")},
+             {"requires_acknowledgement", call.param("p_requires_acknowledgement")},
+             {"current_version_id", versionId},
+             {"updated_at", now}});
     return detailOf(*call.backend, announcement);
 }
 
@@ -709,7 +669,7 @@ Json setRecipientScope(const RpcCall &call)
                      {"shift_ids", listOr(call.param("p_shift_ids"))},
                      {"updated_at", commsNowText()}};
     if (scopeOf(*call.backend, id))
-        updateRows(
+        updateRowsWith(
             *call.backend, kScopes,
             [&](const Json &row) { return stringAt(row, "announcement_id") == id; }, scope);
     else
@@ -739,8 +699,8 @@ Json changeStatus(const RpcCall &call, bool publishing)
         changes["status"] = "archived";
         changes["archived_at"] = now;
     }
-    const Json updated
-        = updateRows(*call.backend, kAnnouncements, byId(stringAt(announcement, "id")), changes);
+    const Json updated = updateRowsWith(*call.backend, kAnnouncements,
+                                        rowWithId(stringAt(announcement, "id")), changes);
     return detailOf(*call.backend, updated);
 }
 

@@ -266,35 +266,31 @@ void registerComplianceDashboardFunctions(LocalBackend &backend)
             static const char *const kFlags[]
                 = {"p_pmi_warning_affects_score", "p_show_low_severity_risks",
                    "p_driver_notes_aggregate_enabled"};
-            QList<Json> rows = call.backend->rows(kSettings);
-            Json saved;
-            for (Json &row : rows) {
-                if (platform::json::stringAt(row, "company_id") != companyId)
-                    continue;
-                // Only the settings sent change.
-                for (const char *name : kIntegers) {
-                    const Json &value = call.params.value(name, Json());
-                    if (value.is_null())
-                        continue;
-                    if (!value.is_number_integer() || value.get<qint64>() < 1)
-                        refuse(QStringLiteral("Day counts must be whole numbers of at least 1."),
-                               "22023");
-                    row[name + 2] = value; // the column is the name without "p_"
-                }
-                for (const char *name : kFlags) {
-                    const Json &value = call.params.value(name, Json());
-                    if (value.is_boolean())
-                        row[name + 2] = value;
-                }
-                row["updated_at"] = nowText(*call.backend);
-                saved = row;
-            }
-            call.backend->clearTable(kSettings);
-            Json all = Json::array();
-            for (const Json &row : rows)
-                all.push_back(row);
-            call.backend->insertRows(kSettings, all);
-            return saved;
+            const QList<Json> saved = call.backend->updateRows(
+                kSettings,
+                [&](const Json &row) {
+                    return platform::json::stringAt(row, "company_id") == companyId;
+                },
+                [&](Json &row) {
+                    // Only the settings sent change.
+                    for (const char *name : kIntegers) {
+                        const Json &value = call.params.value(name, Json());
+                        if (value.is_null())
+                            continue;
+                        if (!value.is_number_integer() || value.get<qint64>() < 1)
+                            refuse(
+                                QStringLiteral("Day counts must be whole numbers of at least 1."),
+                                "22023");
+                        row[name + 2] = value; // the column is the name without "p_"
+                    }
+                    for (const char *name : kFlags) {
+                        const Json &value = call.params.value(name, Json());
+                        if (value.is_boolean())
+                            row[name + 2] = value;
+                    }
+                    row["updated_at"] = nowText(*call.backend);
+                });
+            return saved.isEmpty() ? Json() : saved.last();
         });
 }
 

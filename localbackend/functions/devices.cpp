@@ -11,29 +11,12 @@
 namespace localbackend::functions {
 namespace {
 
-void replaceAll(LocalBackend &backend, const QList<Json> &rows)
-{
-    backend.clearTable(QStringLiteral("company_devices"));
-    Json all = Json::array();
-    for (const Json &row : rows)
-        all.push_back(row);
-    if (!all.empty())
-        backend.insertRows(QStringLiteral("company_devices"), all);
-}
-
 Json update(LocalBackend &backend, const QString &id, const Json &changes)
 {
-    QList<Json> rows = backend.rows(QStringLiteral("company_devices"));
-    Json updated;
-    for (Json &row : rows) {
-        if (platform::json::stringAt(row, "id") != id)
-            continue;
-        row.update(changes);
-        updated = row;
-    }
+    const Json updated
+        = workplace::updateRowById(backend, QStringLiteral("company_devices"), id, changes);
     if (updated.is_null())
         throw platform::RestError(QStringLiteral("Device not found."), QStringLiteral("P0002"));
-    replaceAll(backend, rows);
     return updated;
 }
 
@@ -110,7 +93,6 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
         });
     backend.registerRpc(QStringLiteral("register_shared_device"), [](const RpcCall &call) {
         const QString code = platform::json::stringAt(call.params, "p_setup_code");
-        const QList<Json> codesBefore = call.backend->rows(QStringLiteral("device_setup_codes"));
         const QString company = takeOpenCode(*call.backend, code);
         try {
             const Json stored = call.backend->insertRows(
@@ -122,12 +104,12 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
             return stored.front();
         } catch (...) {
             // A registration refused (an identifier already registered) leaves the code open
-            // for the next try, as the hosted function's rolled-back transaction does.
-            Json codes = Json::array();
-            for (const Json &row : codesBefore)
-                codes.push_back(row);
-            call.backend->clearTable(QStringLiteral("device_setup_codes"));
-            call.backend->insertRows(QStringLiteral("device_setup_codes"), codes);
+            // for the next try, as the hosted function's rolled-back transaction does: only an
+            // open code was taken, so opening it again puts it back as it was.
+            call.backend->updateRows(
+                QStringLiteral("device_setup_codes"),
+                [&](const Json &row) { return platform::json::stringAt(row, "code") == code; },
+                [](Json &row) { row["used_at"] = nullptr; });
             throw;
         }
     });
@@ -140,10 +122,8 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
                       Json{{"friendly_name", call.param("p_friendly_name")}});
     });
     backend.registerRpc(QStringLiteral("delete_company_device"), [](const RpcCall &call) {
-        const QString id = officeDeviceId(call);
-        QList<Json> kept = call.backend->rows(QStringLiteral("company_devices"));
-        kept.removeIf([&](const Json &row) { return platform::json::stringAt(row, "id") == id; });
-        replaceAll(*call.backend, kept);
+        call.backend->deleteRows(QStringLiteral("company_devices"),
+                                 workplace::rowWithId(officeDeviceId(call)));
         return Json();
     });
     backend.registerRpc(QStringLiteral("record_company_device_activity"), [](const RpcCall &call) {
@@ -194,22 +174,19 @@ QString DeviceFunctions::issue(LocalBackend &backend, const QString &companyId)
 
 QString DeviceFunctions::takeOpenCode(LocalBackend &backend, const QString &code)
 {
-    QList<Json> codes = backend.rows(QStringLiteral("device_setup_codes"));
     QString company;
-    for (Json &row : codes) {
-        if (platform::json::stringAt(row, "code") != code
-            || !row.value("used_at", Json()).is_null())
-            continue;
-        company = platform::json::stringAt(row, "company_id");
-        row["used_at"] = platform::Clock::nowUtc().toUtcIsoString();
-    }
+    backend.updateRows(
+        QStringLiteral("device_setup_codes"),
+        [&](const Json &row) {
+            return platform::json::stringAt(row, "code") == code
+                && row.value("used_at", Json()).is_null();
+        },
+        [&](Json &row) {
+            company = platform::json::stringAt(row, "company_id");
+            row["used_at"] = platform::Clock::nowUtc().toUtcIsoString();
+        });
     if (company.isEmpty())
         throw platform::RestError(refusedCodeMessage, QStringLiteral("P0001"));
-    backend.clearTable(QStringLiteral("device_setup_codes"));
-    Json all = Json::array();
-    for (const Json &row : codes)
-        all.push_back(row);
-    backend.insertRows(QStringLiteral("device_setup_codes"), all);
     return company;
 }
 

@@ -42,16 +42,6 @@ void requireCompanyFamily(const LocalBackend &backend, const QString &companyId,
                               QStringLiteral("P0002"));
 }
 
-void documentsReplaceAll(LocalBackend &backend, const QString &table, const QList<Json> &rows)
-{
-    backend.clearTable(table);
-    Json all = Json::array();
-    for (const Json &row : rows)
-        all.push_back(row);
-    if (!all.empty())
-        backend.insertRows(table, all);
-}
-
 Json documentOf(const RpcCall &call, const QString &companyId)
 {
     const QString id = platform::json::stringAt(call.params, "p_document_id");
@@ -69,16 +59,18 @@ Json updateReceipt(const RpcCall &call, const Json &document,
 {
     const QString documentId = platform::json::stringAt(document, "id");
     const QString now = nowText(*call.backend);
-    QList<Json> receipts = call.backend->rows(kDocumentReceipts);
-    for (Json &receipt : receipts) {
-        if (platform::json::stringAt(receipt, "document_id") != documentId
-            || platform::json::stringAt(receipt, "driver_id") != call.caller.userId)
-            continue;
-        change(receipt);
-        receipt["updated_at"] = now;
-        documentsReplaceAll(*call.backend, kDocumentReceipts, receipts);
-        return receipt;
-    }
+    const QList<Json> updated = call.backend->updateRows(
+        kDocumentReceipts,
+        [&](const Json &receipt) {
+            return platform::json::stringAt(receipt, "document_id") == documentId
+                && platform::json::stringAt(receipt, "driver_id") == call.caller.userId;
+        },
+        [&](Json &receipt) {
+            change(receipt);
+            receipt["updated_at"] = now;
+        });
+    if (!updated.isEmpty())
+        return updated.first();
     Json receipt{{"company_id", document["company_id"]},
                  {"document_id", documentId},
                  {"driver_id", call.caller.userId}};
@@ -141,12 +133,10 @@ void registerDocumentFunctions(LocalBackend &backend)
                     refuse(QStringLiteral("Driver not found."), "P0002");
             }
         }
-        QList<Json> kept = call.backend->rows(kAssignments);
-        kept.removeIf([&](const Json &row) {
+        call.backend->deleteRows(kAssignments, [&](const Json &row) {
             return platform::json::stringAt(row, "family_id") == familyId
                 && platform::json::stringAt(row, "company_id") == companyId;
         });
-        documentsReplaceAll(*call.backend, kAssignments, kept);
         const Json base{{"company_id", companyId},
                         {"family_id", familyId},
                         {"assigned_by", call.caller.userId}};
@@ -172,16 +162,17 @@ void registerDocumentFunctions(LocalBackend &backend)
         const QString familyId = platform::json::stringAt(call.params, "p_family_id");
         requireCompanyFamily(*call.backend, companyId, familyId);
         const QString now = nowText(*call.backend);
-        QList<Json> rows = call.backend->rows(kDocuments);
-        for (Json &row : rows) {
-            if (platform::json::stringAt(row, "family_id") == familyId
-                && platform::json::stringAt(row, "company_id") == companyId
-                && row.value("archived_at", Json()).is_null()) {
+        call.backend->updateRows(
+            kDocuments,
+            [&](const Json &row) {
+                return platform::json::stringAt(row, "family_id") == familyId
+                    && platform::json::stringAt(row, "company_id") == companyId
+                    && row.value("archived_at", Json()).is_null();
+            },
+            [&](Json &row) {
                 row["archived_at"] = now;
                 row["updated_at"] = now;
-            }
-        }
-        documentsReplaceAll(*call.backend, kDocuments, rows);
+            });
         return Json();
     });
     backend.registerRpc(QStringLiteral("mark_document_viewed"), [](const RpcCall &call) {

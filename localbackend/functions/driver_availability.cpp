@@ -512,21 +512,14 @@ Json upsertAvailabilitySettings(const RpcCall &call)
              {"conflict_behaviour", behaviour},
              {"updated_at", nowText(*call.backend)}};
     const QString table = QStringLiteral("driver_availability_settings");
-    QList<Json> all = call.backend->rows(table);
-    bool replaced = false;
-    for (Json &stored : all) {
-        if (platform::json::stringAt(stored, "company_id") == companyId) {
-            stored = row;
-            replaced = true;
-        }
-    }
-    if (!replaced)
+    const QList<Json> replaced = call.backend->updateRows(
+        table,
+        [&](const Json &stored) {
+            return platform::json::stringAt(stored, "company_id") == companyId;
+        },
+        [&](Json &stored) { stored = row; });
+    if (replaced.isEmpty())
         return call.backend->insertRows(table, row).front();
-    call.backend->clearTable(table);
-    Json rows = Json::array();
-    for (const Json &stored : all)
-        rows.push_back(stored);
-    call.backend->insertRows(table, rows);
     return row;
 }
 

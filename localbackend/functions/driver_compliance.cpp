@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "localbackend/column_values.h"
 #include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -241,11 +242,6 @@ Json complianceStatusNow(const LocalBackend &backend, const Json &record)
     return stored;
 }
 
-Json dayOrNull(const std::optional<QDate> &day)
-{
-    return day ? Json(day->toString(Qt::ISODate)) : Json();
-}
-
 // The office's record of the workplace with the id (by default the one p_record_id names).
 Json officeComplianceRecord(const RpcCall &call, const QString &companyId, QString id = {})
 {
@@ -304,8 +300,8 @@ void registerComplianceRecordWrites(LocalBackend &backend)
                         {"driver_id", driverId},
                         {"compliance_type_id", typeId},
                         {"reference_number", call.params.value("p_reference_number", Json())},
-                        {"issue_date", dayOrNull(issue)},
-                        {"expiry_date", dayOrNull(expiry)},
+                        {"issue_date", orNull(issue)},
+                        {"expiry_date", orNull(expiry)},
                         {"office_notes", call.params.value("p_office_notes", Json())},
                         {"reminder_days", reminder},
                         {"created_by", call.caller.userId}};
@@ -325,8 +321,8 @@ void registerComplianceRecordWrites(LocalBackend &backend)
             row["driver_id"] = driverId;
             row["compliance_type_id"] = typeId;
             row["reference_number"] = call.params.value("p_reference_number", Json());
-            row["issue_date"] = dayOrNull(issue);
-            row["expiry_date"] = dayOrNull(expiry);
+            row["issue_date"] = orNull(issue);
+            row["expiry_date"] = orNull(expiry);
             row["office_notes"] = call.params.value("p_office_notes", Json());
             row["reminder_days"] = reminder;
             if (platform::json::stringAt(row, "status") != QLatin1String("awaiting_verification"))

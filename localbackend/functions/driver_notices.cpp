@@ -229,21 +229,10 @@ void noticeProfileChange(LocalBackend &backend, const RowChange &change)
     }
     if (changed.empty())
         return;
-    QList<Json> rows = backend.rows(QStringLiteral("company_user_profiles"));
-    bool any = false;
-    for (Json &row : rows) {
-        if (stringAt(row, "user_id") != userId)
-            continue;
-        row.update(changed);
-        any = true;
-    }
-    if (!any)
-        return;
-    Json all = Json::array();
-    for (const Json &row : std::as_const(rows))
-        all.push_back(row);
-    backend.clearTable(QStringLiteral("company_user_profiles"));
-    backend.insertRows(QStringLiteral("company_user_profiles"), all);
+    backend.updateRows(
+        QStringLiteral("company_user_profiles"),
+        [&](const Json &row) { return stringAt(row, "user_id") == userId; },
+        [&](Json &row) { row.update(changed); });
 }
 
 } // namespace

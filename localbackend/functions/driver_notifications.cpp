@@ -42,30 +42,14 @@ bool isMember(const RpcCall &call, const QString &userId, const QString &company
         && workplace::activeMembership(*call.backend, userId, companyId).has_value();
 }
 
-// Rewrites the table with the changes applied to the matching rows; answers how many changed
-// and the last one.
+// Merges the changes into the matching rows; answers how many changed and the last one.
 std::pair<int, Json> notificationUpdateRows(LocalBackend &backend, const QString &table,
                                             const std::function<bool(const Json &)> &matches,
                                             const Json &changes)
 {
-    QList<Json> rows = backend.rows(table);
-    int count = 0;
-    Json last;
-    for (Json &row : rows) {
-        if (!matches(row))
-            continue;
-        row.update(changes);
-        last = row;
-        ++count;
-    }
-    if (count == 0)
-        return {0, Json()};
-    backend.clearTable(table);
-    Json all = Json::array();
-    for (const Json &row : rows)
-        all.push_back(row);
-    backend.insertRows(table, all);
-    return {count, last};
+    const QList<Json> updated
+        = backend.updateRows(table, matches, [&](Json &row) { row.update(changes); });
+    return {int(updated.size()), updated.isEmpty() ? Json() : updated.last()};
 }
 
 Json preferencesOf(LocalBackend &backend, const QString &userId, const QString &companyId)

@@ -440,12 +440,12 @@ Json updateSettings(const RpcCall &call)
     settings["mode"] = mode;
     settings["updated_by"] = call.caller.userId;
     settings["updated_at"] = nowText(*call.backend);
-    QList<Json> rows = call.backend->rows(kSettings);
-    rows.removeIf(
-        [&](const Json &row) { return platform::json::stringAt(row, "company_id") == companyId; });
-    rows.append(settings);
-    call.backend->clearTable(kSettings);
-    call.backend->insertRows(kSettings, arrayOf(rows));
+    const QList<Json> replaced = call.backend->updateRows(
+        kSettings,
+        [&](const Json &row) { return platform::json::stringAt(row, "company_id") == companyId; },
+        [&](Json &row) { row = settings; });
+    if (replaced.isEmpty())
+        call.backend->insertRows(kSettings, settings);
     return settings;
 }
 

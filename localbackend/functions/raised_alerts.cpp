@@ -76,27 +76,20 @@ void raisedDefectChange(LocalBackend &backend, const RowChange &change)
     const QString vehicleId = stringAt(defect, "vehicle_id");
     const QString now = workplace::nowText(backend);
     for (const QString &table : {QStringLiteral("vehicles"), QStringLiteral("defects")}) {
-        QList<Json> rows = backend.rows(table);
-        bool changed = false;
-        for (Json &row : rows) {
-            const bool vehicle = table == QLatin1String("vehicles")
-                && stringAt(row, "id") == vehicleId && stringAt(row, "company_id") == companyId;
-            const bool thisDefect = table == QLatin1String("defects")
-                && stringAt(row, "id") == stringAt(defect, "id");
-            const char *column = vehicle ? "operational_status" : "vehicle_status";
-            if ((!vehicle && !thisDefect) || stringAt(row, column) == QLatin1String("outOfService"))
-                continue;
-            row[column] = "outOfService";
-            row["updated_at"] = now;
-            changed = true;
-        }
-        if (!changed)
-            continue;
-        Json all = Json::array();
-        for (const Json &row : std::as_const(rows))
-            all.push_back(row);
-        backend.clearTable(table);
-        backend.insertRows(table, all);
+        const bool vehicles = table == QLatin1String("vehicles");
+        const char *column = vehicles ? "operational_status" : "vehicle_status";
+        backend.updateRows(
+            table,
+            [&](const Json &row) {
+                const bool picked = vehicles
+                    ? stringAt(row, "id") == vehicleId && stringAt(row, "company_id") == companyId
+                    : stringAt(row, "id") == stringAt(defect, "id");
+                return picked && stringAt(row, column) != QLatin1String("outOfService");
+            },
+            [&](Json &row) {
+                row[column] = "outOfService";
+                row["updated_at"] = now;
+            });
     }
 }
 

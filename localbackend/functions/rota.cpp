@@ -60,14 +60,7 @@ Json deleteCancelledShift(const RpcCall &call)
         refuse(QStringLiteral("Shift not found."), "P0002");
     if (isLive(*shift))
         refuse(QStringLiteral("Only cancelled shifts can be deleted."), "P0001");
-    Json kept = Json::array();
-    for (const Json &row : backend.rows(kShifts)) {
-        if (stringAt(row, "id") != shiftId)
-            kept.push_back(row);
-    }
-    backend.clearTable(kShifts);
-    if (!kept.empty())
-        backend.insertRows(kShifts, kept);
+    backend.deleteRows(kShifts, [&](const Json &row) { return stringAt(row, "id") == shiftId; });
     return nullptr;
 }
 
@@ -138,15 +131,11 @@ Json republishRotaWeek(const RpcCall &call)
                               QString(), QStringLiteral("Rota updated"),
                               QStringLiteral("Your rota for the week beginning %1 has changed.")
                                   .arg(monday.toString(QStringLiteral("ddd dd/MM/yyyy"))));
-    QList<Json> weeks = backend.rows(kWeeks);
-    Json kept = Json::array();
-    for (Json &row : weeks) {
-        if (stringAt(row, "id") == weekId)
+    backend.updateRows(
+        kWeeks, [&](const Json &row) { return stringAt(row, "id") == weekId; },
+        [&](Json &row) {
             row["updates_sent_at"] = backend.now().toUTC().toString(Qt::ISODateWithMs);
-        kept.push_back(row);
-    }
-    backend.clearTable(kWeeks);
-    backend.insertRows(kWeeks, kept);
+        });
     return static_cast<qint64>(drivers.size());
 }
 

@@ -69,22 +69,7 @@ int workplaceRewriteRows(LocalBackend &backend, const QString &table,
                          const std::function<bool(const Json &)> &picks,
                          const std::function<void(Json &)> &change)
 {
-    QList<Json> rows = backend.rows(table);
-    int changed = 0;
-    for (Json &row : rows) {
-        if (!picks(row))
-            continue;
-        change(row);
-        ++changed;
-    }
-    if (changed == 0)
-        return 0;
-    backend.clearTable(table);
-    Json all = Json::array();
-    for (const Json &row : rows)
-        all.push_back(row);
-    backend.insertRows(table, all);
-    return changed;
+    return int(backend.updateRows(table, picks, change).size());
 }
 
 // The member of the call's company named by p_user_id; refused when they are not one.

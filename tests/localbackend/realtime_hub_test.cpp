@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/json/json.h"
 #include "support/await_task.h"
 #include "support/backend/local_backend_fixture.h"
@@ -696,4 +697,42 @@ TEST_F(RealtimeHubTest, OneSocketHoldsAtMostTheServicesChannelsAndARejoinIsNoNew
     const qsizetype before = messagesOf("postgres_changes").size();
     addAlert(companyA);
     ASSERT_TRUE(pumpUntil([&] { return messagesOf("postgres_changes").size() == before + bound; }));
+}
+
+TEST_F(RealtimeHubTest, AServerFunctionsChangeToOneRowIsHeardAsOneUpdateOfThatRow)
+{
+    ASSERT_TRUE(open());
+    const Json changes = Json::array({Json{{"event", "*"},
+                                           {"schema", "public"},
+                                           {"table", "alerts"},
+                                           {"filter", "company_id=eq." + companyA.toStdString()}}});
+    sendMessage(joinMessage(QStringLiteral("realtime:feed"), changes));
+    ASSERT_TRUE(pumpUntil([&] { return messagesOf("system").size() == 1; }));
+    addAlert(companyA);
+    addAlert(companyA);
+    ASSERT_TRUE(pumpUntil([&] { return messagesOf("postgres_changes").size() == 2; }));
+    const QString changed = backend().rows(QStringLiteral("alerts"))[1].value("id", QString());
+
+    ASSERT_TRUE(localbackend::functions::workplace::updateCompanyRow(
+                    backend(), QStringLiteral("alerts"), companyA, changed,
+                    [](Json &row) { row["title"] = "Very late"; })
+                    .has_value());
+    // A row laid afterwards marks the end of what the change sent: changes arrive in order.
+    const Json marker = seed(QStringLiteral("alerts"),
+                             Json{{"company_id", companyA}, {"title", "Marker"}})[0]["id"];
+    ASSERT_TRUE(pumpUntil([&] {
+        return messagesOf("postgres_changes")
+                   .back()["payload"]["data"]["record"]
+                   .value("id", Json())
+            == marker;
+    }));
+
+    const QList<Json> heard = messagesOf("postgres_changes").mid(2);
+    ASSERT_EQ(heard.size(), 2);
+    const Json &update = heard[0]["payload"]["data"];
+    EXPECT_EQ(update["type"], "UPDATE");
+    EXPECT_EQ(update["record"]["id"], changed.toStdString());
+    EXPECT_EQ(update["record"]["title"], "Very late");
+    EXPECT_EQ(update["old_record"]["title"], "Late");
+    EXPECT_EQ(heard[1]["payload"]["data"]["type"], "INSERT");
 }
