@@ -20,7 +20,7 @@
 #include "checks/check_service.h"
 #include "checks/office_defect_photo_downloader.h"
 #include "documents/driver_compliance_service.h"
-#include "fleet/driver_home_presentation.h"
+#include "pages/driver/driver_home_presentation.h"
 #include "platform/async/detached.h"
 #include "platform/async/settled.h"
 #include "platform/routing/router.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "attendance/driver_geofence_controller.h"
+#include "app/driver_geofence_controller.h"
 #include "backend/user_facing_error.h"
 #include "checks/odometer_reading.h"
 #include "fleet/driver_vehicle_job_presentation.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "fleet/driver_home_presentation.h"
+#include "pages/driver/driver_home_presentation.h"
 #include "platform/routing/router.h"
 #include "rota/shift_formatters.h"
 #include "widgets/driver_home_views.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "checks/operational_readings_constants.h"
-#include "workplace/driver_profile_presentation.h"
+#include "pages/driver/driver_profile_presentation.h"
 
 namespace driver_profile_presentation_test {
 

@@ -1,4 +1,4 @@
-#include "workplace/company_settings_validator.h"
+#include "pages/office/company_settings_validator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "attendance/attendance_service.h"
-#include "fleet/driver_home_presentation.h"
+#include "pages/driver/driver_home_presentation.h"
 #include "platform/time/clock.h"
 
 namespace driver_home_rules_test {

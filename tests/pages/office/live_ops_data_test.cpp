@@ -1,4 +1,4 @@
-#include "rota/live_ops_data.h"
+#include "pages/office/live_ops_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "workplace/office_driver_profile_presentation.h"
+#include "pages/office/office_driver_profile_presentation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "workplace/company_settings_validator.h"
+#include "pages/office/company_settings_validator.h"
 
 #include "rota/driver_rota_visibility_policy.h"
 #include "sites/boundary_number_text.h"

@@ -1,4 +1,4 @@
-#include "rota/office_dashboard_data.h"
+#include "pages/office/office_dashboard_data.h"
 
 #include <gtest/gtest.h>
 

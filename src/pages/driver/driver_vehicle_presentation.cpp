@@ -1,8 +1,8 @@
-#include "fleet/driver_vehicle_presentation.h"
+#include "pages/driver/driver_vehicle_presentation.h"
 
 #include "checks/check_readings_derived.h"
-#include "fleet/driver_home_presentation.h"
 #include "fleet/vehicle_type.h"
+#include "pages/driver/driver_home_presentation.h"
 #include "rota/timeline_builder.h"
 
 namespace {

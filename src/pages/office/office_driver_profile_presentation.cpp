@@ -1,4 +1,4 @@
-#include "workplace/office_driver_profile_presentation.h"
+#include "pages/office/office_driver_profile_presentation.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -9,10 +9,10 @@
 #include "availability/driver_availability_presentation.h"
 #include "checks/check_formatters.h"
 #include "checks/submitted_check_kind.h"
+#include "pages/office/office_drivers_list_data.h"
 #include "platform/json/text_form.h"
 #include "rota/shift_formatters.h"
 #include "rota/timeline_builder.h"
-#include "workplace/office_drivers_list_data.h"
 
 namespace {
 

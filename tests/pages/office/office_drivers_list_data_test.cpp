@@ -1,4 +1,4 @@
-#include "workplace/office_drivers_list_data.h"
+#include "pages/office/office_drivers_list_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "comms/outbox_drains.h"
+#include "app/outbox_drains.h"
 
 #include "app/app_session.h"
 #include "app/session_state.h"

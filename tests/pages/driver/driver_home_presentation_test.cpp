@@ -1,4 +1,4 @@
-#include "fleet/driver_home_presentation.h"
+#include "pages/driver/driver_home_presentation.h"
 
 #include <gtest/gtest.h>
 

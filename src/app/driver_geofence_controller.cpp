@@ -1,4 +1,4 @@
-#include "attendance/driver_geofence_controller.h"
+#include "app/driver_geofence_controller.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>

@@ -1,4 +1,4 @@
-#include "workplace/driver_profile_presentation.h"
+#include "pages/driver/driver_profile_presentation.h"
 
 #include <QRegularExpression>
 #include <QStringList>
