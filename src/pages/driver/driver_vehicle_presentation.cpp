@@ -1,9 +1,9 @@
 #include "pages/driver/driver_vehicle_presentation.h"
 
+#include "attendance/timeline_builder.h"
 #include "checks/check_readings_derived.h"
 #include "fleet/vehicle_type.h"
 #include "pages/driver/driver_home_presentation.h"
-#include "rota/timeline_builder.h"
 
 namespace {
 

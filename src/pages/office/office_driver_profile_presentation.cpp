@@ -6,13 +6,13 @@
 
 #include "attendance/attendance_calculator.h"
 #include "attendance/hours_calculator.h"
+#include "attendance/timeline_builder.h"
 #include "availability/driver_availability_presentation.h"
 #include "checks/check_formatters.h"
 #include "checks/submitted_check_kind.h"
 #include "pages/office/office_drivers_list_data.h"
 #include "platform/json/text_form.h"
 #include "rota/shift_formatters.h"
-#include "rota/timeline_builder.h"
 
 namespace {
 

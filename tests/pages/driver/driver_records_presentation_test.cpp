@@ -1,8 +1,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-#include "fleet/driver_fleet_usage_presentation.h"
-#include "fleet/driver_vehicle_job_presentation.h"
+#include "pages/driver/driver_fleet_usage_presentation.h"
+#include "pages/driver/driver_vehicle_job_presentation.h"
 #include "platform/time/clock.h"
 
 namespace driver_records_presentation_test {

@@ -1,4 +1,4 @@
-#include "rota/timeline_builder.h"
+#include "attendance/timeline_builder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "fleet/driver_vehicle_job_presentation.h"
+#include "pages/driver/driver_vehicle_job_presentation.h"
 
 #include "checks/check_formatters.h"
 #include "platform/json/text_form.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "availability/work_availability_presentation.h"
+#include "pages/driver/driver_rota_presentation.h"
 #include "platform/time/clock.h"
-#include "rota/driver_rota_presentation.h"
 #include "rota/driver_rota_visibility_policy.h"
 
 namespace driver_rota_presentation_test {

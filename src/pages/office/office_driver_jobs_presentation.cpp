@@ -1,4 +1,4 @@
-#include "fleet/office_driver_jobs_presentation.h"
+#include "pages/office/office_driver_jobs_presentation.h"
 
 #include <QTime>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "fleet/driver_fleet_usage_presentation.h"
+#include "pages/driver/driver_fleet_usage_presentation.h"
 
 #include "checks/odometer_reading.h"
 #include "platform/json/text_form.h"

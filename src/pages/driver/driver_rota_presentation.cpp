@@ -1,4 +1,4 @@
-#include "rota/driver_rota_presentation.h"
+#include "pages/driver/driver_rota_presentation.h"
 
 #include <algorithm>
 
