@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "account/driver_session_keep_alive.h"
+#include "app/driver_geofence_controller.h"
 #include "app/platform_access_service.h"
 #include "app/push_notification_coordinator.h"
-#include "attendance/driver_geofence_controller.h"
 #include "backend/connectivity_status_service.h"
 #include "backend/supabase_config_service.h"
 #include "checks/outstanding_defect_acknowledgement.h"

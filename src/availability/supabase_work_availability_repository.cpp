@@ -1,7 +1,7 @@
 #include "availability/supabase_work_availability_repository.h"
 
+#include "availability/work_availability_offer_rows.h"
 #include "backend/repository_call.h"
-#include "fleet/vehicle_usage_rows.h"
 
 namespace {
 

@@ -52,7 +52,8 @@ class ComplianceDashboardRepository;
 //
 // A member takes the caller's scope ("given scope") or builds its own over the process-wide
 // session. Adding a domain is one declaration here, beside a forward declaration of its
-// interface, and one line in the source file:
+// interface, and its definition in its area's `<area>_repository_factory.cpp` (the backend sits
+// below the areas and includes none of their implementations):
 //     std::unique_ptr<UserRepository> RepositoryFactory::user(CompanyScope scope)
 //     { return make<SupabaseUserRepository>(std::move(scope)); }
 class RepositoryFactory

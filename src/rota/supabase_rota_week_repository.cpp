@@ -7,10 +7,10 @@
 #include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_ids.h"
-#include "fleet/vehicle_usage_rows.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 #include "platform/time/clock.h"
+#include "rota/rota_week_rows.h"
 
 namespace {
 

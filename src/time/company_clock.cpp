@@ -11,7 +11,6 @@
 #include "platform/errors/errors.h"
 #include "platform/text/padding.h"
 #include "platform/time/clock.h"
-#include "workplace/company.h"
 
 namespace {
 
@@ -162,16 +161,6 @@ CompanyClock CompanyClock::forTimezone(const std::optional<QString> &id)
     if (!PLIM_SOFT_ASSERT(zone.isValid()))
         return {QStringLiteral("UTC"), QTimeZone::utc()};
     return {QString::fromUtf8(zone.id()), zone};
-}
-
-CompanyClock CompanyClock::forCompany(const Company *company)
-{
-    return company ? forTimezone(company->timezone) : forTimezone();
-}
-
-CompanyClock CompanyClock::forCompany(const std::optional<Company> &company)
-{
-    return forCompany(company ? &*company : nullptr);
 }
 
 CompanyClock::CompanyClock(QString label, QTimeZone zone)

@@ -5,9 +5,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "fleet/end_mileage_flow.h"
 #include "fleet/shift_vehicle_usage.h"
 #include "fleet/vehicle.h"
+#include "pages/driver/end_mileage_flow.h"
 
 class AdBlueLevelBarSelector;
 class FuelLevelBarSelector;

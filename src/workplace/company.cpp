@@ -1,6 +1,7 @@
 #include "workplace/company.h"
 
 #include "backend/wire_value_table.h"
+#include "time/company_clock.h"
 
 namespace {
 
@@ -59,4 +60,16 @@ Company Company::copyWith(const Changes &c) const
     copy.driverRotaVisibilityDays = c.driverRotaVisibilityDays.value_or(driverRotaVisibilityDays);
     copy.dashboardSections = c.dashboardSections.value_or(dashboardSections);
     return copy;
+}
+
+// Defined beside the company rather than the clock: the clock sits below the workplace and
+// knows only zone ids.
+CompanyClock CompanyClock::forCompany(const Company *company)
+{
+    return company ? forTimezone(company->timezone) : forTimezone();
+}
+
+CompanyClock CompanyClock::forCompany(const std::optional<Company> &company)
+{
+    return forCompany(company ? &*company : nullptr);
 }

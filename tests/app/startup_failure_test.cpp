@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_bootstrap.h"
-#include "attendance/driver_geofence_controller.h"
-#include "comms/outbox_drains.h"
+#include "app/driver_geofence_controller.h"
+#include "app/outbox_drains.h"
 #include "platform/errors/errors.h"
 #include "support/await_task.h"
 

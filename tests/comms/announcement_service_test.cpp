@@ -1,10 +1,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "app/outbox_drains.h"
 #include "backend/repository_factory.h"
 #include "comms/announcement_repository.h"
 #include "comms/announcement_service.h"
-#include "comms/outbox_drains.h"
 #include "comms_backend_fixture.h"
 #include "localbackend/functions/comms.h"
 #include "platform/errors/errors.h"

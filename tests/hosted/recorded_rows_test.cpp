@@ -5,6 +5,7 @@
 
 #include "attendance/attendance_rows.h"
 #include "availability/availability_rows.h"
+#include "availability/work_availability_offer_rows.h"
 #include "checks/defect_rows.h"
 #include "checks/walkaround_check_rows.h"
 #include "comms/alert_rows.h"
@@ -16,6 +17,7 @@
 #include "fleet/vehicle_usage_rows.h"
 #include "hosted/hosted_world.h"
 #include "platform/json/text_form.h"
+#include "rota/rota_week_rows.h"
 #include "rota/shift_rows.h"
 #include "sites/depot_rows.h"
 #include "workplace/company_rows.h"

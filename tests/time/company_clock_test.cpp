@@ -7,7 +7,6 @@
 #include "platform/diagnostics/soft_assert.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
-#include "workplace/company.h"
 
 using platform::Clock;
 using platform::DateTime;
@@ -68,19 +67,6 @@ TEST(CompanyClockZone, ResolvesIdsWithTheLondonFallbackAndTheUtcSpellings)
         EXPECT_EQ(clock.zone().id(), QByteArray(c.zone));
         EXPECT_EQ(clock.zoneLabel(), QString::fromLatin1(c.label));
     }
-}
-
-TEST(CompanyClockZone, ForCompanyUsesTheCompanyZoneOrLondonWithoutOne)
-{
-    Company company;
-    company.timezone = QStringLiteral("America/Chicago");
-    EXPECT_EQ(CompanyClock::forCompany(&company).zoneLabel(), QStringLiteral("America/Chicago"));
-    EXPECT_EQ(CompanyClock::forCompany(std::optional<Company>(company)).zone().id(),
-              QByteArray("America/Chicago"));
-    company.timezone = QStringLiteral("utc");
-    EXPECT_EQ(CompanyClock::forCompany(&company).zoneLabel(), QStringLiteral("UTC"));
-    EXPECT_EQ(CompanyClock::forCompany(nullptr).zoneLabel(), QStringLiteral("Europe/London"));
-    EXPECT_EQ(CompanyClock::forCompany(std::nullopt).zoneLabel(), QStringLiteral("Europe/London"));
 }
 
 TEST(CompanyClockZone, InitialisesOnceAndAnswersZoneLookUps)

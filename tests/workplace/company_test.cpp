@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "time/company_clock.h"
+
 namespace {
 
 struct SectionCase
@@ -157,6 +159,19 @@ TEST(Company, CopyWithChangesSettingsAndCarriesIdentityOver)
     EXPECT_EQ(changed.attendanceAlertRecipientIds, company.attendanceAlertRecipientIds);
     EXPECT_EQ(changed.defaultAttendanceGraceMinutes, company.defaultAttendanceGraceMinutes);
     EXPECT_EQ(company.timezone, QStringLiteral("Europe/London"));
+}
+
+TEST(CompanyClockZone, ForCompanyUsesTheCompanyZoneOrLondonWithoutOne)
+{
+    Company company;
+    company.timezone = QStringLiteral("America/Chicago");
+    EXPECT_EQ(CompanyClock::forCompany(&company).zoneLabel(), QStringLiteral("America/Chicago"));
+    EXPECT_EQ(CompanyClock::forCompany(std::optional<Company>(company)).zone().id(),
+              QByteArray("America/Chicago"));
+    company.timezone = QStringLiteral("utc");
+    EXPECT_EQ(CompanyClock::forCompany(&company).zoneLabel(), QStringLiteral("UTC"));
+    EXPECT_EQ(CompanyClock::forCompany(nullptr).zoneLabel(), QStringLiteral("Europe/London"));
+    EXPECT_EQ(CompanyClock::forCompany(std::nullopt).zoneLabel(), QStringLiteral("Europe/London"));
 }
 
 } // namespace

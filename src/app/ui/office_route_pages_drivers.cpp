@@ -1,7 +1,7 @@
 #include "app/ui/office_route_pages.h"
 
 #include "app/app_routes.h"
-#include "fleet/office_driver_jobs_presentation.h"
+#include "pages/office/office_driver_jobs_presentation.h"
 #include "screens/office/drivers/office_drivers_hub_screen.h"
 #include "screens/office/drivers/office_drivers_screen.h"
 #include "screens/office/drivers/profile/office_driver_profile_screen.h"

@@ -10,7 +10,7 @@
 #include "account/email_confirmation_required_exception.h"
 #include "app/app_routes.h"
 #include "app/app_session.h"
-#include "attendance/driver_geofence_controller.h"
+#include "app/driver_geofence_controller.h"
 #include "backend/supabase_auth_error_mapper.h"
 #include "devices/company_device_service.h"
 #include "platform/async/detached.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "attendance/location_permission_coordinator.h"
-#include "fleet/driver_home_presentation.h"
+#include "pages/driver/driver_home_presentation.h"
 #include "rota/shift.h"
 
 class QBoxLayout;

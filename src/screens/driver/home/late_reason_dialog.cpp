@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "fleet/driver_home_presentation.h"
+#include "pages/driver/driver_home_presentation.h"
 #include "platform/ui/dialogs.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"

@@ -10,8 +10,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "availability/driver_holiday_allowance.h"
+#include "pages/driver/driver_profile_presentation.h"
 #include "platform/async/generation.h"
-#include "workplace/driver_profile_presentation.h"
 
 class DriverHomeGreetingHeader;
 class QLabel;

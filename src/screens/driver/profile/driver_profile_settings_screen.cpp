@@ -13,8 +13,8 @@
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
+#include "app/driver_geofence_controller.h"
 #include "app/push_notification_coordinator.h"
-#include "attendance/driver_geofence_controller.h"
 #include "backend/connectivity_status_service.h"
 #include "platform/async/detached.h"
 #include "platform/async/time_limit.h"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "fleet/driver_fleet_usage_presentation.h"
 #include "fleet/vehicle.h"
+#include "pages/driver/driver_fleet_usage_presentation.h"
 
 class DriverListPage;
 class QComboBox;

@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "attendance/driver_geofence_controller.h"
+#include "app/driver_geofence_controller.h"
 #include "backend/user_facing_error.h"
 #include "checks/odometer_reading.h"
-#include "fleet/driver_vehicle_job_presentation.h"
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/vehicle_service.h"
+#include "pages/driver/driver_vehicle_job_presentation.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"

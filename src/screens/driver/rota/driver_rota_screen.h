@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "rota/driver_rota_presentation.h"
+#include "pages/driver/driver_rota_presentation.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "app/app_routes.h"
-#include "fleet/driver_home_presentation.h"
+#include "pages/driver/driver_home_presentation.h"
 #include "platform/routing/router.h"
 #include "rota/shift_formatters.h"
 #include "widgets/driver_home_views.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "rota/driver_rota_presentation.h"
+#include "pages/driver/driver_rota_presentation.h"
 
 class QBoxLayout;
 class QLabel;

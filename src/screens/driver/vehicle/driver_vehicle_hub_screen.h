@@ -9,7 +9,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "fleet/driver_vehicle_presentation.h"
+#include "pages/driver/driver_vehicle_presentation.h"
 #include "platform/async/generation.h"
 
 class DriverHomePrimaryActionButton;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "rota/office_dashboard_data.h"
+#include "pages/office/office_dashboard_data.h"
 
 class QGridLayout;
 

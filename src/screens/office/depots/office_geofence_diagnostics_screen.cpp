@@ -8,8 +8,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "app/driver_geofence_controller.h"
 #include "app/session_state.h"
-#include "attendance/driver_geofence_controller.h"
 #include "platform/async/detached.h"
 #include "platform/async/settled.h"
 #include "platform/errors/errors.h"

@@ -9,9 +9,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "pages/office/office_drivers_list_data.h"
 #include "platform/async/generation.h"
 #include "workplace/driver_invite.h"
-#include "workplace/office_drivers_list_data.h"
 
 class OfficeDriversTableModel;
 class QButtonGroup;

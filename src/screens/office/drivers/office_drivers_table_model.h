@@ -6,10 +6,10 @@
 #include <QStyledItemDelegate>
 #include <optional>
 
+#include "pages/office/office_drivers_list_data.h"
 #include "widgets/office_list_table_model.h"
 #include "widgets/office_table_switch.h"
 #include "widgets/office_weighted_table.h"
-#include "workplace/office_drivers_list_data.h"
 
 // The directory's rows: one driver each, in the filter's order, with what the rows show worked
 // out once per change so that painting and scrolling do no rule work.

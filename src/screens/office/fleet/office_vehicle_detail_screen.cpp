@@ -16,6 +16,7 @@
 
 #include "app/app_routes.h"
 #include "app/ui/app_theme.h"
+#include "attendance/timeline_builder.h"
 #include "checks/check_formatters.h"
 #include "checks/check_service.h"
 #include "checks/company_checklist_template_service.h"
@@ -33,7 +34,6 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
-#include "rota/timeline_builder.h"
 #include "screens/office/fleet/office_vehicle_maintenance_section.h"
 #include "screens/office/fleet/office_vehicles_rules.h"
 #include "screens/office/office_scaffold.h"

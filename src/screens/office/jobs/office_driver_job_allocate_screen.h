@@ -9,8 +9,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "fleet/office_driver_jobs_presentation.h"
 #include "fleet/vehicle.h"
+#include "pages/office/office_driver_jobs_presentation.h"
 #include "platform/async/generation.h"
 #include "rota/shift_note_preset.h"
 #include "sites/job_clock_out_zone.h"

@@ -11,7 +11,7 @@
 #include "app/app_routes.h"
 #include "backend/user_facing_error.h"
 #include "fleet/driver_vehicle_job_service.h"
-#include "fleet/office_driver_jobs_presentation.h"
+#include "pages/office/office_driver_jobs_presentation.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/ui/retire_widget.h"

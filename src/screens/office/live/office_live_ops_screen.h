@@ -11,7 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "backend/debounced_realtime_refresher.h"
-#include "rota/live_ops_data.h"
+#include "pages/office/live_ops_data.h"
 
 class AlertService;
 class AttendanceService;

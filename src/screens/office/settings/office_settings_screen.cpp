@@ -13,6 +13,7 @@
 #include "app/plimsorra_legal_links.h"
 #include "app/session_state.h"
 #include "app/target_platform.h"
+#include "pages/office/company_settings_validator.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/ui/transient_message.h"
@@ -31,7 +32,6 @@
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/push_permission_banner.h"
-#include "workplace/company_settings_validator.h"
 #include "workplace/office_dashboard_presentation.h"
 
 namespace office_settings_screen_detail {

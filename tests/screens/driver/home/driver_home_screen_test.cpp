@@ -14,9 +14,9 @@
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
+#include "app/driver_geofence_controller.h"
 #include "app/ui/app_router.h"
 #include "attendance/arrival_verification_service.h"
-#include "attendance/driver_geofence_controller.h"
 #include "attendance/location_service.h"
 #include "attendance/mock_geofence_service.h"
 #include "backend/connectivity_status_service.h"

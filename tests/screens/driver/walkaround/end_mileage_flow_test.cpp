@@ -1,4 +1,4 @@
-#include "fleet/end_mileage_flow.h"
+#include "pages/driver/end_mileage_flow.h"
 
 #include <QLabel>
 #include <QLineEdit>

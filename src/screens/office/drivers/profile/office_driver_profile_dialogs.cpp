@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "pages/office/office_driver_profile_presentation.h"
 #include "platform/async/detached.h"
 #include "platform/time/date_time.h"
 #include "platform/ui/dialogs.h"
@@ -20,7 +21,6 @@
 #include "widgets/office_exact_time_picker.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
-#include "workplace/office_driver_profile_presentation.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "pages/office/office_driver_profile_presentation.h"
 #include "platform/async/generation.h"
-#include "workplace/office_driver_profile_presentation.h"
 
 struct OfficeDriverProfileServices;
 class QComboBox;

@@ -10,8 +10,8 @@
 
 #include "documents/driver_note.h"
 #include "incidents/incident.h"
+#include "pages/office/office_driver_profile_presentation.h"
 #include "platform/async/generation.h"
-#include "workplace/office_driver_profile_presentation.h"
 
 class DriverNoteService;
 class IncidentService;
