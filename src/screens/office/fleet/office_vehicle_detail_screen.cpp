@@ -358,7 +358,9 @@ OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, Options 
     : QWidget(parent)
     , m_vehicleId(std::move(vehicleId))
     , m_options(std::move(options))
+    , m_load(this, [this] { render(); })
 {
+    m_load.setFailureLog(lcOfficeVehicleDetail(), "Vehicle not loaded:");
     setObjectName(QStringLiteral("officeVehicleDetailScreen"));
     if (m_options.dialogs) {
         m_dialogs = m_options.dialogs;
@@ -393,14 +395,11 @@ void OfficeVehicleDetailScreen::refresh()
 {
     // The chips of sections and periods are what a reload is mostly asked from: they stay
     // where they stood in the view.
-    if (m_state == State::loaded)
+    if (m_load.isLoaded())
         m_scrollPlace.remember(this, QStringLiteral("vehicleSectionBar"));
     else
         m_scrollPlace.forget();
-    m_state = State::loading;
-    m_data.reset();
-    render();
-    platform::runDetached(load(m_loads.next()), QStringLiteral("office vehicle load"));
+    platform::runDetached(load(), QStringLiteral("office vehicle load"));
 }
 
 std::shared_ptr<OfficeVehicleDetailServices> OfficeVehicleDetailScreen::services()
@@ -519,16 +518,13 @@ OfficeVehicleDetailScreen::readAll(VehicleDetailRange range,
     co_return data;
 }
 
-QCoro::Task<> OfficeVehicleDetailScreen::load(platform::Generation::Ticket ticket)
+QCoro::Task<> OfficeVehicleDetailScreen::load()
 {
-    OfficePageLoaded<VehicleDetailData> loaded = co_await officePageLoad(
-        this, ticket, readAll(m_range, m_custom), lcOfficeVehicleDetail(), "Vehicle not loaded:");
-    if (!loaded.current)
+    PageLoad<VehicleDetailData>::Read read = [this] { return readAll(m_range, m_custom); };
+    const bool landed = co_await m_load.load(std::move(read));
+    if (!landed)
         co_return;
-    m_state = loaded.data ? State::loaded : State::failed;
-    m_data = std::move(loaded.data);
-    render();
-    if (m_state == State::loaded)
+    if (m_load.isLoaded())
         m_scrollPlace.restore(this);
     else
         m_scrollPlace.forget();
@@ -538,13 +534,13 @@ void OfficeVehicleDetailScreen::render()
 {
     m_busyControls.clear();
     QWidget *content = nullptr;
-    if (m_state == State::loading)
+    if (m_load.isLoading())
         content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                      QStringLiteral("Loading vehicle…"), true);
-    else if (m_state == State::failed)
+    else if (m_load.isFailed())
         content = new AsyncStateCard(QStringLiteral("error_outline"),
                                      QStringLiteral("Unable to load this vehicle."));
-    else if (!m_data || !m_data->vehicle)
+    else if (!m_load.data() || !m_load.data()->vehicle)
         content = new AsyncStateCard(QStringLiteral("search"),
                                      QStringLiteral("No matching vehicle exists."));
     else
@@ -572,7 +568,7 @@ void OfficeVehicleDetailScreen::setBusy(bool busy)
 
 QWidget *OfficeVehicleDetailScreen::buildLoaded()
 {
-    const VehicleDetailData &data = *m_data;
+    const VehicleDetailData &data = *m_load.data();
     const Vehicle &vehicle = *data.vehicle;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehicleContent"));
@@ -836,7 +832,7 @@ void OfficeVehicleDetailScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Built before it was placed, the page learns its frame's chrome once it is laid out there.
-    if (m_state == State::loaded && m_shownCompact != compact())
+    if (m_load.isLoaded() && m_shownCompact != compact())
         render();
     keepSectionRoom();
 }
@@ -857,7 +853,7 @@ void OfficeVehicleDetailScreen::openSection(std::optional<VehicleDetailSection> 
 
 QWidget *OfficeVehicleDetailScreen::buildCompact()
 {
-    const VehicleDetailData &data = *m_data;
+    const VehicleDetailData &data = *m_load.data();
     const Vehicle &vehicle = *data.vehicle;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehicleContent"));
@@ -1052,7 +1048,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
 
 QWidget *OfficeVehicleDetailScreen::buildSection()
 {
-    const VehicleDetailData &data = *m_data;
+    const VehicleDetailData &data = *m_load.data();
     const Vehicle &vehicle = *data.vehicle;
     const QString unit = OfficeVehiclesRules::unitShortText(vehicle.odometerUnit);
     const auto empty
@@ -1312,7 +1308,8 @@ QCoro::Task<> OfficeVehicleDetailScreen::setRange(VehicleDetailRange range)
         platform::ui::Dialogs *dialogs = m_dialogs;
         const QDate first(2024, 1, 1);
         const QDate last(2030, 1, 1);
-        const QDate today = m_data ? m_data->clock.toLocal(now()).date() : now().date();
+        const QDate today
+            = m_load.data() ? m_load.data()->clock.toLocal(now()).date() : now().date();
         platform::ui::DatePickRequest startRequest;
         startRequest.title = QStringLiteral("Start date");
         startRequest.initial = m_custom ? m_custom->first : today;
