@@ -178,6 +178,7 @@ OfficeDriversScreen::OfficeDriversScreen(QWidget *parent)
 OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
+    , m_action(this, m_options.dialogs)
     , m_load(this, [this] { renderList(); })
     , m_inviteLoad(this, [this] { renderInvitations(); })
     , m_accountFilter(m_options.embedded ? OfficeDriverActiveFilter::active
@@ -321,11 +322,7 @@ QTableView *OfficeDriversScreen::table() const
 
 platform::ui::Dialogs *OfficeDriversScreen::dialogs()
 {
-    if (m_options.dialogs)
-        return m_options.dialogs;
-    if (!m_ownDialogs)
-        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
-    return m_ownDialogs.get();
+    return &m_action.dialogs();
 }
 
 UserService &OfficeDriversScreen::userService()

@@ -98,7 +98,8 @@ private:
     void placeCaptions();
 
     Options m_options;
-    std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
+    // Holds the page's dialogs: the given ones, else the real ones over the page.
+    PageAction m_action;
     std::unique_ptr<UserService> m_userService;
     PageLoad<OfficeDriversListData> m_load;
     // A failed list shows no invitation section; nothing else changes.
