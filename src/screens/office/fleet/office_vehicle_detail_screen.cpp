@@ -358,16 +358,11 @@ OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, Options 
     : QWidget(parent)
     , m_vehicleId(std::move(vehicleId))
     , m_options(std::move(options))
+    , m_action(this, m_options.dialogs)
     , m_load(this, [this] { render(); })
 {
     m_load.setFailureLog(lcOfficeVehicleDetail(), "Vehicle not loaded:");
     setObjectName(QStringLiteral("officeVehicleDetailScreen"));
-    if (m_options.dialogs) {
-        m_dialogs = m_options.dialogs;
-    } else {
-        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
-        m_dialogs = m_ownDialogs.get();
-    }
     m_body = new QWidget;
     OfficeLayouts::column(m_body);
     OfficeScaffold::Options scaffold;
@@ -759,7 +754,7 @@ QPushButton *OfficeVehicleDetailScreen::buildSignOffButton(const ShiftVehicleUsa
 QWidget *OfficeVehicleDetailScreen::buildMaintenance(const Vehicle &vehicle)
 {
     auto *maintenance
-        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs);
+        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, m_action.dialogs());
     m_maintenanceBlock = maintenance;
     return maintenance;
 }
@@ -1305,7 +1300,7 @@ QCoro::Task<> OfficeVehicleDetailScreen::setRange(VehicleDetailRange range)
 {
     QPointer<OfficeVehicleDetailScreen> self(this);
     if (range == VehicleDetailRange::custom) {
-        platform::ui::Dialogs *dialogs = m_dialogs;
+        platform::ui::Dialogs *dialogs = &m_action.dialogs();
         const QDate first(2024, 1, 1);
         const QDate last(2030, 1, 1);
         const QDate today
@@ -1335,7 +1330,7 @@ QCoro::Task<> OfficeVehicleDetailScreen::setRange(VehicleDetailRange range)
 QCoro::Task<> OfficeVehicleDetailScreen::changeOperationalStatus(Vehicle vehicle)
 {
     QPointer<OfficeVehicleDetailScreen> self(this);
-    platform::ui::Dialogs *dialogs = m_dialogs;
+    platform::ui::Dialogs *dialogs = &m_action.dialogs();
     const QList<VehicleOperationalStatus> statuses{VehicleOperationalStatus::available,
                                                    VehicleOperationalStatus::restricted,
                                                    VehicleOperationalStatus::outOfService};
@@ -1394,7 +1389,7 @@ QCoro::Task<> OfficeVehicleDetailScreen::changeChecklistTemplate(Vehicle vehicle
 {
     QPointer<OfficeVehicleDetailScreen> self(this);
     const std::shared_ptr<CompanyChecklistTemplateService> service = services()->templates;
-    platform::ui::Dialogs *dialogs = m_dialogs;
+    platform::ui::Dialogs *dialogs = &m_action.dialogs();
     try {
         co_await service->ensureDefaultsAndAssignVehicles();
     } catch (const std::exception &error) {

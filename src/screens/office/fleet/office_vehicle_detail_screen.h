@@ -84,8 +84,8 @@ private:
 
     QString m_vehicleId;
     Options m_options;
-    std::unique_ptr<platform::ui::Dialogs> m_ownDialogs;
-    platform::ui::Dialogs *m_dialogs = nullptr;
+    // Holds the page's dialogs: the given ones, else the real ones over the page.
+    PageAction m_action;
     // Made on first use, then shared with each read and action in flight.
     std::shared_ptr<OfficeVehicleDetailServices> m_services;
     // Loaded without a vehicle: the id matched none of the workplace.
