@@ -35,6 +35,19 @@
 
 Q_LOGGING_CATEGORY(lcOfficeDefectDetail, "plimsorra.office.defect_detail")
 
+namespace {
+
+// A defect action's refusal in its own words; anything else (a lost connection, a refused
+// session) still as the user's sentence, so an action never fails in silence.
+QString defectActionFailure(const std::exception &error)
+{
+    if (const auto *refused = dynamic_cast<const DefectException *>(&error))
+        return refused->message();
+    return UserFacingError::from(error);
+}
+
+} // namespace
+
 namespace office_defect_detail_screen_detail {
 
 QLabel *defectDetailText(const QString &text, int size, AppWeight::Weight weight,
@@ -155,8 +168,15 @@ OfficeDefectDetailScreen::OfficeDefectDetailScreen(QString defectId, Options opt
                                                    QWidget *parent)
     : QWidget(parent)
     , m_defectId(std::move(defectId))
-    , m_givenDialogs(options.dialogs)
+    , m_load(this, [this] { render(); })
+    , m_action(this, options.dialogs)
 {
+    m_load.setEmptyWhen([](const OfficeDefectDetailData &data) { return !data.defect; });
+    m_load.setFailureLog(lcOfficeDefectDetail(), "Defect not loaded:");
+    m_action.setDoneText(QStringLiteral("Defect updated."));
+    m_action.setFailureText(defectActionFailure);
+    m_action.setReload([this] { refresh(); });
+    m_action.setFinished([this] { Q_EMIT actionFinished(); });
     setObjectName(QStringLiteral("officeDefectDetailScreen"));
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("defectDetailBody"));
@@ -167,7 +187,7 @@ OfficeDefectDetailScreen::OfficeDefectDetailScreen(QString defectId, Options opt
     scaffold.children = {m_body};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] {
-        if (!m_busy && m_state == State::loaded)
+        if (!m_action.isBusy() && m_load.isLoaded())
             refresh();
     });
     refresh();
@@ -182,25 +202,13 @@ DefectService &OfficeDefectDetailScreen::defects()
     return *m_defectService;
 }
 
-platform::ui::Dialogs &OfficeDefectDetailScreen::dialogs()
-{
-    if (m_givenDialogs != nullptr)
-        return *m_givenDialogs;
-    if (!m_ownDialogs)
-        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
-    return *m_ownDialogs;
-}
-
 void OfficeDefectDetailScreen::refresh()
 {
-    if (m_state == State::loaded)
+    if (m_load.isLoaded())
         m_scrollPlace.remember(this);
     else
         m_scrollPlace.forget();
-    m_state = State::loading;
-    m_data.reset();
-    render();
-    platform::runDetached(load(m_loads.next()), QStringLiteral("office defect detail load"));
+    platform::runDetached(load(), QStringLiteral("office defect detail load"));
 }
 
 QCoro::Task<OfficeDefectDetailData> OfficeDefectDetailScreen::readAll()
@@ -256,19 +264,13 @@ QCoro::Task<OfficeDefectDetailData> OfficeDefectDetailScreen::readAll()
     co_return data;
 }
 
-QCoro::Task<> OfficeDefectDetailScreen::load(platform::Generation::Ticket ticket)
+QCoro::Task<> OfficeDefectDetailScreen::load()
 {
-    OfficePageLoaded<OfficeDefectDetailData> loaded = co_await officePageLoad(
-        this, ticket, readAll(), lcOfficeDefectDetail(), "Defect not loaded:");
-    if (!loaded.current)
+    PageLoad<OfficeDefectDetailData>::Read read = [this] { return readAll(); };
+    const bool landed = co_await m_load.load(std::move(read));
+    if (!landed)
         co_return;
-    m_data = std::move(loaded.data);
-    if (!m_data)
-        m_state = State::failed;
-    else
-        m_state = m_data->defect ? State::loaded : State::notFound;
-    render();
-    if (m_state == State::loaded)
+    if (m_load.isLoaded())
         m_scrollPlace.restore(this);
     else
         m_scrollPlace.forget();
@@ -277,29 +279,29 @@ QCoro::Task<> OfficeDefectDetailScreen::load(platform::Generation::Ticket ticket
 void OfficeDefectDetailScreen::render()
 {
     QWidget *content = nullptr;
-    m_busyControls.clear();
-    switch (m_state) {
-    case State::loading:
+    m_action.forgetControls();
+    switch (m_load.state()) {
+    case PageLoadState::loading:
         content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                      QStringLiteral("Loading defect…"), true);
         break;
-    case State::failed:
+    case PageLoadState::failed:
         content = new AsyncStateCard(QStringLiteral("error_outline"),
                                      QStringLiteral("Unable to load this defect."));
         break;
-    case State::notFound:
+    case PageLoadState::empty:
         content = new AsyncStateCard(QStringLiteral("search_off"),
                                      QStringLiteral("No matching defect exists."));
         break;
-    case State::loaded:
-        content = buildLoaded(*m_data);
+    case PageLoadState::loaded:
+        content = buildLoaded(*m_load.data());
         break;
     }
     platform::ui::retireWidget(m_content);
     m_content = content;
     m_body->layout()->addWidget(content);
     content->show();
-    updateBusyControls();
+    m_action.updateControls();
     Q_EMIT stateShown();
 }
 
@@ -319,7 +321,7 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
         QStringLiteral("QToolButton { border: none; background:"
                        " transparent; min-width: 40px; min-height: 40px; }"));
     connect(refreshButton, &QToolButton::clicked, this, &OfficeDefectDetailScreen::refresh);
-    m_busyControls.append(refreshButton);
+    m_action.addControl(refreshButton);
     OfficePageHeader::Options header;
     header.title = defect.vehicleRegistrationSnapshot;
     header.subtitle = defect.description;
@@ -480,7 +482,7 @@ QWidget *OfficeDefectDetailScreen::buildActions(const OfficeDefectDetailData &da
     flow->setContentsMargins(0, 0, 0, 0);
     const auto add = [this, flow](QPushButton *button, auto &&onClick) {
         connect(button, &QPushButton::clicked, this, onClick);
-        m_busyControls.append(button);
+        m_action.addControl(button);
         flow->addWidget(button);
     };
     if (defect.status == DefectStatus::open) {
@@ -488,214 +490,167 @@ QWidget *OfficeDefectDetailScreen::buildActions(const OfficeDefectDetailData &da
         acknowledge->setObjectName(QStringLiteral("acknowledgeButton"));
         const QString id = defect.id;
         add(acknowledge, [this, id] {
-            std::function<QCoro::Task<>()> action
+            PageAction::Work action
                 = [this, id]() -> QCoro::Task<> { co_await defects().acknowledge(id); };
-            startPrompt(runAction(std::move(action)), "defect acknowledge");
+            m_action.startWork(std::move(action), QStringLiteral("defect acknowledge"));
         });
     }
     if (DefectService::isOpen(defect.status)) {
         auto *rectify = new QPushButton(QStringLiteral("Mark as rectified"));
         rectify->setObjectName(QStringLiteral("rectifyButton"));
-        add(rectify, [this] { startPrompt(promptRectify(), "defect rectify"); });
+        add(rectify, [this] {
+            m_action.start([this] { return promptRectify(); }, QStringLiteral("defect rectify"));
+        });
     }
     add(oddsd::defectOutlinedButton(QStringLiteral("changeStatusButton"),
                                     QStringLiteral("Change status")),
-        [this] { startPrompt(promptStatus(), "defect status"); });
+        [this] {
+            m_action.start([this] { return promptStatus(); }, QStringLiteral("defect status"));
+        });
     add(oddsd::defectOutlinedButton(QStringLiteral("changeSeverityButton"),
                                     QStringLiteral("Change severity")),
-        [this] { startPrompt(promptSeverity(), "defect severity"); });
+        [this] {
+            m_action.start([this] { return promptSeverity(); }, QStringLiteral("defect severity"));
+        });
     add(oddsd::defectOutlinedButton(QStringLiteral("assignButton"), QStringLiteral("Assign")),
-        [this] { startPrompt(promptAssign(), "defect assign"); });
+        [this] {
+            m_action.start([this] { return promptAssign(); }, QStringLiteral("defect assign"));
+        });
     add(oddsd::defectOutlinedButton(QStringLiteral("addNoteButton"),
                                     QStringLiteral("Add office note")),
-        [this] { startPrompt(promptNote(), "defect note"); });
+        [this] { m_action.start([this] { return promptNote(); }, QStringLiteral("defect note")); });
     add(oddsd::defectOutlinedButton(QStringLiteral("vehicleStatusButton"),
                                     QStringLiteral("Set vehicle status")),
-        [this] { startPrompt(promptVehicleStatus(), "defect vehicle status"); });
+        [this] {
+            m_action.start([this] { return promptVehicleStatus(); },
+                           QStringLiteral("defect vehicle status"));
+        });
     column->addWidget(buttons);
     return actions;
 }
 
-void OfficeDefectDetailScreen::updateBusyControls()
+QCoro::Task<PageAction::Work> OfficeDefectDetailScreen::promptRectify()
 {
-    for (const QPointer<QAbstractButton> &control : std::as_const(m_busyControls)) {
-        if (control)
-            control->setEnabled(!m_busy);
-    }
-}
-
-void OfficeDefectDetailScreen::startPrompt(QCoro::Task<> prompt, const char *name)
-{
-    if (m_busy)
-        return;
-    platform::runDetached(std::move(prompt), QString::fromLatin1(name));
-}
-
-QCoro::Task<> OfficeDefectDetailScreen::runAction(std::function<QCoro::Task<>()> action)
-{
-    if (m_busy)
-        co_return;
-    QPointer<OfficeDefectDetailScreen> self(this);
-    m_busy = true;
-    updateBusyControls();
-    std::optional<QString> message;
-    bool succeeded = false;
-    try {
-        co_await action();
-        succeeded = true;
-    } catch (const DefectException &error) {
-        message = error.message();
-    } catch (const std::exception &error) {
-        // Not a defect failure (a lost connection, a refused session): still the user's
-        // sentence, so an action never fails in silence.
-        message = UserFacingError::from(error);
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (succeeded) {
-        platform::ui::showTransientMessage(window(), QStringLiteral("Defect updated."));
-        refresh();
-    } else {
-        if (message)
-            platform::ui::showTransientMessage(window(), *message);
-        updateBusyControls();
-    }
-    Q_EMIT actionFinished();
-}
-
-QCoro::Task<> OfficeDefectDetailScreen::promptRectify()
-{
-    QPointer<OfficeDefectDetailScreen> self(this);
-    if (!m_data || !m_data->defect)
-        co_return;
-    const QString id = m_data->defect->id;
+    if (!m_load.data() || !m_load.data()->defect)
+        co_return PageAction::Work{};
+    const QString id = m_load.data()->defect->id;
     platform::ui::TextPromptRequest request{
         .title = QStringLiteral("Mark as rectified"),
         .label = QStringLiteral("How was this sorted? (optional)"),
         .lines = 3,
         .confirmLabel = QStringLiteral("Rectified"),
     };
-    const std::optional<QString> answer = co_await dialogs().promptText(std::move(request));
-    if (!self || !answer)
-        co_return;
+    const std::optional<QString> answer
+        = co_await m_action.dialogs().promptText(std::move(request));
+    if (!answer)
+        co_return PageAction::Work{};
     const QString note = answer->trimmed();
     std::optional<QString> notes;
     if (!note.isEmpty())
         notes = note;
-    std::function<QCoro::Task<>()> action = [this, id, notes]() -> QCoro::Task<> {
+    co_return [this, id, notes]() -> QCoro::Task<> {
         co_await defects().updateStatus(id, DefectStatus::repaired, notes);
     };
-    co_await runAction(std::move(action));
 }
 
-QCoro::Task<> OfficeDefectDetailScreen::promptStatus()
+QCoro::Task<PageAction::Work> OfficeDefectDetailScreen::promptStatus()
 {
-    QPointer<OfficeDefectDetailScreen> self(this);
-    if (!m_data || !m_data->defect)
-        co_return;
-    const QString id = m_data->defect->id;
-    const QList<DefectStatus> options = OfficeDefectRules::statusOptions(m_data->defect->status);
-    const std::optional<int> chosen = co_await dialogs().choose(QStringLiteral("Change status"),
-                                                                oddsd::defectStatusLabels(options));
-    if (!self || !chosen)
-        co_return;
+    if (!m_load.data() || !m_load.data()->defect)
+        co_return PageAction::Work{};
+    const QString id = m_load.data()->defect->id;
+    const QList<DefectStatus> options
+        = OfficeDefectRules::statusOptions(m_load.data()->defect->status);
+    const std::optional<int> chosen = co_await m_action.dialogs().choose(
+        QStringLiteral("Change status"), oddsd::defectStatusLabels(options));
+    if (!chosen)
+        co_return PageAction::Work{};
     const DefectStatus status = options.at(*chosen);
-    std::function<QCoro::Task<>()> action
-        = [this, id, status]() -> QCoro::Task<> { co_await defects().updateStatus(id, status); };
-    co_await runAction(std::move(action));
+    co_return
+        [this, id, status]() -> QCoro::Task<> { co_await defects().updateStatus(id, status); };
 }
 
-QCoro::Task<> OfficeDefectDetailScreen::promptSeverity()
+QCoro::Task<PageAction::Work> OfficeDefectDetailScreen::promptSeverity()
 {
-    QPointer<OfficeDefectDetailScreen> self(this);
-    if (!m_data || !m_data->defect)
-        co_return;
-    const QString id = m_data->defect->id;
+    if (!m_load.data() || !m_load.data()->defect)
+        co_return PageAction::Work{};
+    const QString id = m_load.data()->defect->id;
     QStringList labels;
     std::optional<int> current;
     for (const DefectSeverity severity : OfficeDefectRules::severityOrder()) {
-        if (severity == m_data->defect->severity)
+        if (severity == m_load.data()->defect->severity)
             current = int(labels.size());
         labels.append(DefectFormatters::severityLabel(severity));
     }
     const std::optional<int> chosen
-        = co_await dialogs().choose(QStringLiteral("Change severity"), labels, current);
-    if (!self || !chosen)
-        co_return;
+        = co_await m_action.dialogs().choose(QStringLiteral("Change severity"), labels, current);
+    if (!chosen)
+        co_return PageAction::Work{};
     const DefectSeverity severity = OfficeDefectRules::severityOrder().at(*chosen);
-    std::function<QCoro::Task<>()> action = [this, id, severity]() -> QCoro::Task<> {
+    co_return [this, id, severity]() -> QCoro::Task<> {
         co_await defects().updateSeverity(id, severity);
     };
-    co_await runAction(std::move(action));
 }
 
-QCoro::Task<> OfficeDefectDetailScreen::promptAssign()
+QCoro::Task<PageAction::Work> OfficeDefectDetailScreen::promptAssign()
 {
-    QPointer<OfficeDefectDetailScreen> self(this);
-    if (!m_data || !m_data->defect)
-        co_return;
-    const QString id = m_data->defect->id;
+    if (!m_load.data() || !m_load.data()->defect)
+        co_return PageAction::Work{};
+    const QString id = m_load.data()->defect->id;
     platform::ui::TextPromptRequest request{
         .title = QStringLiteral("Assign"),
         .label = QStringLiteral("Assigned to"),
         .hint = QStringLiteral("e.g. Workshop — Dana"),
-        .text = m_data->defect->assignedTo.value_or(QString()),
+        .text = m_load.data()->defect->assignedTo.value_or(QString()),
         .confirmLabel = QStringLiteral("Save"),
     };
-    const std::optional<QString> answer = co_await dialogs().promptText(std::move(request));
-    if (!self || !answer)
-        co_return;
+    const std::optional<QString> answer
+        = co_await m_action.dialogs().promptText(std::move(request));
+    if (!answer)
+        co_return PageAction::Work{};
     const QString assignee = answer->trimmed();
     // An assignment is not cleared from here: a blank answer does nothing.
     if (assignee.isEmpty())
-        co_return;
-    std::function<QCoro::Task<>()> action
-        = [this, id, assignee]() -> QCoro::Task<> { co_await defects().assign(id, assignee); };
-    co_await runAction(std::move(action));
+        co_return PageAction::Work{};
+    co_return [this, id, assignee]() -> QCoro::Task<> { co_await defects().assign(id, assignee); };
 }
 
-QCoro::Task<> OfficeDefectDetailScreen::promptNote()
+QCoro::Task<PageAction::Work> OfficeDefectDetailScreen::promptNote()
 {
-    QPointer<OfficeDefectDetailScreen> self(this);
-    if (!m_data || !m_data->defect)
-        co_return;
-    const QString id = m_data->defect->id;
+    if (!m_load.data() || !m_load.data()->defect)
+        co_return PageAction::Work{};
+    const QString id = m_load.data()->defect->id;
     platform::ui::TextPromptRequest request{
         .title = QStringLiteral("Add office note"),
         .label = QStringLiteral("Note"),
         .lines = 4,
         .confirmLabel = QStringLiteral("Add"),
     };
-    const std::optional<QString> answer = co_await dialogs().promptText(std::move(request));
-    if (!self || !answer)
-        co_return;
+    const std::optional<QString> answer
+        = co_await m_action.dialogs().promptText(std::move(request));
+    if (!answer)
+        co_return PageAction::Work{};
     const QString note = answer->trimmed();
     if (note.isEmpty())
-        co_return;
-    std::function<QCoro::Task<>()> action
-        = [this, id, note]() -> QCoro::Task<> { co_await defects().addOfficeNote(id, note); };
-    co_await runAction(std::move(action));
+        co_return PageAction::Work{};
+    co_return [this, id, note]() -> QCoro::Task<> { co_await defects().addOfficeNote(id, note); };
 }
 
-QCoro::Task<> OfficeDefectDetailScreen::promptVehicleStatus()
+QCoro::Task<PageAction::Work> OfficeDefectDetailScreen::promptVehicleStatus()
 {
-    QPointer<OfficeDefectDetailScreen> self(this);
-    if (!m_data || !m_data->defect)
-        co_return;
-    const QString id = m_data->defect->id;
+    if (!m_load.data() || !m_load.data()->defect)
+        co_return PageAction::Work{};
+    const QString id = m_load.data()->defect->id;
     QStringList labels;
     for (const VehicleOperationalStatus status : OfficeDefectRules::vehicleStatusOrder())
         labels.append(DefectChipStyles::vehicleStatusLabel(status));
     const std::optional<int> chosen
-        = co_await dialogs().choose(QStringLiteral("Vehicle operational status"), labels);
-    if (!self || !chosen)
-        co_return;
+        = co_await m_action.dialogs().choose(QStringLiteral("Vehicle operational status"), labels);
+    if (!chosen)
+        co_return PageAction::Work{};
     const VehicleOperationalStatus status = OfficeDefectRules::vehicleStatusOrder().at(*chosen);
-    std::function<QCoro::Task<>()> action = [this, id, status]() -> QCoro::Task<> {
+    co_return [this, id, status]() -> QCoro::Task<> {
         co_await defects().updateVehicleStatusOnDefect(id, status);
     };
-    co_await runAction(std::move(action));
 }
 
 QString OfficeDefectDetailScreen::shiftLabel(const Shift &shift, const Company &company)

@@ -10,15 +10,14 @@
 #include <qcoro/qcorotask.h>
 
 #include "checks/defect.h"
-#include "platform/async/generation.h"
 #include "platform/ui/dialogs.h"
 #include "rota/shift.h"
 #include "widgets/office_scroll_place.h"
+#include "widgets/page_load.h"
 #include "workplace/company.h"
 
 class CompanyService;
 class DefectService;
-class QAbstractButton;
 class ShiftService;
 
 // What one load of the defect page read: no defect when the id matched none of the workplace.
@@ -49,9 +48,9 @@ public:
     OfficeDefectDetailScreen(QString defectId, Options options, QWidget *parent);
     ~OfficeDefectDetailScreen() override;
 
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_action.isBusy(); }
     // The data on screen; none while loading or after a failed load.
-    const std::optional<OfficeDefectDetailData> &shownData() const { return m_data; }
+    const std::optional<OfficeDefectDetailData> &shownData() const { return m_load.data(); }
     void refresh();
 
     // "14/03/2025 06:00–14:30 · Early run": the shift's stored start date, its times in the
@@ -65,37 +64,27 @@ Q_SIGNALS:
     void actionFinished();
 
 private:
-    enum class State { loading, failed, notFound, loaded };
-
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<> load();
     QCoro::Task<OfficeDefectDetailData> readAll();
-    QCoro::Task<> runAction(std::function<QCoro::Task<>()> action);
-    QCoro::Task<> promptRectify();
-    QCoro::Task<> promptStatus();
-    QCoro::Task<> promptSeverity();
-    QCoro::Task<> promptAssign();
-    QCoro::Task<> promptNote();
-    QCoro::Task<> promptVehicleStatus();
-    void startPrompt(QCoro::Task<> prompt, const char *name);
+    QCoro::Task<PageAction::Work> promptRectify();
+    QCoro::Task<PageAction::Work> promptStatus();
+    QCoro::Task<PageAction::Work> promptSeverity();
+    QCoro::Task<PageAction::Work> promptAssign();
+    QCoro::Task<PageAction::Work> promptNote();
+    QCoro::Task<PageAction::Work> promptVehicleStatus();
     void render();
     QWidget *buildLoaded(const OfficeDefectDetailData &data);
     QWidget *buildActions(const OfficeDefectDetailData &data);
-    void updateBusyControls();
     DefectService &defects();
-    platform::ui::Dialogs &dialogs();
 
     QString m_defectId;
-    platform::ui::Dialogs *m_givenDialogs = nullptr;
-    std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
     std::unique_ptr<DefectService> m_defectService;
     std::unique_ptr<CompanyService> m_companyService;
-    platform::Generation m_loads;
+    // Not found: the id matched no defect of the workplace.
+    PageLoad<OfficeDefectDetailData> m_load;
+    PageAction m_action;
     // A reload of the shown record keeps the page where the user had scrolled it.
     OfficeScrollPlace m_scrollPlace;
-    State m_state = State::loading;
-    std::optional<OfficeDefectDetailData> m_data;
-    bool m_busy = false;
     QWidget *m_body = nullptr;
     QWidget *m_content = nullptr;
-    QList<QPointer<QAbstractButton>> m_busyControls;
 };

@@ -101,7 +101,10 @@ OfficeDefectsScreen::OfficeDefectsScreen(QWidget *parent)
 OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
+    , m_load(this, [this] { render(); })
 {
+    m_load.setKeepWhileLoading(true);
+    m_load.setFailureLog(lcOfficeDefects(), "Defects not loaded:");
     setObjectName(QStringLiteral("officeDefectsScreen"));
     m_model = new OfficeDefectsTableModel(this);
     auto *page = new QWidget;
@@ -132,7 +135,7 @@ OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     m_list = new OfficeListPage(std::move(list));
     connect(m_list, &OfficeListPage::shown, this, [this] {
         // The counts and filters take the phone's arrangement, or leave it, with the list.
-        if (m_state == State::loaded && m_list->state() == OfficeListPage::State::list
+        if (m_load.isLoaded() && m_list->state() == OfficeListPage::State::list
             && m_list->form() != m_headerForm) {
             m_list->setHeader(buildLoaded());
             m_list->showList(m_model->rowCount());
@@ -160,9 +163,7 @@ QTableView *OfficeDefectsScreen::table() const
 
 void OfficeDefectsScreen::refresh()
 {
-    m_state = State::loading;
-    render();
-    platform::runDetached(load(m_loads.next()), QStringLiteral("office defects load"));
+    m_load.start([this] { return readAll(); }, QStringLiteral("office defects load"));
 }
 
 QCoro::Task<OfficeDefectsPageData> OfficeDefectsScreen::readAll()
@@ -170,6 +171,8 @@ QCoro::Task<OfficeDefectsPageData> OfficeDefectsScreen::readAll()
     if (m_options.load) {
         const std::function<QCoro::Task<OfficeDefectsPageData>()> given = m_options.load;
         OfficeDefectsPageData data = co_await given();
+        data.defects
+            = OfficeDefectRules::withCurrentVehicleStatus(std::move(data.defects), data.vehicles);
         co_return data;
     }
     QPointer<OfficeDefectsScreen> self(this);
@@ -182,36 +185,24 @@ QCoro::Task<OfficeDefectsPageData> OfficeDefectsScreen::readAll()
     if (!self)
         throw platform::StateError(QStringLiteral("The register was closed."));
     data.vehicles = co_await m_vehicleService->getVehicles();
+    data.defects
+        = OfficeDefectRules::withCurrentVehicleStatus(std::move(data.defects), data.vehicles);
     co_return data;
-}
-
-QCoro::Task<> OfficeDefectsScreen::load(platform::Generation::Ticket ticket)
-{
-    OfficePageLoaded<OfficeDefectsPageData> loaded = co_await officePageLoad(
-        this, ticket, readAll(), lcOfficeDefects(), "Defects not loaded:");
-    if (!loaded.current)
-        co_return;
-    m_state = loaded.data ? State::loaded : State::failed;
-    if (loaded.data) {
-        loaded.data->defects = OfficeDefectRules::withCurrentVehicleStatus(
-            std::move(loaded.data->defects), loaded.data->vehicles);
-        m_data = std::move(loaded.data);
-    }
-    render();
 }
 
 void OfficeDefectsScreen::render()
 {
-    switch (m_state) {
-    case State::loading:
+    switch (m_load.state()) {
+    case PageLoadState::loading:
         m_list->setHeader(nullptr);
         m_list->showLoading(QStringLiteral("Loading defects…"));
         break;
-    case State::failed:
+    case PageLoadState::failed:
         m_list->setHeader(nullptr);
         m_list->showFailure(QStringLiteral("Unable to load defects."));
         break;
-    case State::loaded:
+    case PageLoadState::loaded:
+    case PageLoadState::empty:
         m_list->setHeader(buildLoaded());
         applyFilters();
         break;
@@ -221,7 +212,7 @@ void OfficeDefectsScreen::render()
 
 QWidget *OfficeDefectsScreen::buildLoaded()
 {
-    const OfficeDefectsPageData &data = *m_data;
+    const OfficeDefectsPageData &data = *m_load.data();
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("defectsContent"));
     auto *column = OfficeLayouts::column(page, 12);
@@ -397,9 +388,9 @@ QWidget *OfficeDefectsScreen::buildDefectRow(int row)
 
 void OfficeDefectsScreen::applyFilters()
 {
-    if (!m_data)
+    if (!m_load.data())
         return;
-    m_model->setDefects(OfficeDefectRules::applyFilters(m_data->defects, m_filter));
+    m_model->setDefects(OfficeDefectRules::applyFilters(m_load.data()->defects, m_filter));
     m_list->showList(m_model->rowCount());
     fitColumns();
 }

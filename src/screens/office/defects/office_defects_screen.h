@@ -11,8 +11,8 @@
 #include "checks/defect.h"
 #include "checks/office_defect_rules.h"
 #include "fleet/vehicle.h"
-#include "platform/async/generation.h"
 #include "widgets/office_list_page.h"
+#include "widgets/page_load.h"
 
 class DefectService;
 class OfficeDefectsTableModel;
@@ -66,9 +66,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    enum class State { loading, failed, loaded };
-
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<OfficeDefectsPageData> readAll();
     void render();
     QWidget *buildLoaded();
@@ -79,9 +76,7 @@ private:
     Options m_options;
     std::unique_ptr<DefectService> m_defectService;
     std::unique_ptr<VehicleService> m_vehicleService;
-    platform::Generation m_loads;
-    State m_state = State::loading;
-    std::optional<OfficeDefectsPageData> m_data;
+    PageLoad<OfficeDefectsPageData> m_load;
     DefectRegisterFilter m_filter;
     OfficeListPage *m_list = nullptr;
     // The form the counts and filters were laid out for.

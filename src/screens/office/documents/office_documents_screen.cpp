@@ -40,7 +40,10 @@ OfficeDocumentsScreen::OfficeDocumentsScreen(QWidget *parent)
 OfficeDocumentsScreen::OfficeDocumentsScreen(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
+    , m_action(this, m_options.dialogs)
+    , m_load(this, [this] { render(); })
 {
+    m_load.setKeepWhileLoading(true);
     setObjectName(QStringLiteral("officeDocumentsScreen"));
     auto *upload
         = new QPushButton(MaterialIcons::icon(QStringLiteral("upload"), 18, AppPalette::white),
@@ -65,40 +68,24 @@ OfficeDocumentsScreen::~OfficeDocumentsScreen() = default;
 
 platform::ui::Dialogs *OfficeDocumentsScreen::dialogs()
 {
-    if (m_options.dialogs)
-        return m_options.dialogs;
-    if (!m_ownDialogs)
-        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
-    return m_ownDialogs.get();
+    return &m_action.dialogs();
 }
 
 void OfficeDocumentsScreen::_reload()
 {
     if (!m_service)
         m_service = std::make_shared<CompanyDocumentService>();
-    m_loading = true;
-    render();
-    platform::runDetached(load(m_loads.next()), QStringLiteral("company documents load"));
+    platform::runDetached(load(), QStringLiteral("company documents load"));
 }
 
-QCoro::Task<> OfficeDocumentsScreen::load(platform::Generation::Ticket ticket)
+QCoro::Task<> OfficeDocumentsScreen::load()
 {
-    const QPointer<OfficeDocumentsScreen> self = this;
     const std::shared_ptr<CompanyDocumentService> service = m_service;
-    std::optional<QList<CompanyDocument>> documents;
-    bool failed = false;
-    try {
-        documents = co_await service->getOfficeDocuments();
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = failed;
-    m_documents = std::move(documents);
-    render();
-    Q_EMIT loadSettled();
+    PageLoad<QList<CompanyDocument>>::Read read
+        = [service] { return service->getOfficeDocuments(); };
+    const bool landed = co_await m_load.load(std::move(read));
+    if (landed)
+        Q_EMIT loadSettled();
 }
 
 QCoro::Task<> OfficeDocumentsScreen::_upload(std::optional<CompanyDocument> family)
@@ -220,17 +207,17 @@ void OfficeDocumentsScreen::render()
             platform::ui::retireWidget(widget);
         delete item;
     }
-    if (m_loading) {
+    if (m_load.isLoading()) {
         auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                         QStringLiteral("Loading documents..."), true);
         card->setObjectName(QStringLiteral("documentsLoadingCard"));
         m_bodyLayout->addWidget(card);
-    } else if (m_failed) {
+    } else if (m_load.isFailed()) {
         auto *card = new AsyncStateCard(QStringLiteral("error_outline"),
                                         QStringLiteral("Unable to load documents."));
         card->setObjectName(QStringLiteral("documentsErrorCard"));
         m_bodyLayout->addWidget(card);
-    } else if (!m_documents || m_documents->isEmpty()) {
+    } else if (!m_load.data() || m_load.data()->isEmpty()) {
         auto *card
             = new AsyncStateCard(QStringLiteral("description"),
                                  QStringLiteral("No documents yet. Upload your first document."));
@@ -244,7 +231,7 @@ void OfficeDocumentsScreen::render()
                                                {QString(), 2},
                                                {QString(), 1}};
         QList<OfficeWeightedTableRow *> rows;
-        for (const CompanyDocument &document : *m_documents) {
+        for (const CompanyDocument &document : *m_load.data()) {
             const bool archived = document.archivedAt.has_value();
             auto *menuButton = new QToolButton;
             menuButton->setObjectName(QStringLiteral("documentMenuButton"));

@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/company_document.h"
-#include "platform/async/generation.h"
+#include "widgets/page_load.h"
 
 class CompanyDocumentService;
 class QVBoxLayout;
@@ -34,7 +34,7 @@ public:
     OfficeDocumentsScreen(Options options, QWidget *parent = nullptr);
     ~OfficeDocumentsScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_load.isLoading(); }
 
 Q_SIGNALS:
     void loadSettled();
@@ -46,7 +46,7 @@ Q_SIGNALS:
 
 private:
     void _reload();
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<> load();
     // None: a new document; a family's current version: a new version of it.
     QCoro::Task<> _upload(std::optional<CompanyDocument> family);
     QCoro::Task<> _archive(CompanyDocument document);
@@ -55,11 +55,10 @@ private:
     void render();
 
     Options m_options;
-    std::unique_ptr<platform::ui::Dialogs> m_ownDialogs;
+    // Holds the page's dialogs: the given ones, else the real ones over the page.
+    PageAction m_action;
     std::shared_ptr<CompanyDocumentService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
-    std::optional<QList<CompanyDocument>> m_documents;
-    bool m_failed = false;
+    // A reload keeps the documents until it lands.
+    PageLoad<QList<CompanyDocument>> m_load;
     QVBoxLayout *m_bodyLayout = nullptr;
 };

@@ -178,9 +178,14 @@ OfficeDriversScreen::OfficeDriversScreen(QWidget *parent)
 OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
+    , m_action(this, m_options.dialogs)
+    , m_load(this, [this] { renderList(); })
+    , m_inviteLoad(this, [this] { renderInvitations(); })
     , m_accountFilter(m_options.embedded ? OfficeDriverActiveFilter::active
                                          : OfficeDriverActiveFilter::all)
 {
+    m_load.setFailureLog(lcOfficeDrivers(), "Drivers not loaded:");
+    m_inviteLoad.setFailureLog(lcOfficeDrivers(), "Invitations not loaded:");
     setObjectName(QStringLiteral("officeDriversScreen"));
     m_model = new OfficeDriversTableModel(this);
 
@@ -317,11 +322,7 @@ QTableView *OfficeDriversScreen::table() const
 
 platform::ui::Dialogs *OfficeDriversScreen::dialogs()
 {
-    if (m_options.dialogs)
-        return m_options.dialogs;
-    if (!m_ownDialogs)
-        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
-    return m_ownDialogs.get();
+    return &m_action.dialogs();
 }
 
 UserService &OfficeDriversScreen::userService()
@@ -424,15 +425,10 @@ void OfficeDriversScreen::refresh()
 QCoro::Task<> OfficeDriversScreen::refreshAndWait()
 {
     // One change: both pending results are replaced, and the list shows the loading card.
-    const platform::Generation::Ticket ticket = m_loads.next();
-    const platform::Generation::Ticket inviteTicket = m_inviteLoads.next();
-    m_state = State::loading;
-    m_data.reset();
-    m_invites.reset();
-    renderInvitations();
-    renderList();
-    platform::runDetached(loadInvites(inviteTicket), QStringLiteral("office driver invites"));
-    co_await loadData(ticket);
+    m_inviteLoad.start([this] { return userService().listDriverInvites(); },
+                       QStringLiteral("office driver invites"));
+    PageLoad<OfficeDriversListData>::Read read = [this] { return readAll(); };
+    co_await m_load.load(std::move(read));
 }
 
 QCoro::Task<OfficeDriversListData> OfficeDriversScreen::readAll()
@@ -525,29 +521,6 @@ QCoro::Task<OfficeDriversListData> OfficeDriversScreen::readAll()
     co_return OfficeDriversListData(std::move(parts));
 }
 
-QCoro::Task<> OfficeDriversScreen::loadData(platform::Generation::Ticket ticket)
-{
-    OfficePageLoaded<OfficeDriversListData> loaded = co_await officePageLoad(
-        this, ticket, readAll(), lcOfficeDrivers(), "Drivers not loaded:");
-    if (!loaded.current)
-        co_return;
-    m_state = loaded.data ? State::loaded : State::failed;
-    m_data = std::move(loaded.data);
-    renderList();
-}
-
-QCoro::Task<> OfficeDriversScreen::loadInvites(platform::Generation::Ticket ticket)
-{
-    OfficePageLoaded<QList<DriverInvite>> loaded
-        = co_await officePageLoad(this, ticket, userService().listDriverInvites(),
-                                  lcOfficeDrivers(), "Invitations not loaded:");
-    if (!loaded.current)
-        co_return;
-    // A failed list shows no invitation section; nothing else changes.
-    m_invites = std::move(loaded.data);
-    renderInvitations();
-}
-
 void OfficeDriversScreen::renderSubtitle()
 {
     if (!m_subtitle)
@@ -555,28 +528,29 @@ void OfficeDriversScreen::renderSubtitle()
     std::optional<int> active;
     std::optional<int> drivers;
     std::optional<int> shown;
-    if (m_state == State::loaded && m_data) {
-        active = m_data->activeDriverCount();
-        drivers = int(m_data->drivers().size());
+    if (m_load.isLoaded() && m_load.data()) {
+        active = m_load.data()->activeDriverCount();
+        drivers = int(m_load.data()->drivers().size());
         shown = m_model->rowCount();
     }
     m_subtitle->setText(OfficeDriversListPresentation::overviewSubtitle(active, drivers, shown,
-                                                                        m_state == State::loading));
+                                                                        m_load.isLoading()));
 }
 
 void OfficeDriversScreen::renderList()
 {
     QWidget *content = nullptr;
-    switch (m_state) {
-    case State::loading:
+    switch (m_load.state()) {
+    case PageLoadState::loading:
         content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                      QStringLiteral("Loading drivers..."), true);
         break;
-    case State::failed:
+    case PageLoadState::failed:
         content = new AsyncStateCard(QStringLiteral("error_outline"),
                                      QStringLiteral("Unable to load drivers."));
         break;
-    case State::loaded: {
+    case PageLoadState::loaded:
+    case PageLoadState::empty: {
         auto *holder = new QWidget;
         holder->setObjectName(QStringLiteral("driversContent"));
         auto *column = OfficeLayouts::column(holder, 0);
@@ -638,7 +612,7 @@ void OfficeDriversScreen::renderList()
     m_listContent = content;
     m_listArea->layout()->addWidget(content);
     content->show();
-    if (m_state == State::loaded)
+    if (m_load.isLoaded())
         applyFilters();
     renderSubtitle();
     Q_EMIT stateShown();
@@ -646,10 +620,11 @@ void OfficeDriversScreen::renderList()
 
 void OfficeDriversScreen::applyFilters()
 {
-    if (!m_data)
+    if (!m_load.data())
         return;
-    m_model->setRows(m_data->filteredDrivers(m_accountFilter, m_search->text(), m_shiftFilter),
-                     *m_data);
+    m_model->setRows(
+        m_load.data()->filteredDrivers(m_accountFilter, m_search->text(), m_shiftFilter),
+        *m_load.data());
     const bool empty = m_model->rowCount() == 0;
     if (m_noMatch)
         m_noMatch->setVisible(empty);
@@ -664,8 +639,8 @@ void OfficeDriversScreen::renderInvitations()
     QLayout *layout = m_invitations->layout();
     OfficeLayouts::clear(layout);
     QList<DriverInvite> pending;
-    if (m_invites) {
-        for (const DriverInvite &invite : std::as_const(*m_invites)) {
+    if (m_inviteLoad.data()) {
+        for (const DriverInvite &invite : std::as_const(*m_inviteLoad.data())) {
             if (invite.isActive && !invite.acceptedBy)
                 pending.append(invite);
         }
@@ -891,7 +866,7 @@ QCoro::Task<> OfficeDriversScreen::inviteMember(bool office)
     if (!self)
         co_return;
     co_await refreshAndWait();
-    if (!self || m_state != State::loaded)
+    if (!self || !m_load.isLoaded())
         co_return;
     co_await showInviteCode(office, std::move(invite));
 }

@@ -10,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "pages/office/office_drivers_list_data.h"
-#include "platform/async/generation.h"
+#include "widgets/page_load.h"
 #include "workplace/driver_invite.h"
 
 class OfficeDriversTableModel;
@@ -78,11 +78,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class State { loading, failed, loaded };
-
     QCoro::Task<> refreshAndWait();
-    QCoro::Task<> loadData(platform::Generation::Ticket ticket);
-    QCoro::Task<> loadInvites(platform::Generation::Ticket ticket);
     QCoro::Task<OfficeDriversListData> readAll();
     QCoro::Task<> setActive(AppUser driver, bool active);
     QCoro::Task<> inviteMember(bool office);
@@ -102,14 +98,12 @@ private:
     void placeCaptions();
 
     Options m_options;
-    std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
+    // Holds the page's dialogs: the given ones, else the real ones over the page.
+    PageAction m_action;
     std::unique_ptr<UserService> m_userService;
-    platform::Generation m_loads;
-    platform::Generation m_inviteLoads;
-    State m_state = State::loading;
-    std::optional<OfficeDriversListData> m_data;
-    // None while loading or after a failure.
-    std::optional<QList<DriverInvite>> m_invites;
+    PageLoad<OfficeDriversListData> m_load;
+    // A failed list shows no invitation section; nothing else changes.
+    PageLoad<QList<DriverInvite>> m_inviteLoad;
     OfficeDriverActiveFilter m_accountFilter = OfficeDriverActiveFilter::all;
     OfficeDriverShiftFilter m_shiftFilter = OfficeDriverShiftFilter::all;
     QLabel *m_subtitle = nullptr;

@@ -359,14 +359,11 @@ OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, Options 
     : QWidget(parent)
     , m_vehicleId(std::move(vehicleId))
     , m_options(std::move(options))
+    , m_action(this, m_options.dialogs)
+    , m_load(this, [this] { render(); })
 {
+    m_load.setFailureLog(lcOfficeVehicleDetail(), "Vehicle not loaded:");
     setObjectName(QStringLiteral("officeVehicleDetailScreen"));
-    if (m_options.dialogs) {
-        m_dialogs = m_options.dialogs;
-    } else {
-        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
-        m_dialogs = m_ownDialogs.get();
-    }
     m_body = new QWidget;
     OfficeLayouts::column(m_body);
     OfficeScaffold::Options scaffold;
@@ -394,14 +391,11 @@ void OfficeVehicleDetailScreen::refresh()
 {
     // The chips of sections and periods are what a reload is mostly asked from: they stay
     // where they stood in the view.
-    if (m_state == State::loaded)
+    if (m_load.isLoaded())
         m_scrollPlace.remember(this, QStringLiteral("vehicleSectionBar"));
     else
         m_scrollPlace.forget();
-    m_state = State::loading;
-    m_data.reset();
-    render();
-    platform::runDetached(load(m_loads.next()), QStringLiteral("office vehicle load"));
+    platform::runDetached(load(), QStringLiteral("office vehicle load"));
 }
 
 std::shared_ptr<OfficeVehicleDetailServices> OfficeVehicleDetailScreen::services()
@@ -520,16 +514,13 @@ OfficeVehicleDetailScreen::readAll(VehicleDetailRange range,
     co_return data;
 }
 
-QCoro::Task<> OfficeVehicleDetailScreen::load(platform::Generation::Ticket ticket)
+QCoro::Task<> OfficeVehicleDetailScreen::load()
 {
-    OfficePageLoaded<VehicleDetailData> loaded = co_await officePageLoad(
-        this, ticket, readAll(m_range, m_custom), lcOfficeVehicleDetail(), "Vehicle not loaded:");
-    if (!loaded.current)
+    PageLoad<VehicleDetailData>::Read read = [this] { return readAll(m_range, m_custom); };
+    const bool landed = co_await m_load.load(std::move(read));
+    if (!landed)
         co_return;
-    m_state = loaded.data ? State::loaded : State::failed;
-    m_data = std::move(loaded.data);
-    render();
-    if (m_state == State::loaded)
+    if (m_load.isLoaded())
         m_scrollPlace.restore(this);
     else
         m_scrollPlace.forget();
@@ -539,13 +530,13 @@ void OfficeVehicleDetailScreen::render()
 {
     m_busyControls.clear();
     QWidget *content = nullptr;
-    if (m_state == State::loading)
+    if (m_load.isLoading())
         content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                      QStringLiteral("Loading vehicle…"), true);
-    else if (m_state == State::failed)
+    else if (m_load.isFailed())
         content = new AsyncStateCard(QStringLiteral("error_outline"),
                                      QStringLiteral("Unable to load this vehicle."));
-    else if (!m_data || !m_data->vehicle)
+    else if (!m_load.data() || !m_load.data()->vehicle)
         content = new AsyncStateCard(QStringLiteral("search"),
                                      QStringLiteral("No matching vehicle exists."));
     else
@@ -573,7 +564,7 @@ void OfficeVehicleDetailScreen::setBusy(bool busy)
 
 QWidget *OfficeVehicleDetailScreen::buildLoaded()
 {
-    const VehicleDetailData &data = *m_data;
+    const VehicleDetailData &data = *m_load.data();
     const Vehicle &vehicle = *data.vehicle;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehicleContent"));
@@ -765,7 +756,7 @@ QPushButton *OfficeVehicleDetailScreen::buildSignOffButton(const ShiftVehicleUsa
 QWidget *OfficeVehicleDetailScreen::buildMaintenance(const Vehicle &vehicle)
 {
     auto *maintenance
-        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs);
+        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, m_action.dialogs());
     m_maintenanceBlock = maintenance;
     return maintenance;
 }
@@ -838,7 +829,7 @@ void OfficeVehicleDetailScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Built before it was placed, the page learns its frame's chrome once it is laid out there.
-    if (m_state == State::loaded && m_shownCompact != compact())
+    if (m_load.isLoaded() && m_shownCompact != compact())
         render();
     keepSectionRoom();
 }
@@ -859,7 +850,7 @@ void OfficeVehicleDetailScreen::openSection(std::optional<VehicleDetailSection> 
 
 QWidget *OfficeVehicleDetailScreen::buildCompact()
 {
-    const VehicleDetailData &data = *m_data;
+    const VehicleDetailData &data = *m_load.data();
     const Vehicle &vehicle = *data.vehicle;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehicleContent"));
@@ -1056,7 +1047,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
 
 QWidget *OfficeVehicleDetailScreen::buildSection()
 {
-    const VehicleDetailData &data = *m_data;
+    const VehicleDetailData &data = *m_load.data();
     const Vehicle &vehicle = *data.vehicle;
     const QString unit = OfficeVehiclesRules::unitShortText(vehicle.odometerUnit);
     const auto empty
@@ -1315,10 +1306,11 @@ QCoro::Task<> OfficeVehicleDetailScreen::setRange(VehicleDetailRange range)
 {
     QPointer<OfficeVehicleDetailScreen> self(this);
     if (range == VehicleDetailRange::custom) {
-        platform::ui::Dialogs *dialogs = m_dialogs;
+        platform::ui::Dialogs *dialogs = &m_action.dialogs();
         const QDate first(2024, 1, 1);
         const QDate last(2030, 1, 1);
-        const QDate today = m_data ? m_data->clock.toLocal(now()).date() : now().date();
+        const QDate today
+            = m_load.data() ? m_load.data()->clock.toLocal(now()).date() : now().date();
         platform::ui::DatePickRequest startRequest;
         startRequest.title = QStringLiteral("Start date");
         startRequest.initial = m_custom ? m_custom->first : today;
@@ -1344,7 +1336,7 @@ QCoro::Task<> OfficeVehicleDetailScreen::setRange(VehicleDetailRange range)
 QCoro::Task<> OfficeVehicleDetailScreen::changeOperationalStatus(Vehicle vehicle)
 {
     QPointer<OfficeVehicleDetailScreen> self(this);
-    platform::ui::Dialogs *dialogs = m_dialogs;
+    platform::ui::Dialogs *dialogs = &m_action.dialogs();
     const QList<VehicleOperationalStatus> statuses{VehicleOperationalStatus::available,
                                                    VehicleOperationalStatus::restricted,
                                                    VehicleOperationalStatus::outOfService};
@@ -1403,7 +1395,7 @@ QCoro::Task<> OfficeVehicleDetailScreen::changeChecklistTemplate(Vehicle vehicle
 {
     QPointer<OfficeVehicleDetailScreen> self(this);
     const std::shared_ptr<CompanyChecklistTemplateService> service = services()->templates;
-    platform::ui::Dialogs *dialogs = m_dialogs;
+    platform::ui::Dialogs *dialogs = &m_action.dialogs();
     try {
         co_await service->ensureDefaultsAndAssignVehicles();
     } catch (const std::exception &error) {

@@ -9,9 +9,9 @@
 #include <qcoro/qcorotask.h>
 #include <utility>
 
-#include "platform/async/generation.h"
 #include "screens/office/fleet/office_vehicle_detail_data.h"
 #include "widgets/office_scroll_place.h"
+#include "widgets/page_load.h"
 
 struct OfficeVehicleDetailServices;
 class QPushButton;
@@ -46,7 +46,7 @@ public:
     VehicleDetailSection section() const { return m_section; }
     bool isBusy() const { return m_busy; }
     // The last load's result; none while loading or after a failure.
-    const std::optional<VehicleDetailData> &data() const { return m_data; }
+    const std::optional<VehicleDetailData> &data() const { return m_load.data(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,9 +56,7 @@ Q_SIGNALS:
     void stateShown();
 
 private:
-    enum class State { loading, failed, loaded };
-
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<> load();
     QCoro::Task<VehicleDetailData> readAll(VehicleDetailRange range,
                                            std::optional<std::pair<QDate, QDate>> custom);
     QCoro::Task<> setRange(VehicleDetailRange range);
@@ -86,15 +84,14 @@ private:
 
     QString m_vehicleId;
     Options m_options;
-    std::unique_ptr<platform::ui::Dialogs> m_ownDialogs;
-    platform::ui::Dialogs *m_dialogs = nullptr;
+    // Holds the page's dialogs: the given ones, else the real ones over the page.
+    PageAction m_action;
     // Made on first use, then shared with each read and action in flight.
     std::shared_ptr<OfficeVehicleDetailServices> m_services;
-    platform::Generation m_loads;
+    // Loaded without a vehicle: the id matched none of the workplace.
+    PageLoad<VehicleDetailData> m_load;
     // A reload of the shown record keeps the page where the user had scrolled it.
     OfficeScrollPlace m_scrollPlace;
-    State m_state = State::loading;
-    std::optional<VehicleDetailData> m_data;
     VehicleDetailRange m_range = VehicleDetailRange::week;
     VehicleDetailSection m_section = VehicleDetailSection::overview;
     std::optional<std::pair<QDate, QDate>> m_custom;

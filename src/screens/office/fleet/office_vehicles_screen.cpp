@@ -45,7 +45,9 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
     , m_vehicleService(std::make_shared<VehicleService>())
+    , m_load(this, [this] { render(); })
 {
+    m_load.setFailureLog(lcOfficeVehicles(), "Vehicles not loaded:");
     setObjectName(QStringLiteral("officeVehiclesScreen"));
     m_model = new OfficeVehiclesTableModel(this);
     auto *page = new QWidget;
@@ -110,10 +112,7 @@ QTableView *OfficeVehiclesScreen::table() const
 
 void OfficeVehiclesScreen::refresh()
 {
-    m_state = State::loading;
-    m_data.reset();
-    render();
-    platform::runDetached(load(m_loads.next()), QStringLiteral("office vehicles load"));
+    m_load.start([this] { return readAll(); }, QStringLiteral("office vehicles load"));
 }
 
 QCoro::Task<VehiclesBoardData> OfficeVehiclesScreen::readAll()
@@ -173,17 +172,6 @@ QCoro::Task<VehiclesBoardData> OfficeVehiclesScreen::readAll()
     co_return OfficeVehiclesRules::board(std::move(vehicles), usages, defects, checks);
 }
 
-QCoro::Task<> OfficeVehiclesScreen::load(platform::Generation::Ticket ticket)
-{
-    OfficePageLoaded<VehiclesBoardData> loaded = co_await officePageLoad(
-        this, ticket, readAll(), lcOfficeVehicles(), "Vehicles not loaded:");
-    if (!loaded.current)
-        co_return;
-    m_state = loaded.data ? State::loaded : State::failed;
-    m_data = std::move(loaded.data);
-    render();
-}
-
 bool OfficeVehiclesScreen::compact() const
 {
     return !OfficeShellScope::useDesktopChrome(this);
@@ -201,8 +189,8 @@ void OfficeVehiclesScreen::showToolbarForState()
     // On the desktop search and add stay while loading and after a failure; the compact frame
     // shows only the state card (and a retry) until the list is there.
     const bool phone = m_toolbarForm != ToolbarForm::wide;
-    m_toolbar->setVisible(!phone || m_state == State::loaded);
-    m_retry->setVisible(phone && m_state == State::failed);
+    m_toolbar->setVisible(!phone || m_load.isLoaded());
+    m_retry->setVisible(phone && m_load.isFailed());
 }
 
 void OfficeVehiclesScreen::render()
@@ -211,14 +199,15 @@ void OfficeVehiclesScreen::render()
     if (m_toolbarForm != form)
         buildToolbar(form);
     showToolbarForState();
-    switch (m_state) {
-    case State::loading:
+    switch (m_load.state()) {
+    case PageLoadState::loading:
         m_list->showLoading(QStringLiteral("Loading vehicles..."));
         break;
-    case State::failed:
+    case PageLoadState::failed:
         m_list->showFailure(QStringLiteral("Unable to load vehicles."));
         break;
-    case State::loaded:
+    case PageLoadState::loaded:
+    case PageLoadState::empty:
         applyFilters();
         break;
     }
@@ -329,7 +318,7 @@ void OfficeVehiclesScreen::buildToolbar(ToolbarForm form)
     }
     m_toolbar = toolbar;
     m_toolbarSlot->addWidget(toolbar);
-    if (m_data)
+    if (m_load.data())
         applyCountLine();
     if (searchHadFocus)
         search->setFocus();
@@ -378,7 +367,7 @@ QWidget *OfficeVehiclesScreen::buildTable()
 
 QWidget *OfficeVehiclesScreen::buildCard(int row)
 {
-    if (row < 0 || row >= m_model->vehicles().size() || !m_data)
+    if (row < 0 || row >= m_model->vehicles().size() || !m_load.data())
         return nullptr;
     const Vehicle &vehicle = m_model->vehicles().at(row);
     auto *card = new QWidget;
@@ -399,9 +388,9 @@ QWidget *OfficeVehiclesScreen::buildCard(int row)
         OfficeFonts::apply(sub, AppType::label, AppWeight::regular, AppPalette::ink);
         lines->addWidget(sub);
     }
-    const QString details = OfficeVehiclesRules::cardDetailText(vehicle, *m_data);
+    const QString details = OfficeVehiclesRules::cardDetailText(vehicle, *m_load.data());
     if (!details.isEmpty()) {
-        const bool defects = m_data->openDefectCountByVehicleId.value(vehicle.id) > 0;
+        const bool defects = m_load.data()->openDefectCountByVehicleId.value(vehicle.id) > 0;
         auto *detail = new QLabel(details);
         detail->setObjectName(QStringLiteral("vehicleCardDetails"));
         // Dark amber: the badge amber is too light to read as text on white.
@@ -431,8 +420,8 @@ QWidget *OfficeVehiclesScreen::buildCard(int row)
 
 QWidget *OfficeVehiclesScreen::buildEmptyState()
 {
-    const bool none = !m_data || m_data->vehicles.isEmpty();
-    if (!compact() || !m_data) {
+    const bool none = !m_load.data() || m_load.data()->vehicles.isEmpty();
+    if (!compact() || !m_load.data()) {
         auto *card = new AsyncStateCard(QStringLiteral("local_shipping"),
                                         QStringLiteral("No vehicles match these filters."));
         card->setObjectName(QStringLiteral("noMatchCard"));
@@ -532,20 +521,21 @@ void OfficeVehiclesScreen::clearFilters()
 
 void OfficeVehiclesScreen::applyFilters()
 {
-    if (!m_data)
+    if (!m_load.data())
         return;
     const QString search = m_search ? m_search->text() : QString();
-    m_model->setRows(OfficeVehiclesRules::filtered(*m_data, search, m_filter), *m_data);
+    m_model->setRows(OfficeVehiclesRules::filtered(*m_load.data(), search, m_filter),
+                     *m_load.data());
     applyCountLine();
     m_list->showList(m_model->rowCount());
 }
 
 void OfficeVehiclesScreen::applyCountLine()
 {
-    if (!m_countLine || !m_data)
+    if (!m_countLine || !m_load.data())
         return;
     const QString count
-        = OfficeVehiclesRules::countLine(m_model->rowCount(), int(m_data->vehicles.size()));
+        = OfficeVehiclesRules::countLine(m_model->rowCount(), int(m_load.data()->vehicles.size()));
     m_countLine->setText(count);
     m_countLine->setVisible(!count.isEmpty());
 }

@@ -8,9 +8,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "platform/async/generation.h"
 #include "screens/office/fleet/office_vehicle_editor.h"
 #include "screens/office/fleet/office_vehicles_rules.h"
+#include "widgets/page_load.h"
 
 class CheckService;
 class DefectService;
@@ -68,12 +68,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    enum class State { loading, failed, loaded };
     // The desktop frame's toolbar; the compact frame's with the "Show" list (a phone) or with the
     // chips (a handheld tablet).
     enum class ToolbarForm { wide, phone, tablet };
 
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<VehiclesBoardData> readAll();
     QCoro::Task<> setActive(QString vehicleId, bool active);
     QCoro::Task<> openEditor(std::optional<Vehicle> vehicle);
@@ -96,9 +94,7 @@ private:
     std::shared_ptr<ShiftVehicleUsageService> m_usageService;
     std::shared_ptr<DefectService> m_defectService;
     std::shared_ptr<CheckService> m_checkService;
-    platform::Generation m_loads;
-    State m_state = State::loading;
-    std::optional<VehiclesBoardData> m_data;
+    PageLoad<VehiclesBoardData> m_load;
     VehicleListFilter m_filter = VehicleListFilter::all;
     // The toolbar takes the compact arrangement (a round add button, the "Show" list or the chips,
     // and the count) in the compact frame, where it shows only once the list has loaded.

@@ -79,7 +79,10 @@ QComboBox *allocateCombo(const QString &objectName, const QString &accessibleNam
 OfficeDriverJobAllocateScreen::OfficeDriverJobAllocateScreen(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
+    , m_action(this, m_options.dialogs)
+    , m_load(this, [this] { render(); })
 {
+    m_load.setFailureLog(lcOfficeJobAllocate(), "Allocation form not loaded:");
     setObjectName(QStringLiteral("officeDriverJobAllocateScreen"));
     m_form.routeKind = m_options.kind;
     m_bodyHolder = new QWidget;
@@ -100,23 +103,37 @@ OfficeDriverJobAllocateScreen::~OfficeDriverJobAllocateScreen() = default;
 
 platform::ui::Dialogs *OfficeDriverJobAllocateScreen::dialogs()
 {
-    if (m_options.dialogs)
-        return m_options.dialogs;
-    if (!m_ownDialogs)
-        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
-    return m_ownDialogs.get();
+    return &m_action.dialogs();
+}
+
+const OfficeJobAllocateSources &OfficeDriverJobAllocateScreen::sources() const
+{
+    static const OfficeJobAllocateSources none;
+    return m_load.data() ? *m_load.data() : none;
 }
 
 void OfficeDriverJobAllocateScreen::reload()
 {
-    m_state = State::loading;
-    render();
-    platform::runDetached(load(m_loads.next()), QStringLiteral("job allocation load"));
+    platform::runDetached(load(), QStringLiteral("job allocation load"));
 }
 
-QCoro::Task<> OfficeDriverJobAllocateScreen::load(platform::Generation::Ticket ticket)
+QCoro::Task<> OfficeDriverJobAllocateScreen::load()
 {
-    QPointer<OfficeDriverJobAllocateScreen> self(this);
+    PageLoad<OfficeJobAllocateSources>::Read read = [this] { return readSources(); };
+    const bool landed = co_await m_load.load(std::move(read));
+    if (!landed || !m_load.data())
+        co_return;
+    // Zones and named jobs are optional: a failure leaves their list empty.
+    if (m_load.data()->zonesFailure)
+        qCWarning(lcOfficeJobAllocate).noquote()
+            << "Clock-out zones not loaded:" << platform::logSummaryOf(m_load.data()->zonesFailure);
+    if (m_load.data()->namedJobsFailure)
+        qCWarning(lcOfficeJobAllocate).noquote()
+            << "Named jobs not loaded:" << platform::logSummaryOf(m_load.data()->namedJobsFailure);
+}
+
+QCoro::Task<OfficeJobAllocateSources> OfficeDriverJobAllocateScreen::readSources()
+{
     if (!m_userService)
         m_userService = std::make_unique<UserService>();
     if (!m_vehicleService)
@@ -138,8 +155,6 @@ QCoro::Task<> OfficeDriverJobAllocateScreen::load(platform::Generation::Ticket t
     platform::Settled<QList<Vehicle>> all = co_await std::move(vehiclesRead);
     platform::Settled<QList<JobClockOutZone>> zonesSettled = co_await std::move(zonesRead);
     platform::Settled<QList<ShiftNotePreset>> namedJobsSettled = co_await std::move(namedJobsRead);
-    if (!self || !ticket.isCurrent())
-        co_return;
     QList<AppUser> drivers;
     QList<Vehicle> vehicles;
     std::exception_ptr failure = users.failure ? users.failure : all.failure;
@@ -159,48 +174,35 @@ QCoro::Task<> OfficeDriverJobAllocateScreen::load(platform::Generation::Ticket t
             return a.registration < b.registration;
         });
     }
-    if (failure) {
-        qCWarning(lcOfficeJobAllocate).noquote()
-            << "Allocation form not loaded:" << platform::logSummaryOf(failure);
-        m_loadError = UserFacingError::from(failure);
-        m_state = State::failed;
-        render();
-        co_return;
-    }
-    // Zones and named jobs are optional: a failure leaves their list empty.
-    QList<JobClockOutZone> zones;
-    if (zonesSettled.failure)
-        qCWarning(lcOfficeJobAllocate).noquote()
-            << "Clock-out zones not loaded:" << platform::logSummaryOf(zonesSettled.failure);
-    else
-        zones = std::move(*zonesSettled.value);
-    QList<ShiftNotePreset> namedJobs;
-    if (namedJobsSettled.failure)
-        qCWarning(lcOfficeJobAllocate).noquote()
-            << "Named jobs not loaded:" << platform::logSummaryOf(namedJobsSettled.failure);
-    else
-        namedJobs = std::move(*namedJobsSettled.value);
-    namedJobs.removeIf([](const ShiftNotePreset &preset) { return !preset.active; });
-    m_drivers = std::move(drivers);
-    m_vehicles = std::move(vehicles);
-    m_zones = std::move(zones);
-    m_namedJobs = std::move(namedJobs);
-    m_state = State::loaded;
-    render();
+    if (failure)
+        std::rethrow_exception(failure);
+    OfficeJobAllocateSources sources;
+    sources.drivers = std::move(drivers);
+    sources.vehicles = std::move(vehicles);
+    sources.zonesFailure = zonesSettled.failure;
+    if (!zonesSettled.failure)
+        sources.zones = std::move(*zonesSettled.value);
+    sources.namedJobsFailure = namedJobsSettled.failure;
+    if (!namedJobsSettled.failure)
+        sources.namedJobs = std::move(*namedJobsSettled.value);
+    sources.namedJobs.removeIf([](const ShiftNotePreset &preset) { return !preset.active; });
+    co_return sources;
 }
 
 void OfficeDriverJobAllocateScreen::render()
 {
     QWidget *body = nullptr;
-    switch (m_state) {
-    case State::loading:
+    switch (m_load.state()) {
+    case PageLoadState::loading:
         body = new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                   QStringLiteral("Loading\u2026"), true);
         break;
-    case State::failed:
-        body = new AsyncStateCard(QStringLiteral("error_outline"), m_loadError.value_or(QString()));
+    case PageLoadState::failed:
+        body = new AsyncStateCard(QStringLiteral("error_outline"),
+                                  UserFacingError::from(m_load.failure()));
         break;
-    case State::loaded:
+    case PageLoadState::loaded:
+    case PageLoadState::empty:
         body = buildForm();
         break;
     }
@@ -243,7 +245,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
         QComboBox *named
             = allocateCombo(QStringLiteral("namedJobCombo"), QStringLiteral("Run-out job"));
         named->addItem(QStringLiteral("Choose a job"), QString());
-        for (const ShiftNotePreset &preset : std::as_const(m_namedJobs))
+        for (const ShiftNotePreset &preset : std::as_const(sources().namedJobs))
             named->addItem(AllocateText::namedJobLabel(preset), preset.id);
         if (m_form.namedJobId) {
             const int at = named->findData(*m_form.namedJobId);
@@ -255,7 +257,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
                 m_form.namedJobId.reset();
             } else {
                 m_form.namedJobId = id;
-                for (const ShiftNotePreset &preset : std::as_const(m_namedJobs)) {
+                for (const ShiftNotePreset &preset : std::as_const(sources().namedJobs)) {
                     if (preset.id == id && preset.clockOutZoneId
                         && !preset.clockOutZoneId->isEmpty())
                         m_form.zoneId = *preset.clockOutZoneId;
@@ -286,7 +288,8 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
         QComboBox *zone
             = allocateCombo(QStringLiteral("zoneCombo"), QStringLiteral("Clock-out zone"));
         zone->addItem(QStringLiteral("Use the job\u2019s zone"), QString());
-        for (const JobClockOutZone &listed : AllocateText::listedZones(m_zones, m_drawnZones))
+        for (const JobClockOutZone &listed :
+             AllocateText::listedZones(sources().zones, m_drawnZones))
             zone->addItem(AllocateText::zoneLabel(listed), listed.id);
         if (m_form.zoneId) {
             int at = zone->findData(*m_form.zoneId);
@@ -319,7 +322,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
 
     column->addWidget(allocateFieldLabel(QStringLiteral("Driver")));
     QComboBox *driver = allocateCombo(QStringLiteral("driverCombo"), QStringLiteral("Driver"));
-    for (const AppUser &user : std::as_const(m_drivers))
+    for (const AppUser &user : std::as_const(sources().drivers))
         driver->addItem(user.displayName, user.id);
     driver->setCurrentIndex(m_form.driverId ? driver->findData(*m_form.driverId) : -1);
     connect(driver, &QComboBox::activated, this, [this, driver](int index) {
@@ -331,7 +334,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
 
     column->addWidget(allocateFieldLabel(QStringLiteral("Vehicle")));
     QComboBox *vehicle = allocateCombo(QStringLiteral("vehicleCombo"), QStringLiteral("Vehicle"));
-    for (const Vehicle &listed : std::as_const(m_vehicles))
+    for (const Vehicle &listed : std::as_const(sources().vehicles))
         vehicle->addItem(listed.registration, listed.id);
     vehicle->setCurrentIndex(m_form.vehicleId ? vehicle->findData(*m_form.vehicleId) : -1);
     connect(vehicle, &QComboBox::activated, this, [this, vehicle](int index) {
@@ -417,7 +420,7 @@ void OfficeDriverJobAllocateScreen::recheckShown()
     // The checks first run when "Allocate" is pressed; after that, each one shown follows its
     // field, so a chosen driver no longer reads "Choose a driver".
     const OfficeDriverJobAllocateChecks now
-        = AllocateText::checkForm(m_form, int(m_namedJobs.size()));
+        = AllocateText::checkForm(m_form, int(sources().namedJobs.size()));
     const auto follow = [this](std::optional<QString> &shown, const std::optional<QString> &current,
                                const QString &labelName) {
         if (!shown)
@@ -490,7 +493,7 @@ QCoro::Task<> OfficeDriverJobAllocateScreen::save()
     if (m_allocating)
         co_return;
     QPointer<OfficeDriverJobAllocateScreen> self(this);
-    m_checks = AllocateText::checkForm(m_form, int(m_namedJobs.size()));
+    m_checks = AllocateText::checkForm(m_form, int(sources().namedJobs.size()));
     if (!m_checks.passed()) {
         render();
         co_return;
@@ -498,7 +501,7 @@ QCoro::Task<> OfficeDriverJobAllocateScreen::save()
     if (!m_jobService)
         m_jobService = std::make_unique<DriverVehicleJobService>();
     const DriverVehicleJobAllocation allocation
-        = AllocateText::allocationFor(m_form, int(m_namedJobs.size()));
+        = AllocateText::allocationFor(m_form, int(sources().namedJobs.size()));
     if (m_allocatedJobId && !AllocateText::sameJob(m_allocatedJob, allocation))
         m_allocatedJobId.reset();
     m_allocating = true;

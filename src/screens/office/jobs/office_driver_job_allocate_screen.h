@@ -11,9 +11,9 @@
 
 #include "fleet/vehicle.h"
 #include "pages/office/office_driver_jobs_presentation.h"
-#include "platform/async/generation.h"
 #include "rota/shift_note_preset.h"
 #include "sites/job_clock_out_zone.h"
+#include "widgets/page_load.h"
 #include "workplace/app_user.h"
 
 class DriverVehicleJobService;
@@ -34,6 +34,18 @@ class WidgetDialogs;
 QCoro::Task<std::optional<JobClockOutZone>>
 officeDriverJobsDrawClockOutZone(QPointer<QWidget> page, QString companyId,
                                  std::shared_ptr<JobClockOutZoneService> zones);
+
+// What the allocation form chooses from: the active drivers and vehicles by name, and the
+// clock-out zones and active named jobs, which a failed read leaves empty (kept with the form).
+struct OfficeJobAllocateSources
+{
+    QList<AppUser> drivers;
+    QList<Vehicle> vehicles;
+    QList<JobClockOutZone> zones;
+    QList<ShiftNotePreset> namedJobs;
+    std::exception_ptr zonesFailure;
+    std::exception_ptr namedJobsFailure;
+};
 
 // Allocates one cleaning job or run-out to one driver ("/office/driver-jobs/allocate?kind="),
 // and closes itself once the job (and its clock-out cover) is saved.
@@ -65,9 +77,9 @@ Q_SIGNALS:
     void stateShown();
 
 private:
-    enum class State { loading, failed, loaded };
-
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<> load();
+    QCoro::Task<OfficeJobAllocateSources> readSources();
+    const OfficeJobAllocateSources &sources() const;
     QCoro::Task<> save();
     QCoro::Task<> chooseDue();
     QCoro::Task<> drawZone();
@@ -79,19 +91,14 @@ private:
     platform::ui::Dialogs *dialogs();
 
     Options m_options;
-    std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
+    // Holds the page's dialogs: the given ones, else the real ones over the page.
+    PageAction m_action;
     std::unique_ptr<DriverVehicleJobService> m_jobService;
     std::unique_ptr<UserService> m_userService;
     std::unique_ptr<VehicleService> m_vehicleService;
     std::unique_ptr<ShiftService> m_shiftService;
     std::shared_ptr<JobClockOutZoneService> m_zoneService;
-    platform::Generation m_loads;
-    State m_state = State::loading;
-    std::optional<QString> m_loadError;
-    QList<AppUser> m_drivers;
-    QList<Vehicle> m_vehicles;
-    QList<JobClockOutZone> m_zones;
-    QList<ShiftNotePreset> m_namedJobs;
+    PageLoad<OfficeJobAllocateSources> m_load;
     QList<JobClockOutZone> m_drawnZones;
     OfficeDriverJobAllocateForm m_form;
     OfficeDriverJobAllocateChecks m_checks;

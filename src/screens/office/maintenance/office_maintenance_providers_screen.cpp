@@ -156,7 +156,9 @@ QCoro::Task<> MaintenanceProviderEditorDialog::save()
 OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *parent)
     : QWidget(parent)
     , m_service(std::make_shared<MaintenanceService>())
+    , m_load(this, [this] { render(); })
 {
+    m_load.setKeepWhileLoading(true);
     setObjectName(QStringLiteral("officeMaintenanceProviders"));
     auto *refresh = MaintenanceAdminChrome::refreshButton(this, QStringLiteral("providersRefresh"),
                                                           [this] { reload(); });
@@ -227,31 +229,26 @@ void OfficeMaintenanceProvidersScreen::reload()
 
 QCoro::Task<> OfficeMaintenanceProvidersScreen::load()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
     const std::shared_ptr<MaintenanceService> service = m_service;
     const bool includeArchived = m_includeArchived;
     const QString search = m_search;
-    m_loading = true;
-    render();
-    OfficePageLoaded<QList<ExternalRepairProvider>> loaded
-        = co_await officePageLoad(this, ticket, service->listProviders(includeArchived, search));
-    if (!loaded.current)
-        co_return;
-    m_loading = false;
-    m_failure.reset();
-    if (loaded.failure)
-        m_failure = UserFacingError::from(loaded.failure);
-    m_providers = std::move(loaded.data);
-    render();
-    Q_EMIT loadSettled();
+    PageLoad<QList<ExternalRepairProvider>>::Read read = [service, includeArchived, search] {
+        return service->listProviders(includeArchived, search);
+    };
+    const bool landed = co_await m_load.load(std::move(read));
+    if (landed)
+        Q_EMIT loadSettled();
 }
 
 void OfficeMaintenanceProvidersScreen::render()
 {
     arrangeToolbar();
+    std::optional<QString> failure;
+    if (m_load.failure())
+        failure = UserFacingError::from(m_load.failure());
     MaintenanceAdminChrome::showLoad(
-        m_list, m_loading, m_failure,
-        m_providers ? std::optional<qsizetype>(m_providers->size()) : std::nullopt,
+        m_list, m_load.isLoading(), failure,
+        m_load.data() ? std::optional<qsizetype>(m_load.data()->size()) : std::nullopt,
         QStringLiteral("Loading providers…"), QStringLiteral("Something went wrong."));
 }
 
@@ -317,7 +314,7 @@ QWidget *OfficeMaintenanceProvidersScreen::buildTable()
                                              {QString(), 0, 48}},
                                             760);
     table->setObjectName(QStringLiteral("providersTable"));
-    const QList<ExternalRepairProvider> &providers = *m_providers;
+    const QList<ExternalRepairProvider> &providers = *m_load.data();
     for (qsizetype index = 0; index < providers.size(); ++index) {
         const ExternalRepairProvider &provider = providers.at(index);
         const bool archived = provider.archivedAt.has_value();
@@ -359,9 +356,9 @@ QToolButton *OfficeMaintenanceProvidersScreen::buildActions(const ExternalRepair
 
 QWidget *OfficeMaintenanceProvidersScreen::buildProviderRow(int row)
 {
-    if (!m_providers || row < 0 || row >= m_providers->size())
+    if (!m_load.data() || row < 0 || row >= m_load.data()->size())
         return nullptr;
-    const ExternalRepairProvider &provider = m_providers->at(row);
+    const ExternalRepairProvider &provider = m_load.data()->at(row);
     QStringList contact;
     for (const std::optional<QString> &part :
          {provider.contactName, provider.phone, provider.email}) {

@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "maintenance/external_repair_provider.h"
-#include "platform/async/generation.h"
+#include "widgets/page_load.h"
 
 class MaintenanceService;
 class OfficeListPage;
@@ -63,7 +63,7 @@ public:
     explicit OfficeMaintenanceProvidersScreen(QWidget *parent = nullptr);
     ~OfficeMaintenanceProvidersScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_load.isLoading(); }
     QString appliedSearch() const { return m_search; }
 
 Q_SIGNALS:
@@ -85,12 +85,10 @@ private:
     void arrangeToolbar();
 
     std::shared_ptr<MaintenanceService> m_service;
-    platform::Generation m_loads;
+    // A reload keeps the providers shown until it lands.
+    PageLoad<QList<ExternalRepairProvider>> m_load;
     QString m_search;
     bool m_includeArchived = false;
-    std::optional<QList<ExternalRepairProvider>> m_providers;
-    std::optional<QString> m_failure;
-    bool m_loading = true;
     QLineEdit *m_searchField = nullptr;
     QBoxLayout *m_toolLine = nullptr;
     QPushButton *m_archivedChip = nullptr;

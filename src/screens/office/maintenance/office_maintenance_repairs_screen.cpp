@@ -55,7 +55,9 @@ QWidget *repairsEmptyState()
 OfficeMaintenanceRepairsScreen::OfficeMaintenanceRepairsScreen(QWidget *parent)
     : QWidget(parent)
     , m_service(std::make_shared<MaintenanceService>())
+    , m_load(this, [this] { render(); })
 {
+    m_load.setKeepWhileLoading(true);
     setObjectName(QStringLiteral("officeMaintenanceRepairs"));
     auto *refresh = MaintenanceAdminChrome::refreshButton(this, QStringLiteral("repairsRefresh"),
                                                           [this] { reload(); });
@@ -84,29 +86,22 @@ void OfficeMaintenanceRepairsScreen::reload()
 
 QCoro::Task<> OfficeMaintenanceRepairsScreen::load()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
     const std::shared_ptr<MaintenanceService> service = m_service;
-    m_loading = true;
-    render();
-    OfficePageLoaded<QList<VehicleRepair>> loaded
-        = co_await officePageLoad(this, ticket, service->listRepairs());
-    if (!loaded.current)
-        co_return;
-    m_loading = false;
-    m_failure.reset();
-    // The failure's own text, a state error's "Bad state: " included.
-    if (loaded.failure)
-        m_failure = platform::textFormOf(loaded.failure);
-    m_repairs = std::move(loaded.data);
-    render();
-    Q_EMIT loadSettled();
+    PageLoad<QList<VehicleRepair>>::Read read = [service] { return service->listRepairs(); };
+    const bool landed = co_await m_load.load(std::move(read));
+    if (landed)
+        Q_EMIT loadSettled();
 }
 
 void OfficeMaintenanceRepairsScreen::render()
 {
-    MaintenanceAdminChrome::showLoad(m_list, m_loading, m_failure,
-                                     m_repairs ? std::optional<qsizetype>(m_repairs->size())
-                                               : std::nullopt,
+    // The failure's own text, a state error's "Bad state: " included.
+    std::optional<QString> failure;
+    if (m_load.failure())
+        failure = platform::textFormOf(m_load.failure());
+    MaintenanceAdminChrome::showLoad(m_list, m_load.isLoading(), failure,
+                                     m_load.data() ? std::optional<qsizetype>(m_load.data()->size())
+                                                   : std::nullopt,
                                      QStringLiteral("Loading repairs…"), QStringLiteral("—"));
 }
 
@@ -125,12 +120,13 @@ QWidget *OfficeMaintenanceRepairsScreen::buildTable()
     auto *table = new MaintenanceAdminTable(
         {{QStringLiteral("Title"), 4}, {QStringLiteral("Status"), 2}}, 480);
     table->setObjectName(QStringLiteral("repairsTable"));
-    for (qsizetype index = 0; index < m_repairs->size(); ++index) {
-        const VehicleRepair &repair = m_repairs->at(index);
-        MaintenanceAdminTableRow *row = table->addRow(
-            {MaintenanceAdminChrome::cellText(repair.title, true),
-             repairStatusBadge(repair.repairStatus)},
-            RepairStatusPresentation::rowTint(repair.repairStatus), index == m_repairs->size() - 1);
+    for (qsizetype index = 0; index < m_load.data()->size(); ++index) {
+        const VehicleRepair &repair = m_load.data()->at(index);
+        MaintenanceAdminTableRow *row
+            = table->addRow({MaintenanceAdminChrome::cellText(repair.title, true),
+                             repairStatusBadge(repair.repairStatus)},
+                            RepairStatusPresentation::rowTint(repair.repairStatus),
+                            index == m_load.data()->size() - 1);
         row->setProperty("repairId", repair.id);
     }
     return table->inCard();
@@ -138,10 +134,10 @@ QWidget *OfficeMaintenanceRepairsScreen::buildTable()
 
 QWidget *OfficeMaintenanceRepairsScreen::buildRepairRow(int row)
 {
-    if (!m_repairs || row < 0 || row >= m_repairs->size())
+    if (!m_load.data() || row < 0 || row >= m_load.data()->size())
         return nullptr;
     // Untinted, unlike the table's lines: the badge alone carries the stage.
-    const VehicleRepair &repair = m_repairs->at(row);
+    const VehicleRepair &repair = m_load.data()->at(row);
     QWidget *content = OfficeListPage::rowContent(QStringLiteral("repairRow"), repair.title, {},
                                                   {repairStatusBadge(repair.repairStatus)});
     content->setProperty("repairId", repair.id);

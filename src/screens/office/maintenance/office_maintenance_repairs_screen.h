@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "maintenance/vehicle_repair.h"
-#include "platform/async/generation.h"
+#include "widgets/page_load.h"
 
 class MaintenanceService;
 class OfficeListPage;
@@ -22,7 +22,7 @@ public:
     explicit OfficeMaintenanceRepairsScreen(QWidget *parent = nullptr);
     ~OfficeMaintenanceRepairsScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_load.isLoading(); }
     void reload();
 
 Q_SIGNALS:
@@ -35,9 +35,7 @@ private:
     QWidget *buildRepairRow(int row);
 
     std::shared_ptr<MaintenanceService> m_service;
-    platform::Generation m_loads;
-    std::optional<QList<VehicleRepair>> m_repairs;
-    std::optional<QString> m_failure;
-    bool m_loading = true;
+    // A reload keeps the repairs shown until it lands.
+    PageLoad<QList<VehicleRepair>> m_load;
     OfficeListPage *m_list = nullptr;
 };
