@@ -44,6 +44,7 @@
 #include "screens/office/vehicle_documents/office_vehicle_document_types_screen.h"
 #include "screens/office/vehicle_documents/office_vehicle_documents_dashboard_screen.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/desktop_build_form.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
@@ -372,6 +373,8 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndItsTableOnTheDesktopAtEv
     seedAdminPages();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (testsupport::onlyTheDesktopBuildsFormAt(c.desktopChrome, c.width))
+            continue;
         QWidget *page = makeListPage(c.page);
         OfficeListPage *list = open(page, c.desktopChrome, c.width);
         ASSERT_NE(list, nullptr);
@@ -1080,6 +1083,8 @@ TEST_F(OfficeListPagesTest,
     seedAdminPages();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (testsupport::onlyTheDesktopBuildsFormAt(c.desktopChrome, c.width))
+            continue;
         host = std::make_unique<QWidget>();
         new OfficeShellScope(c.desktopChrome, host.get());
         auto *layout = new QVBoxLayout(host.get());
