@@ -207,10 +207,19 @@ protected:
     }
 
     // The page in a host of the frame's chrome, shown at the width, once its list has loaded.
-    OfficeListPage *open(QWidget *page, bool desktopChrome, int width)
+    // The frame a page is then made for, before the page, as the router makes a page inside
+    // the shell: a page made with no frame about takes the chrome its own window would have.
+    void frameFor(bool desktopChrome)
     {
         host = std::make_unique<QWidget>();
         new OfficeShellScope(desktopChrome, host.get());
+    }
+
+    OfficeListPage *open(QWidget *page, bool desktopChrome, int width)
+    {
+        const OfficeShellScope *made = host ? OfficeShellScope::maybeOf(host.get()) : nullptr;
+        if (!made || made->desktopChrome() != desktopChrome || host->layout() != nullptr)
+            frameFor(desktopChrome);
         auto *layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page);
@@ -375,6 +384,7 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndItsTableOnTheDesktopAtEv
         SCOPED_TRACE(c.name);
         if (testsupport::onlyTheDesktopBuildsFormAt(c.desktopChrome, c.width))
             continue;
+        frameFor(c.desktopChrome);
         QWidget *page = makeListPage(c.page);
         OfficeListPage *list = open(page, c.desktopChrome, c.width);
         ASSERT_NE(list, nullptr);
