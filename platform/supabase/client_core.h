@@ -79,6 +79,13 @@ NetworkError::Cause causeOf(QNetworkReply::NetworkError error);
 // else the transport failure it stands for, including an answer whose body was cut short.
 std::optional<NetworkError> transportFailureOf(const QNetworkReply &reply);
 
+// Whether a body that came with no network error is shorter (or longer) than its answer's
+// Content-Length announced: Qt now and then ends a reply whose connection closed mid-body as if
+// it were whole. Only a body sent as it is can be measured so (not one that was compressed),
+// and an answer to HEAD, a 204 or a 304 has none whatever its length says.
+bool bodyCutShort(const QByteArray &method, int status, const QByteArray &contentLength,
+                  const QByteArray &contentEncoding, qsizetype received);
+
 // Strict percent-encoding: everything but ASCII letters, digits and "-._~".
 QByteArray percentEncode(const QString &text);
 

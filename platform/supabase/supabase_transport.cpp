@@ -219,6 +219,19 @@ std::optional<NetworkError> transportFailureOf(const QNetworkReply &reply)
     return NetworkError(cause, detail);
 }
 
+bool bodyCutShort(const QByteArray &method, int status, const QByteArray &contentLength,
+                  const QByteArray &contentEncoding, qsizetype received)
+{
+    if (method == "HEAD" || status == 204 || status == 304 || (status >= 100 && status < 200))
+        return false;
+    const QByteArray encoding = contentEncoding.trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    bool ok = false;
+    const qint64 announced = contentLength.trimmed().toLongLong(&ok);
+    return ok && announced >= 0 && announced != received;
+}
+
 NetworkError::Cause causeOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -336,6 +349,11 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest req
     if (std::optional<NetworkError> failure = transportFailureOf(*reply)) {
         qCDebug(lcSupabase) << request.method << logPath(request.url)
                             << "failed:" << reply->error();
+        // Qt keeps the host's connection after its name was not found, and a request sent on it
+        // soon after at times never starts (nor ends, but by the transfer time-out). The next
+        // request to the host makes a connection of its own, which looks the name up again.
+        if (reply->error() == QNetworkReply::HostNotFoundError)
+            core->network().clearConnectionCache();
         throw *failure;
     }
 
@@ -343,6 +361,15 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest req
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.body = reply->readAll();
     response.contentType = reply->rawHeader("Content-Type");
+    if (bodyCutShort(request.method, response.status, reply->rawHeader("Content-Length"),
+                     reply->rawHeader("Content-Encoding"), response.body.size())) {
+        qCDebug(lcSupabase) << request.method << logPath(request.url) << response.status
+                            << "body cut short:" << response.body.size() << "of"
+                            << reply->rawHeader("Content-Length") << "bytes";
+        const NetworkError::Cause cause
+            = deviceOffline() ? NetworkError::Cause::Offline : NetworkError::Cause::Other;
+        throw NetworkError(cause, QStringLiteral("connection closed"));
+    }
     qCDebug(lcSupabase) << request.method << logPath(request.url) << response.status
                         << elapsed.elapsed() << "ms";
     co_return response;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_session.h"
+#include "app/target_platform.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
 #include "platform/services/device_services.h"
@@ -147,8 +148,12 @@ TEST(DeviceTokenService, RowIdIsTheUserAndA30BitHashOfTheToken)
         EXPECT_EQ(DeviceTokenService::tokenId(c.token, QStringLiteral("u-1")),
                   QString::fromLatin1(c.expected));
     }
-    // The desktop build registers under its own platform name.
-    EXPECT_EQ(DeviceTokenService::buildPlatformName(), QStringLiteral("web"));
+    // The desktop build registers under its own platform name; the phone build as the system
+    // it runs on.
+    if (buildTargetPlatform() == TargetPlatform::desktop)
+        EXPECT_EQ(DeviceTokenService::buildPlatformName(), QStringLiteral("web"));
+    else
+        EXPECT_EQ(DeviceTokenService::buildPlatformName(), platform::operatingSystemName());
 }
 
 TEST(DeviceTokenService, ARegistrationIsStoredUnderTheBuildsOwnPlatformName)

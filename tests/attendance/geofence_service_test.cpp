@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "app/target_platform.h"
 #include "attendance/geofence_service.h"
 #include "attendance/mock_geofence_service.h"
 #include "attendance/region_monitor_geofence_service.h"
@@ -56,6 +57,11 @@ TEST(MockGeofenceService, TheDesktopSaysArrivalDetectionNeedsTheMobileApp)
     {
         OutsideTestRunner outside;
         service = createDefaultGeofenceService();
+    }
+    if (buildTargetPlatform() == TargetPlatform::phone) {
+        // The phone build watches the depots' regions itself.
+        EXPECT_NE(dynamic_cast<RegionMonitorGeofenceService *>(service.get()), nullptr);
+        return;
     }
     const GeofenceReadiness readiness = awaitTask(service->getReadiness());
     EXPECT_EQ(readiness.permissionState, GeofencePermissionState::unsupportedPlatform);

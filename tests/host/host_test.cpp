@@ -87,8 +87,9 @@ TEST_F(HostTest, OnlyThePhoneTargetHandsBackgroundCrossingsToTheGeofenceEntryPoi
 
 TEST_F(HostTest, WindowOpensAtItsDesignedFrameThenAtTheFrameItClosedWith)
 {
+    // The desktop's window, in either build (the phone's has a case of its own below).
     {
-        host::HostWindow window;
+        host::HostWindow window(TargetPlatform::desktop);
         window.show();
         EXPECT_EQ(window.size(), QSize(1280, 800));
         EXPECT_EQ(window.windowTitle(), QStringLiteral("PlimSorra"));
@@ -96,7 +97,7 @@ TEST_F(HostTest, WindowOpensAtItsDesignedFrameThenAtTheFrameItClosedWith)
         window.resize(800, 580);
         window.close();
     }
-    host::HostWindow again;
+    host::HostWindow again(TargetPlatform::desktop);
     again.show();
     EXPECT_EQ(again.size(), QSize(800, 580));
     EXPECT_EQ(again.designedGeometry().size(), QSize(1280, 800));

@@ -103,6 +103,41 @@ TEST(SupabaseTransfer, AnAnswerCutShortIsANetworkErrorNeverASuccess)
     }
 }
 
+// Qt at times ends a reply whose connection closed mid-body with no error, as if it were whole:
+// the body is then measured against the length its answer announced.
+TEST(SupabaseTransfer, ABodyShorterThanItsAnnouncedLengthIsCutShortWhateverQtSays)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray method;
+        int status;
+        QByteArray contentLength;
+        QByteArray contentEncoding;
+        qsizetype received;
+        bool cutShort;
+    } cases[] = {
+        {"a body of the length announced", "GET", 200, "1000", {}, 1000, false},
+        {"ten bytes of a thousand", "GET", 200, "1000", {}, 10, true},
+        {"an error answer cut short", "POST", 409, "120", {}, 40, true},
+        {"nothing of a thousand", "GET", 200, " 1000 ", {}, 0, true},
+        {"more than announced", "GET", 200, "10", {}, 12, true},
+        {"no length announced", "GET", 200, {}, {}, 10, false},
+        {"a length that is no number", "GET", 200, "many", {}, 10, false},
+        {"a body sent as it is", "GET", 200, "1000", "identity", 10, true},
+        {"a compressed body, its length not the one read", "GET", 200, "1000", "gzip", 4000, false},
+        {"the answer to HEAD", "HEAD", 200, "1000", {}, 0, false},
+        {"no content", "DELETE", 204, "12", {}, 0, false},
+        {"not modified", "GET", 304, "1000", {}, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::supabase::detail::bodyCutShort(c.method, c.status, c.contentLength,
+                                                           c.contentEncoding, c.received),
+                  c.cutShort);
+    }
+}
+
 TEST(SupabaseTransfer, ARedirectIsNotFollowedWithTheKeyAndToken)
 {
     ScriptedHttpServer elsewhere([](const Request &) { return Reply{200, "[]"}; });

@@ -1,7 +1,11 @@
 #ifndef PLIMSORRA_TEST_MAIN_WIDGETS
 #include <QCoreApplication>
 #endif
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimeZone>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "platform/async/detached.h"
@@ -16,12 +20,46 @@
 #endif
 
 namespace {
+// Settings, data and caches of a case go to a folder of its own, under one the process makes and
+// removes: the default locations are in the user's home, shared by every test process of every
+// build folder on the machine, so cases run side by side by ctest (or by two worktrees' runs at
+// once) read and overwrite each other's settings. A fixture that points these elsewhere for its
+// own cases leaves them at a folder it has removed; the next case starts from a fresh one again.
+class OwnSettingsLocation
+{
+public:
+    OwnSettingsLocation()
+        : m_root(QDir::tempPath() + QStringLiteral("/plimsorra-tests-XXXXXX"))
+    { }
+
+    bool isValid() const { return m_root.isValid(); }
+
+    void startCase()
+    {
+        const QString folder = m_root.filePath(QString::number(++m_cases));
+        const QString config = folder + QStringLiteral("/config");
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (folder + QStringLiteral("/cache")).toUtf8());
+        qputenv("XDG_STATE_HOME", (folder + QStringLiteral("/state")).toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    }
+
+private:
+    QTemporaryDir m_root;
+    int m_cases = 0;
+};
+
+OwnSettingsLocation *g_settingsLocation = nullptr;
+
 // Every case starts from the same ground: a fixed device zone, the real clock and real timers,
 // and no platform services, so no test depends on the machine or on an earlier case.
 class CleanSlate final : public testing::EmptyTestEventListener
 {
     void OnTestStart(const testing::TestInfo &) override
     {
+        g_settingsLocation->startCase();
         platform::Clock::reset();
         platform::ManualTime::uninstall();
         platform::Clock::setDeviceTimeZone(QTimeZone::utc());
@@ -47,6 +85,15 @@ class CleanSlate final : public testing::EmptyTestEventListener
 int main(int argc, char **argv)
 {
     qputenv(platform::kTestRunEnvironmentVariable, "1");
+    OwnSettingsLocation settingsLocation;
+    if (!settingsLocation.isValid()) {
+        std::fprintf(stderr, "no folder for the test process's settings under %s\n",
+                     qPrintable(QDir::tempPath()));
+        return 1;
+    }
+    g_settingsLocation = &settingsLocation;
+    // The application's own start reads these already.
+    settingsLocation.startCase();
 #ifdef PLIMSORRA_TEST_MAIN_WIDGETS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,5 +111,6 @@ int main(int argc, char **argv)
     // Before the application object goes: a request, its manager or the manager's HTTP thread
     // left behind would be torn down during static destruction, after Qt is gone.
     platform::supabase::closeNetwork();
+    g_settingsLocation = nullptr;
     return result;
 }

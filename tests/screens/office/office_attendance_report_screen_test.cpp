@@ -227,6 +227,10 @@ TEST_F(OfficeAttendanceReportScreenTest, AtTheWidthOf1280TheScheduledStartShowsI
 
 TEST_F(OfficeAttendanceReportScreenTest, TheReviewColumnKeepsItsButtonInTheSmallestWindow)
 {
+    if (buildTargetPlatform() != TargetPlatform::desktop)
+        GTEST_SKIP()
+            << "the table in the smallest window is the desktop build's; the phone build "
+               "takes rows there (ThePhoneBuildTakesRowsWithTheirActionsWhereTheTableWouldCut)";
     seedWeek();
     // The page's room in the smallest desktop window beside the open sidebar, where one share
     // of the row is narrower than the button.

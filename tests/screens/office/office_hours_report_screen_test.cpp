@@ -121,6 +121,8 @@ TEST_F(OfficeHoursReportScreenTest, TheTableListsEachDriverThenTheirShiftsInComp
 
 TEST_F(OfficeHoursReportScreenTest, TheDesktopBuildKeepsTheTableOnANarrowWindow)
 {
+    if (buildTargetPlatform() != TargetPlatform::desktop)
+        GTEST_SKIP() << "the phone build lists rows in a narrow window (the case after this one)";
     seedWeek();
     OfficeHoursReportScreen *screen = openReport(640);
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("hoursTable")), nullptr);

@@ -44,6 +44,7 @@
 #include "screens/office/vehicle_documents/office_vehicle_document_types_screen.h"
 #include "screens/office/vehicle_documents/office_vehicle_documents_dashboard_screen.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/desktop_build_form.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
@@ -206,10 +207,19 @@ protected:
     }
 
     // The page in a host of the frame's chrome, shown at the width, once its list has loaded.
-    OfficeListPage *open(QWidget *page, bool desktopChrome, int width)
+    // The frame a page is then made for, before the page, as the router makes a page inside
+    // the shell: a page made with no frame about takes the chrome its own window would have.
+    void frameFor(bool desktopChrome)
     {
         host = std::make_unique<QWidget>();
         new OfficeShellScope(desktopChrome, host.get());
+    }
+
+    OfficeListPage *open(QWidget *page, bool desktopChrome, int width)
+    {
+        const OfficeShellScope *made = host ? OfficeShellScope::maybeOf(host.get()) : nullptr;
+        if (!made || made->desktopChrome() != desktopChrome || host->layout() != nullptr)
+            frameFor(desktopChrome);
         auto *layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page);
@@ -372,6 +382,9 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndItsTableOnTheDesktopAtEv
     seedAdminPages();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (testsupport::onlyTheDesktopBuildsFormAt(c.desktopChrome, c.width))
+            continue;
+        frameFor(c.desktopChrome);
         QWidget *page = makeListPage(c.page);
         OfficeListPage *list = open(page, c.desktopChrome, c.width);
         ASSERT_NE(list, nullptr);
@@ -1080,6 +1093,8 @@ TEST_F(OfficeListPagesTest,
     seedAdminPages();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (testsupport::onlyTheDesktopBuildsFormAt(c.desktopChrome, c.width))
+            continue;
         host = std::make_unique<QWidget>();
         new OfficeShellScope(c.desktopChrome, host.get());
         auto *layout = new QVBoxLayout(host.get());

@@ -24,6 +24,7 @@
 #include "platform/errors/errors.h"
 #include "screens/app_flow_fixture.h"
 #include "support/await_task.h"
+#include "support/desktop_build_form.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
@@ -409,6 +410,8 @@ TEST(OfficeLiveOpsScreenLoads, APhoneListsEachDriverAsARowAndTheDesktopShowsTheT
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (testsupport::onlyTheDesktopBuildsFormAt(c.desktopChrome, c.width))
+            continue;
         ShownLiveBoard board(c.desktopChrome, c.width);
         ASSERT_TRUE(board.loadDrivers());
         QWidget &host = board.host;

@@ -61,10 +61,11 @@ QColor liveColor(quint32 argb)
 }
 
 // A shift's row, reaching its tint from the one the shift's row had on the snapshot before.
-OfficeTintedTapRow *liveTintedRow(QHash<QString, QColor> &tints, const QString &shiftId,
+OfficeTintedTapRow *liveTintedRow(const QHash<QString, QColor> &formerTints,
+                                  QHash<QString, QColor> &tints, const QString &shiftId,
                                   const QColor &tint)
 {
-    auto *row = new OfficeTintedTapRow(tints.value(shiftId, tint));
+    auto *row = new OfficeTintedTapRow(formerTints.value(shiftId, tint));
     row->setTint(tint);
     tints.insert(shiftId, tint);
     return row;
@@ -406,6 +407,11 @@ QCoro::Task<LiveOpsDataPtr> OfficeLiveOpsScreen::readAll()
 
 void OfficeLiveOpsScreen::showRecord(LiveOpsDataPtr data)
 {
+    // Taken once a snapshot: the list may be built in more than one form for it (the phone
+    // build's rows at the first width, then its table once the board has its width), and each
+    // form's rows change from what the snapshot before showed, not from one another.
+    if (data != m_shown)
+        m_formerRowTints = m_rowTints;
     m_shown = std::move(data);
     render();
 }
@@ -514,8 +520,9 @@ QWidget *OfficeLiveOpsScreen::buildDriversSection()
     };
     list.formerTint = [this, shown](int row) -> std::optional<QColor> {
         const QString id = shown->shifts().at(row).id;
-        const std::optional<QColor> former
-            = m_rowTints.contains(id) ? std::optional(m_rowTints.value(id)) : std::nullopt;
+        const std::optional<QColor> former = m_formerRowTints.contains(id)
+            ? std::optional(m_formerRowTints.value(id))
+            : std::nullopt;
         const std::optional<quint32> tint
             = LiveShiftPresentation::of(shown->shifts().at(row), *shown).rowTint();
         m_rowTints.insert(id, tint ? olsd::liveColor(*tint) : QColor());
@@ -561,8 +568,8 @@ QWidget *OfficeLiveOpsScreen::buildDriversTable(const LiveOpsData &snapshot)
 QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool last)
 {
     const std::optional<quint32> tint = row.rowTint();
-    auto *frame
-        = olsd::liveTintedRow(m_rowTints, row.shift.id, tint ? olsd::liveColor(*tint) : QColor());
+    auto *frame = olsd::liveTintedRow(m_formerRowTints, m_rowTints, row.shift.id,
+                                      tint ? olsd::liveColor(*tint) : QColor());
     frame->setObjectName(QStringLiteral("liveShiftRow"));
     frame->setAccessibleName(row.shift.driverNameSnapshot);
     frame->setBottomRule(!last);

@@ -92,8 +92,10 @@ private:
     QWidget *m_headline = nullptr;
     QWidget *m_body = nullptr;
     LiveOpsDataPtr m_shown;
-    // Each shift's row tint on the snapshot shown, which its next row changes from.
+    // Each shift's row tint on the snapshot shown, and on the one before, which the shown
+    // snapshot's rows change from.
     QHash<QString, QColor> m_rowTints;
+    QHash<QString, QColor> m_formerRowTints;
     // Last: gone before anything its loads show into.
     std::unique_ptr<OfficeLiveRecordLoads> m_loads;
 };

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "app/target_platform.h"
 #include "availability/driver_availability_repository.h"
 #include "backend/repository_factory.h"
 #include "maintenance/maintenance_schedule_form_logic.h"
@@ -27,6 +26,7 @@
 #include "screens/office/maintenance/maintenance_item_detail_sheet.h"
 #include "screens/office/maintenance/maintenance_schedule_dialogs.h"
 #include "support/await_task.h"
+#include "support/desktop_build_form.h"
 #include "support/expect_error.h"
 #include "support/manual_time.h"
 #include "support/office_shell_host.h"
@@ -529,6 +529,9 @@ TEST_F(CalendarScreenTest, TheViewsFillTheRoomBelowTheToolbarAndTakeAtLeastTheCa
         const QString name
             = QStringLiteral("%1 at %2x%3").arg(QLatin1String(c.view)).arg(c.width).arg(c.height);
         SCOPED_TRACE(name.toStdString());
+        // The phone build takes its narrow views in a narrow window (NarrowCalendarTest's).
+        if (testsupport::onlyTheDesktopBuildsFormAt(true, c.width))
+            continue;
         const int before = loads;
         view->resize(c.width, c.height);
         const QByteArray button = QByteArray("calendarView") + c.view;

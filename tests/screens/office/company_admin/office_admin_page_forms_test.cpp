@@ -31,6 +31,7 @@
 #include "screens/office/devices/office_devices_screen.h"
 #include "screens/office/settings/office_settings_screen.h"
 #include "support/await_task.h"
+#include "support/desktop_build_form.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
@@ -296,6 +297,8 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesItsFramesFormAtEveryWidthAndCutsNo
     int desktopSlack = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (testsupport::onlyTheDesktopBuildsFormAt(c.desktopChrome, c.width))
+            continue;
         QWidget *page = open(c.page, c.desktopChrome, c.width);
         testsupport::saveShotIfAsked(frame.get(), QString::fromLatin1(c.name).replace(u' ', u'_'));
         const bool scrollsSideways = c.desktopChrome && c.width < kPageIn1280Window;

@@ -14,6 +14,7 @@
 #include "platform/registry/platform_services.h"
 #include "platform/storage/preferences_store.h"
 #include "support/await_task.h"
+#include "support/desktop_build_form.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
@@ -221,6 +222,8 @@ TEST_F(OfficeGeofenceDiagnosticsScreenTest,
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (testsupport::onlyTheDesktopBuildsFormAt(c.desktopChrome, c.width))
+            continue;
         OfficeShellScope::maybeOf(host())->setDesktopChrome(c.desktopChrome);
         host()->resize(c.width, 800);
         open();

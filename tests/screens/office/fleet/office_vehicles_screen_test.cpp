@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/target_platform.h"
 #include "screens/office/fleet/office_fleet_hub_screen.h"
 #include "screens/office/fleet/office_vehicles_table_model.h"
 #include "screens/office/office_scaffold.h"
@@ -400,6 +401,9 @@ namespace office_vehicles_screen_test {
 
 TEST_F(OfficeVehiclesScreenTest, InANarrowWindowTheFilterChipsWrapWithTheirLabelsWhole)
 {
+    if (buildTargetPlatform() != TargetPlatform::desktop)
+        GTEST_SKIP() << "the chips wrapping in a narrow window are the desktop build's wide list; "
+                        "the phone build's narrow form has its cases in OfficeVehiclesTabletTest";
     openList();
     // The page's room beside the sidebar in an 800-pixel window.
     screen->resize(800 - 248, 700);
