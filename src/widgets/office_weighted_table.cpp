@@ -21,6 +21,25 @@ int weightedTableInnerWidth(int width)
     return std::max(0, width - 2 * OfficeWeightedTable::rowPadding);
 }
 
+// A widget's height at the width: what it needs there when it wraps, else its own hint.
+int weightedTableCellHeight(const QWidget *widget, int width)
+{
+    if (widget->hasHeightForWidth()) {
+        const int wanted = widget->heightForWidth(width);
+        if (wanted >= 0)
+            return std::max(wanted, widget->minimumSizeHint().height());
+    }
+    return std::max(widget->sizeHint().height(), widget->minimumSizeHint().height());
+}
+
+// The width a widget cannot go below without cutting what it shows.
+int weightedTableCellNeed(const QWidget *widget)
+{
+    if (!widget)
+        return 0;
+    return std::max({0, widget->minimumWidth(), widget->minimumSizeHint().width()});
+}
+
 // Lays the widgets side by side at the columns' widths, each centred vertically in the height.
 void weightedTablePlace(const QList<OfficeTableColumn> &columns, const QList<QWidget *> &widgets,
                         int width, int height)
@@ -31,8 +50,7 @@ void weightedTablePlace(const QList<OfficeTableColumn> &columns, const QList<QWi
     for (int i = 0; i < widgets.size() && i < widths.size(); ++i) {
         QWidget *widget = widgets[i];
         if (widget) {
-            const int wanted = std::min(
-                height, std::max(widget->sizeHint().height(), widget->minimumSizeHint().height()));
+            const int wanted = std::min(height, weightedTableCellHeight(widget, widths[i]));
             widget->setGeometry(x, (height - wanted) / 2, widths[i], wanted);
         }
         x += widths[i] + OfficeWeightedTable::columnGap;
@@ -123,6 +141,57 @@ QString OfficeWeightedTable::cutToLines(const QString &text, const QFont &font, 
     return lines.join(QLatin1Char('\n'));
 }
 
+int OfficeWeightedTable::wholeTextWidth(const QString &text, const QFont &font, int maxLines)
+{
+    const QFontMetrics metrics(font);
+    int oneLine = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        oneLine = std::max(oneLine, metrics.horizontalAdvance(line));
+    // A pixel over the advance: the layout rounds fractional widths.
+    int high = oneLine + 1;
+    const auto whole = [&](int width) {
+        return !cutToLines(text, font, width, maxLines).endsWith(QChar(0x2026))
+            || text.endsWith(QChar(0x2026));
+    };
+    while (!whole(high) && high < 100000)
+        high *= 2;
+    if (maxLines <= 1)
+        return high;
+    int low = 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (whole(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return high;
+}
+
+int OfficeWeightedTable::minimumRowWidth(const QList<OfficeTableColumn> &columns,
+                                         const QList<int> &needed)
+{
+    int fixed = 0;
+    int totalWeight = 0;
+    for (const OfficeTableColumn &column : columns) {
+        if (column.fixedWidth > 0)
+            fixed += column.fixedWidth;
+        else
+            totalWeight += std::max(0, column.weight);
+    }
+    // The share of the weighted columns that gives every one of them its need.
+    qint64 shared = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int weight = std::max(0, columns[i].weight);
+        if (columns[i].fixedWidth > 0 || weight == 0 || totalWeight == 0)
+            continue;
+        const qint64 need = std::max(0, needed.value(i));
+        shared = std::max(shared, (need * totalWeight + weight - 1) / weight);
+    }
+    const int gaps = columnGap * std::max(0, int(columns.size()) - 1);
+    return int(std::min<qint64>(shared + fixed + gaps + 2 * rowPadding, QWIDGETSIZE_MAX));
+}
+
 OfficeTableTextCell::OfficeTableTextCell(const QString &text, int maxLines, QWidget *parent)
     : QLabel(parent)
     , m_fullText(text)
@@ -140,7 +209,9 @@ OfficeTableTextCell::~OfficeTableTextCell() = default;
 void OfficeTableTextCell::setFullText(const QString &text)
 {
     m_fullText = text;
+    m_wholeWidth = -1;
     recut();
+    updateGeometry();
 }
 
 QSize OfficeTableTextCell::sizeHint() const
@@ -151,9 +222,25 @@ QSize OfficeTableTextCell::sizeHint() const
             metrics.lineSpacing() * lines};
 }
 
+void OfficeTableTextCell::setCutsWithEllipsis(bool cuts)
+{
+    if (m_cutsWithEllipsis == cuts)
+        return;
+    m_cutsWithEllipsis = cuts;
+    updateGeometry();
+}
+
 QSize OfficeTableTextCell::minimumSizeHint() const
 {
-    return {0, sizeHint().height()};
+    if (m_cutsWithEllipsis)
+        return {0, sizeHint().height()};
+    // Layouts ask often; the text is laid out again only when it or the font changed.
+    if (m_wholeWidth < 0 || m_wholeFont != font()) {
+        m_wholeFont = font();
+        m_wholeWidth = OfficeWeightedTable::wholeTextWidth(
+            OfficeWeightedTable::cellText(m_fullText), m_wholeFont, m_maxLines);
+    }
+    return {m_wholeWidth, sizeHint().height()};
 }
 
 void OfficeTableTextCell::resizeEvent(QResizeEvent *event)
@@ -196,6 +283,14 @@ OfficeWeightedTableHeader::OfficeWeightedTableHeader(QList<OfficeTableColumn> co
 }
 
 OfficeWeightedTableHeader::~OfficeWeightedTableHeader() = default;
+
+QSize OfficeWeightedTableHeader::minimumSizeHint() const
+{
+    QList<int> needed;
+    for (const QLabel *heading : m_headings)
+        needed.append(heading->sizeHint().width());
+    return {OfficeWeightedTable::minimumRowWidth(m_columns, needed), kWeightedTableHeaderHeight};
+}
 
 void OfficeWeightedTableHeader::resizeEvent(QResizeEvent *event)
 {
@@ -244,18 +339,38 @@ void OfficeWeightedTableRow::setDivider(bool shown)
 
 QSize OfficeWeightedTableRow::sizeHint() const
 {
-    int height = kWeightedTableRowMinHeight;
-    for (QWidget *cell : m_cells)
-        height = std::max(height, cell->sizeHint().height() + 2 * kWeightedTableRowVerticalPadding);
     int width = 2 * OfficeWeightedTable::rowPadding;
     for (const OfficeTableColumn &column : m_columns)
         width += (column.fixedWidth > 0 ? column.fixedWidth : 40) + OfficeWeightedTable::columnGap;
-    return {width, height};
+    width = std::max(width, minimumSizeHint().width());
+    return {width, heightForWidth(this->width() > 0 ? this->width() : width)};
 }
 
 QSize OfficeWeightedTableRow::minimumSizeHint() const
 {
-    return {0, sizeHint().height()};
+    QList<int> needed;
+    for (QWidget *cell : m_cells)
+        needed.append(weightedTableCellNeed(cell));
+    const int width = OfficeWeightedTable::minimumRowWidth(m_columns, needed);
+    return {width, heightForWidth(std::max(width, this->width()))};
+}
+
+bool OfficeWeightedTableRow::hasHeightForWidth() const
+{
+    return std::any_of(m_cells.begin(), m_cells.end(),
+                       [](const QWidget *cell) { return cell->hasHeightForWidth(); });
+}
+
+int OfficeWeightedTableRow::heightForWidth(int width) const
+{
+    const QList<int> widths
+        = OfficeWeightedTable::columnWidths(m_columns, weightedTableInnerWidth(width));
+    int height = kWeightedTableRowMinHeight;
+    for (int i = 0; i < m_cells.size() && i < widths.size(); ++i)
+        height = std::max(height,
+                          weightedTableCellHeight(m_cells[i], widths[i])
+                              + 2 * kWeightedTableRowVerticalPadding);
+    return height;
 }
 
 void OfficeWeightedTableRow::paintEvent(QPaintEvent *)

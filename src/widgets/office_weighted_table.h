@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QList>
@@ -37,12 +38,19 @@ QList<int> columnWidths(const QList<OfficeTableColumn> &columns, int innerWidth)
 // The text wrapped at word boundaries to the width in the font and cut to at most maxLines
 // lines, the last kept line ending in "…" when anything was cut. Explicit line breaks are kept.
 QString cutToLines(const QString &text, const QFont &font, int width, int maxLines);
+// The narrowest width at which the text shows whole in the font within maxLines lines.
+int wholeTextWidth(const QString &text, const QFont &font, int maxLines);
+// The narrowest row width (padding included) whose columns each get at least the width given for
+// them: the weighted columns keep their ratio, so a header and its rows laid at the widest of
+// their own minimums still line up.
+int minimumRowWidth(const QList<OfficeTableColumn> &columns, const QList<int> &needed);
 
 } // namespace OfficeWeightedTable
 
-// A cell's text: "—" when empty, wrapped and cut to its line limit at whatever width the cell
-// gets (one line by default, the activity column two). The whole text stays in the tooltip
-// when it was cut.
+// A cell's text: "—" when empty, wrapped to its line limit (one line by default, the activity
+// column two). It asks for the width that shows it whole, so a narrow page scrolls to it; a cell
+// set to cut with an ellipsis asks for none and is cut at whatever width it gets, the whole text
+// then staying in the tooltip.
 class OfficeTableTextCell final : public QLabel
 {
     Q_OBJECT
@@ -55,6 +63,9 @@ public:
     // The text as given, before "—" and the cut.
     const QString &fullText() const { return m_fullText; }
     void setFullText(const QString &text);
+    // For a column whose long values end in "…" instead of widening the table.
+    void setCutsWithEllipsis(bool cuts);
+    bool cutsWithEllipsis() const { return m_cutsWithEllipsis; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -67,6 +78,9 @@ private:
 
     QString m_fullText;
     int m_maxLines;
+    bool m_cutsWithEllipsis = false;
+    mutable QFont m_wholeFont;
+    mutable int m_wholeWidth = -1;
 };
 
 // The grey heading band of a table: one bold heading per column, at the column's width.
@@ -82,6 +96,8 @@ public:
     const QList<OfficeTableColumn> &columns() const { return m_columns; }
     QList<QLabel *> headingLabels() const { return m_headings; }
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -93,7 +109,9 @@ private:
 };
 
 // One row of a table: a widget per column placed at the header's widths, a tint behind it (none
-// when invalid), a thin divider along its bottom (for every row but the last). A clickable row
+// when invalid), a thin divider along its bottom (for every row but the last). It is never
+// narrower than its cells need at the columns' ratio, and as tall as its cells are at their
+// columns' widths (a wrapping cell adds lines). A clickable row
 // is a control as a whole (click, Return, Space); controls inside it keep their own clicks.
 class OfficeWeightedTableRow final : public QAbstractButton
 {
@@ -120,6 +138,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -287,6 +287,7 @@ OfficeWeightedTableRow *OfficeDevicesScreen::_devicesTableRow(const CompanyDevic
 {
     auto *name = new OfficeTableTextCell(device.friendlyName);
     name->setObjectName(QStringLiteral("deviceNameLabel"));
+    name->setCutsWithEllipsis(true);
     name->setFont(OfficeFonts::font(14, QFont::DemiBold));
     auto *mode = new OfficeTableTextCell(odvp::modeLabel(device.mode));
     mode->setObjectName(QStringLiteral("deviceModeLabel"));

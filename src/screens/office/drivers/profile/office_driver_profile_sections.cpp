@@ -166,6 +166,7 @@ OfficeWeightedTableRow *profileTableRow(const QList<OfficeTableColumn> &columns,
     QList<QWidget *> cells;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         auto *cell = new OfficeTableTextCell(texts[i], 2);
+        cell->setCutsWithEllipsis(true);
         OfficeFonts::apply(cell, 13, i == 0 ? QFont::DemiBold : QFont::Normal,
                            i == 0 ? OfficePalette::ink : OfficePalette::slate);
         cells.append(cell);
