@@ -6,9 +6,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <memory>
 
 class QFontMetrics;
+class OfficeWeightedTableHeader;
+class OfficeWeightedTableRow;
 
 // One column of an office table: its heading and its share of the row's width, or a fixed width
 // in pixels (the actions column, say) when fixedWidth is above 0.
@@ -32,18 +36,31 @@ inline constexpr int rowPadding = 16;
 // The text, or "—" when it is empty or only blanks.
 QString cellText(const QString &text);
 // The pixel width of each column within a row of the given inner width (padding taken off):
-// fixed columns first, then the rest shared by weight; the last weighted column takes what the
-// rounding leaves so the widths always add up. Never below 0.
-QList<int> columnWidths(const QList<OfficeTableColumn> &columns, int innerWidth);
+// fixed columns first, then the rest shared by weight, except that a column whose share would
+// be less than it needs (when needs are given) keeps its need; the last weighted column takes
+// what the rounding leaves so the widths always add up. Never below 0.
+QList<int> columnWidths(const QList<OfficeTableColumn> &columns, int innerWidth,
+                        const QList<int> &needed = {});
 // The text wrapped at word boundaries to the width in the font and cut to at most maxLines
 // lines, the last kept line ending in "…" when anything was cut. Explicit line breaks are kept.
 QString cutToLines(const QString &text, const QFont &font, int width, int maxLines);
 // The narrowest width at which the text shows whole in the font within maxLines lines.
 int wholeTextWidth(const QString &text, const QFont &font, int maxLines);
-// The narrowest row width (padding included) whose columns each get at least the width given for
-// them: the weighted columns keep their ratio, so a header and its rows laid at the widest of
-// their own minimums still line up.
+// The narrowest row width (padding included) whose columns each get the width given for them:
+// the sum of their needs, gaps and padding.
 int minimumRowWidth(const QList<OfficeTableColumn> &columns, const QList<int> &needed);
+
+// What a table's columns need: for each, the widest that its heading or any row's cell needs.
+// The header and every row of one table share it, so each lays its columns at the same widths.
+struct Needs
+{
+    QPointer<OfficeWeightedTableHeader> header;
+    QList<QPointer<OfficeWeightedTableRow>> rows;
+    QList<int> widths() const;
+};
+// Makes the header and rows one table: none is narrower than all the columns' needs together,
+// and a column that needs more than its share by weight keeps its need in every one of them.
+void shareNeeds(OfficeWeightedTableHeader *header, const QList<OfficeWeightedTableRow *> &rows);
 
 } // namespace OfficeWeightedTable
 
@@ -95,6 +112,8 @@ public:
 
     const QList<OfficeTableColumn> &columns() const { return m_columns; }
     QList<QLabel *> headingLabels() const { return m_headings; }
+    // What its own headings need, column by column.
+    QList<int> ownNeeds() const;
 
     QSize minimumSizeHint() const override;
 
@@ -104,13 +123,19 @@ protected:
 private:
     void place();
 
+    QList<int> needs() const;
+    friend void OfficeWeightedTable::shareNeeds(OfficeWeightedTableHeader *,
+                                                const QList<OfficeWeightedTableRow *> &);
+
     QList<OfficeTableColumn> m_columns;
     QList<QLabel *> m_headings;
+    std::shared_ptr<const OfficeWeightedTable::Needs> m_needs;
 };
 
 // One row of a table: a widget per column placed at the header's widths, a tint behind it (none
-// when invalid), a thin divider along its bottom (for every row but the last). It is never
-// narrower than its cells need at the columns' ratio, and as tall as its cells are at their
+// when invalid), a thin divider along its bottom (for every row but the last). Alone, it is
+// never narrower than its cells need at the columns' ratio; in a table (shareNeeds), never
+// narrower than the table's columns need together. It is as tall as its cells are at their
 // columns' widths (a wrapping cell adds lines). A clickable row
 // is a control as a whole (click, Return, Space); controls inside it keep their own clicks.
 class OfficeWeightedTableRow final : public QAbstractButton
@@ -136,6 +161,9 @@ public:
     bool hasDivider() const { return m_options.divider; }
     void setDivider(bool shown);
 
+    // What its own cells need, column by column.
+    QList<int> ownNeeds() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -149,8 +177,12 @@ protected:
 
 private:
     void place();
+    QList<int> needs() const;
+    friend void OfficeWeightedTable::shareNeeds(OfficeWeightedTableHeader *,
+                                                const QList<OfficeWeightedTableRow *> &);
 
     QList<OfficeTableColumn> m_columns;
     QList<QWidget *> m_cells;
     Options m_options;
+    std::shared_ptr<const OfficeWeightedTable::Needs> m_needs;
 };

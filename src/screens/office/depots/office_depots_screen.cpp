@@ -198,6 +198,7 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
     auto *header = new OfficeWeightedTableHeader(ods::kDepotColumns);
     header->setObjectName(QStringLiteral("depotsTableHeader"));
     layout->addWidget(header);
+    QList<OfficeWeightedTableRow *> rows;
     for (qsizetype index = 0; index < depots.size(); ++index) {
         const Depot &depot = depots.at(index);
         auto *names = new QWidget;
@@ -225,7 +226,9 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
         row->setObjectName(QStringLiteral("depotRow"));
         row->setProperty("depotId", depot.id);
         layout->addWidget(row);
+        rows.append(row);
     }
+    OfficeWeightedTable::shareNeeds(header, rows);
     return holder;
 }
 
