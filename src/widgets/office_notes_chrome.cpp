@@ -86,6 +86,7 @@ QWidget *officeNotesIconTitle(const QString &icon, const QColor &iconColour, con
     row->addWidget(glyph);
     auto *text = new OfficeTableTextCell(title);
     text->setObjectName(QStringLiteral("rowTitleLabel"));
+    text->setCutsWithEllipsis(true);
     OfficeFonts::apply(text, AppType::body, AppWeight::semiBold, AppPalette::ink);
     row->addWidget(text, 1);
     return cell;

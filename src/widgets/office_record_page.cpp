@@ -337,7 +337,9 @@ QWidget *officeRecordTable(const QList<OfficeTableColumn> &columns,
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new OfficeWeightedTableHeader(columns));
+    auto *header = new OfficeWeightedTableHeader(columns);
+    column->addWidget(header);
+    OfficeWeightedTable::shareNeeds(header, rows);
     for (qsizetype index = 0; index < rows.size(); ++index) {
         rows.at(index)->setDivider(index + 1 < rows.size());
         column->addWidget(rows.at(index));

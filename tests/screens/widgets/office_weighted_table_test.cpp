@@ -43,6 +43,31 @@ TEST(OfficeWeightedTable, FixedColumnsKeepTheirWidthAndTheRestIsSharedByWeight)
     }
 }
 
+TEST(OfficeWeightedTable, AColumnThatNeedsMoreThanItsShareKeepsItsNeedAndTheRestShareByWeight)
+{
+    struct Case
+    {
+        const char *name;
+        int innerWidth;
+        QList<int> needed;
+        QList<int> expected;
+    };
+    // 1,100 - 36 - 88 = 976 to share 3:3:2 (366, 366, 244).
+    const Case cases[] = {
+        {"every share covers its need", 1100, {100, 100, 100}, {366, 366, 244, 88}},
+        {"the narrow column keeps its need", 1100, {0, 0, 300}, {338, 338, 300, 88}},
+        {"two columns keep theirs", 1100, {500, 0, 300}, {500, 176, 300, 88}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            OfficeWeightedTable::columnWidths(kWeightedTableTestColumns, c.innerWidth, c.needed),
+            c.expected);
+    }
+    EXPECT_EQ(OfficeWeightedTable::minimumRowWidth(kWeightedTableTestColumns, {500, 0, 300}),
+              2 * 16 + 3 * 12 + 500 + 300 + 88);
+}
+
 TEST(OfficeWeightedTable, LongTextIsCutToTheLineLimitWithAnEllipsis)
 {
     const QFont font(QStringLiteral("DejaVu Sans"), 10);

@@ -182,6 +182,7 @@ OfficeChecklistTemplatesScreen::_templateTableRow(const CompanyChecklistTemplate
 {
     auto *name = new OfficeTableTextCell(checklist.name);
     name->setObjectName(QStringLiteral("templateNameLabel"));
+    name->setCutsWithEllipsis(true);
     name->setFont(OfficeFonts::font(AppType::body, AppWeight::semiBold));
     auto *type = new OfficeTableTextCell(VehicleTypeX::label(checklist.vehicleType));
     type->setObjectName(QStringLiteral("templateTypeLabel"));

@@ -345,10 +345,12 @@ QWidget *OfficeComplianceDashboardScreen::riskList(const ComplianceData &data)
                                   QStringLiteral("dismiss compliance risk"));
         });
         menuButton->setMenu(menu);
+        QLabel *title = officeComplianceText(risk.title);
+        if (auto *cut = qobject_cast<OfficeTableTextCell *>(title))
+            cut->setCutsWithEllipsis(true);
         OfficeWeightedTableRow *row = officeComplianceRow(
             columns,
-            {officeComplianceText(risk.title),
-             officeRecordCell(new OfficeComplianceSeverityChip(risk.severity)),
+            {title, officeRecordCell(new OfficeComplianceSeverityChip(risk.severity)),
              officeComplianceText(risk.summary, false, 2), officeRecordCell(menuButton)},
             false);
         row->setObjectName(QStringLiteral("riskRow"));

@@ -19,8 +19,10 @@
 #include "widgets/office_layouts.h"
 #include "widgets/office_overlay_page.h"
 #include "widgets/office_page_load.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
+#include "widgets/office_weighted_table.h"
 #include "widgets/surface_cards.h"
 
 namespace office_depots_screen_detail {
@@ -50,20 +52,14 @@ QFrame *depotsDivider()
     return line;
 }
 
-// The ratio of the table's columns: Depot, Address, Geofence, Verification, actions.
-constexpr int kDepotColumnStretch[] = {3, 3, 2, 3, 1};
-
-QWidget *depotsRowOf(const QList<QWidget *> &cells)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(AppSpacing::lg, 10, AppSpacing::lg, 10);
-    layout->setSpacing(AppSpacing::md);
-    for (qsizetype index = 0; index < cells.size(); ++index)
-        layout->addWidget(cells.at(index), kDepotColumnStretch[index],
-                          index == 4 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignVCenter);
-    return row;
-}
+// The table's columns at their ratio: Depot, Address, Geofence, Verification, actions. Laid by
+// the shared table rules, every row puts its cells where the header puts its headings, whatever
+// their texts.
+const QList<OfficeTableColumn> kDepotColumns{{QStringLiteral("Depot"), 3},
+                                             {QStringLiteral("Address"), 3},
+                                             {QStringLiteral("Geofence"), 2},
+                                             {QStringLiteral("Verification"), 3},
+                                             {QString(), 1}};
 
 } // namespace office_depots_screen_detail
 
@@ -198,14 +194,10 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
 {
     auto *holder = new QWidget;
     QVBoxLayout *layout = OfficeLayouts::column(holder, 0);
-    QList<QWidget *> heads;
-    for (const char *head : {"Depot", "Address", "Geofence", "Verification", ""})
-        heads.append(ods::depotsLabel(QString::fromLatin1(head), AppType::caption,
-                                      AppWeight::semiBold, AppPalette::slate));
-    QWidget *header = ods::depotsRowOf(heads);
+    auto *header = new OfficeWeightedTableHeader(ods::kDepotColumns);
     header->setObjectName(QStringLiteral("depotsTableHeader"));
     layout->addWidget(header);
-    layout->addWidget(ods::depotsDivider());
+    QList<OfficeWeightedTableRow *> rows;
     for (qsizetype index = 0; index < depots.size(); ++index) {
         const Depot &depot = depots.at(index);
         auto *names = new QWidget;
@@ -226,13 +218,18 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
                                          AppType::label, AppWeight::regular, AppPalette::ink);
         fence->setObjectName(QStringLiteral("depotGeofenceLabel"));
         QWidget *facts = officeDepotFactChips(depot, false);
-        QWidget *row = ods::depotsRowOf({names, address, fence, facts, actionsButton(depot)});
+        OfficeWeightedTableRow::Options options;
+        options.divider = index + 1 < depots.size();
+        auto *row = new OfficeWeightedTableRow(
+            ods::kDepotColumns,
+            {names, address, fence, facts, officeRecordCell(actionsButton(depot), Qt::AlignRight)},
+            options);
         row->setObjectName(QStringLiteral("depotRow"));
         row->setProperty("depotId", depot.id);
         layout->addWidget(row);
-        if (index + 1 < depots.size())
-            layout->addWidget(ods::depotsDivider());
+        rows.append(row);
     }
+    OfficeWeightedTable::shareNeeds(header, rows);
     return holder;
 }
 

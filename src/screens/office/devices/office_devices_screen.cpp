@@ -288,6 +288,7 @@ OfficeWeightedTableRow *OfficeDevicesScreen::_devicesTableRow(const CompanyDevic
 {
     auto *name = new OfficeTableTextCell(device.friendlyName);
     name->setObjectName(QStringLiteral("deviceNameLabel"));
+    name->setCutsWithEllipsis(true);
     name->setFont(OfficeFonts::font(AppType::body, AppWeight::semiBold));
     auto *mode = new OfficeTableTextCell(odvp::modeLabel(device.mode));
     mode->setObjectName(QStringLiteral("deviceModeLabel"));

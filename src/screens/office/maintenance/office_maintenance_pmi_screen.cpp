@@ -145,6 +145,8 @@ OfficeMaintenancePmiScreen::OfficeMaintenancePmiScreen(Options options, QWidget 
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_header, m_content};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    // What was done on another page (a completion, a changed mode) shows on return.
+    platform::ui::onShownAgain(this, [this] { reload(); });
     reload();
 }
 

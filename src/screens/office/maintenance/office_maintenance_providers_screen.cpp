@@ -1,4 +1,5 @@
 #include "screens/office/maintenance/office_maintenance_providers_screen.h"
+#include "platform/ui/router_view.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -214,6 +215,8 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
              QStringLiteral("Manage external garages and repair partners."), this),
          actions, new OfficeDashboardSurfaceCard(toolbar)},
         std::move(list));
+    // What was done on another page (a repair given to a provider) shows on return.
+    platform::ui::onShownAgain(this, [this] { reload(); });
     reload();
 }
 

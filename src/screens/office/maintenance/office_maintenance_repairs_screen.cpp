@@ -1,4 +1,5 @@
 #include "screens/office/maintenance/office_maintenance_repairs_screen.h"
+#include "platform/ui/router_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,8 @@ OfficeMaintenanceRepairsScreen::OfficeMaintenanceRepairsScreen(QWidget *parent)
     list.row = [this](int row) { return buildRepairRow(row); };
     list.emptyState = [] { return repairsEmptyState(); };
     m_list = MaintenanceAdminChrome::layListPage(this, {top}, std::move(list));
+    // What was done on another page (a repair's progress) shows on return.
+    platform::ui::onShownAgain(this, [this] { reload(); });
     reload();
 }
 

@@ -1,4 +1,5 @@
 #include "screens/office/maintenance/office_maintenance_schedules_screen.h"
+#include "platform/ui/router_view.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -182,6 +183,8 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     scaffold.showsBack = true;
     scaffold.children = {new OfficePageHeader(std::move(header)), m_content};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    // What was done on another page (a completion, a changed mode) shows on return.
+    platform::ui::onShownAgain(this, [this] { reload(); });
     reload();
 }
 

@@ -1,4 +1,5 @@
 #include "screens/office/maintenance/office_maintenance_settings_screen.h"
+#include "platform/ui/router_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,6 +141,8 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
                QStringLiteral("Configure how your company manages fleet maintenance."), this),
            toolbarHolder, m_content};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    // A mode changed from another page or device shows on return.
+    platform::ui::onShownAgain(this, [this] { reload(); });
     reload();
 }
 

@@ -173,6 +173,7 @@ void OfficeDriverNoteCatalogScreen::render()
         auto *nameRow = OfficeLayouts::row(nameCell, 10);
         nameRow->addWidget(noteCatalogColourMark(texts.icon, officeNotesColour(entry.colourHex)));
         auto *name = new OfficeTableTextCell(entry.name);
+        name->setCutsWithEllipsis(true);
         OfficeFonts::apply(name, AppType::body, AppWeight::bold, AppPalette::ink);
         nameRow->addWidget(name, 1);
         auto *kindCell = new OfficeTableTextCell(

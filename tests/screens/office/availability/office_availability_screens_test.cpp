@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_theme.h"
 #include "platform/time/clock.h"
 #include "screens/office/availability/office_availability_prompts.h"
 #include "screens/office/availability/office_driver_availability_calendar_screen.h"
@@ -20,6 +22,7 @@
 #include "screens/office/availability/office_driver_availability_types_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/page_checks.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/office_shell_scope.h"
 
@@ -195,6 +198,34 @@ TEST_F(OfficeAvailabilityScreensTest, TilesFilterTheListAndTheSelectedTileClears
             && shows(screen, QStringLiteral("No requests match this filter"));
     }));
     EXPECT_TRUE(screen->requests().isEmpty());
+}
+
+TEST_F(OfficeAvailabilityScreensTest, SummaryTilesShowTheirWholeCountsAndLabelsUnderTheAppTheme)
+{
+    // The application's own style sheet is on, as in the running app: its button rules must not
+    // squeeze the tiles below their counts and labels.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    auto *screen = open<OfficeDriverAvailabilityDashboardScreen>();
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->requests().size() == 4; }));
+    QTest::mouseClick(tile(screen, QStringLiteral("Pending")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->requests().size() == 2; }));
+    QApplication::processEvents();
+    for (const char *label : {"Pending", "Approved upcoming", "Sickness open", "RTW outstanding",
+                              "Rota conflicts", "Unavailable today"}) {
+        SCOPED_TRACE(label);
+        QPushButton *button = tile(screen, QString::fromLatin1(label));
+        ASSERT_NE(button, nullptr);
+        for (QLabel *part : button->findChildren<QLabel *>()) {
+            SCOPED_TRACE(part->text().toStdString());
+            EXPECT_GE(part->height(), QFontMetrics(part->font()).height());
+            EXPECT_GE(part->geometry().top(), 0);
+            EXPECT_LE(part->geometry().bottom(), button->height());
+        }
+        EXPECT_EQ(testsupport::silentlyCutLabels(button), QStringList());
+    }
+    host.reset();
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(OfficeAvailabilityScreensTest, OnlySubmittedRowsOfferTheirMenuAndARowOpensItsRequest)

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -425,6 +427,36 @@ TEST_F(OfficeComplianceScreensTest, SummaryTilesKeepTheirWholeLabelsInAnEightHun
     }
     page.reset();
     qApp->setStyleSheet(before);
+}
+
+TEST_F(OfficeComplianceScreensTest, RecordCellsStayWholeInAnEightHundredWideWindowAndThePageScrolls)
+{
+    // As wide as an 800 window leaves the page with the sidebar open: the table keeps the width its
+    // columns need at their ratio, so no type name or expiry date is cut and the page scrolls
+    // sideways to the rest.
+    recordOf(amy, typeOf("Driver Certificate of Professional Competence"), "valid", "AMY-CPC-1",
+             "2026-12-31");
+    auto *records = show(std::make_unique<OfficeDriverComplianceDashboardScreen>());
+    ASSERT_TRUE(pumpUntil([&] { return !records->isLoading(); }));
+    records->resize(552, 600);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    const auto *table = records->findChild<QWidget *>(QStringLiteral("complianceRecordsTable"));
+    ASSERT_NE(table, nullptr);
+    QStringList cut;
+    for (const auto *cell : table->findChildren<OfficeTableTextCell *>()) {
+        if (cell->text() != OfficeWeightedTable::cellText(cell->fullText()))
+            cut.append(cell->text());
+    }
+    EXPECT_EQ(cut.join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(testsupport::silentlyCutLabels(table).join(QStringLiteral("; ")).toStdString(), "");
+    const auto *header = table->findChild<OfficeWeightedTableHeader *>();
+    const auto *row = table->findChild<OfficeWeightedTableRow *>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(header->width(), row->width());
+    const auto *scroll = records->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(OfficeComplianceScreensTest, TheRecordsNameTheirDriversAndTheSearchFindsADriverByName)

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "depot_pages_fixture.h"
@@ -592,6 +593,42 @@ TEST_F(OfficeDepotsScreenTest, APhoneListsDepotsAsCardsAndADesktopFrameAsATableC
             ASSERT_TRUE(pumpUntil([this] { return !page->isLoading(); }));
             EXPECT_TRUE(dialogs.questions().empty());
         }
+        leave(page);
+    }
+}
+
+TEST_F(OfficeDepotsScreenTest, TableColumnsLineUpWithTheirHeadingsWhateverTheTextsAndWidth)
+{
+    seedDepot(QStringLiteral("Leeds"),
+              Json{{"address_label", "Unit 4, Stourton Industrial Estate, Leeds LS10 1SE"}});
+    seedDepot(QStringLiteral("Hull Freight and Distribution Centre"),
+              Json{{"address_label", "Hull"}, {"bluetooth_verification_enabled", true}});
+    OfficeShellScope::maybeOf(host())->setDesktopChrome(true);
+    // Sideways: left to right, each widget's own left edge in the page.
+    const auto lefts = [this](const QList<QWidget *> &widgets) {
+        QList<int> xs;
+        for (const QWidget *widget : widgets)
+            xs.append(widget->mapTo(page, QPoint(0, 0)).x());
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
+    for (const int width : {552, 800, 1100}) {
+        SCOPED_TRACE(width);
+        host()->resize(width, 800);
+        open();
+        const QWidget *header = page->findChild<QWidget *>(QStringLiteral("depotsTableHeader"));
+        ASSERT_NE(header, nullptr);
+        QList<QWidget *> headings;
+        for (QLabel *heading : header->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            headings.append(heading);
+        ASSERT_EQ(headings.size(), 5);
+        const QList<QWidget *> rows = page->findChildren<QWidget *>(QStringLiteral("depotRow"));
+        ASSERT_EQ(rows.size(), 2);
+        for (const QWidget *row : rows) {
+            EXPECT_EQ(lefts(row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)),
+                      lefts(headings));
+        }
+        EXPECT_EQ(testsupport::silentlyCutLabels(host()), QStringList());
         leave(page);
     }
 }

@@ -168,6 +168,7 @@ OfficeWeightedTableRow *profileTableRow(const QList<OfficeTableColumn> &columns,
     QList<QWidget *> cells;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         auto *cell = new OfficeTableTextCell(texts[i], 2);
+        cell->setCutsWithEllipsis(true);
         OfficeFonts::apply(cell, 13, i == 0 ? AppWeight::semiBold : AppWeight::regular,
                            i == 0 ? AppPalette::ink : AppPalette::slate);
         cells.append(cell);
