@@ -83,7 +83,8 @@ QCoro::Task<QList<Announcement>> answerOf(std::shared_ptr<SharedList> list)
     co_await joining;
     if (list->failure)
         std::rethrow_exception(list->failure);
-    co_return list->value;
+    QList<Announcement> answer = list->value;
+    co_return answer;
 }
 
 } // namespace supabase_announcement_repository_detail
@@ -155,7 +156,8 @@ SupabaseAnnouncementRepository::listDriverAnnouncements(std::optional<QString> f
         waiter.resume();
     if (list->failure)
         std::rethrow_exception(list->failure);
-    co_return list->value;
+    QList<Announcement> answer = list->value;
+    co_return answer;
 }
 
 QCoro::Task<AnnouncementDetail>
