@@ -1,6 +1,14 @@
 #include "comms/supabase_announcement_repository.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QTimer>
+#include <coroutine>
 #include <cstdlib>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "backend/repository_call.h"
 #include "backend/supabase_row_mappers.h"
@@ -36,6 +44,52 @@ AnnouncementReceipt announcementReceiptFrom(const Json &result)
 }
 
 } // namespace
+
+namespace supabase_announcement_repository_detail {
+
+// One read of a driver's announcement list and those waiting for its answer.
+struct SharedList
+{
+    bool done = false;
+    QList<Announcement> value;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiting;
+};
+
+struct JoinedList
+{
+    std::shared_ptr<SharedList> list;
+    bool await_ready() const noexcept { return list->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { list->waiting.push_back(waiter); }
+    void await_resume() const noexcept { }
+};
+
+// The reads asked for on this turn of the event loop, by user and parameters.
+QHash<QString, std::shared_ptr<SharedList>> &openLists()
+{
+    static QHash<QString, std::shared_ptr<SharedList>> lists;
+    return lists;
+}
+
+void forgetList(const QString &key, const std::shared_ptr<SharedList> &list)
+{
+    if (openLists().value(key) == list)
+        openLists().remove(key);
+}
+
+QCoro::Task<QList<Announcement>> answerOf(std::shared_ptr<SharedList> list)
+{
+    JoinedList joining{list};
+    co_await joining;
+    if (list->failure)
+        std::rethrow_exception(list->failure);
+    QList<Announcement> answer = list->value;
+    co_return answer;
+}
+
+} // namespace supabase_announcement_repository_detail
+
+namespace sard = supabase_announcement_repository_detail;
 
 AnnouncementAudienceError::AnnouncementAudienceError(QString message, QString draftId)
     : platform::StateError(std::move(message))
@@ -75,9 +129,35 @@ SupabaseAnnouncementRepository::listDriverAnnouncements(std::optional<QString> f
     m_scope.requireDriverProfile();
     Json params = Json::object();
     params["p_filter"] = orNull(filter);
-    const Json result = co_await call(QStringLiteral("list_driver_announcements"),
-                                      RepositoryCall::inWorkplace(m_scope, params));
-    co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
+    params = RepositoryCall::inWorkplace(m_scope, params);
+    // The home's task badge and its outstanding card ask for the same list as its load ends:
+    // a caller on the same turn of the event loop joins the read already sent. One asking on a
+    // later turn reads anew, so whatever changed since it was told of is always read.
+    const std::optional<AppUser> user = m_scope.currentProfile();
+    const QString key
+        = (user ? user->id : QString()) + QLatin1Char('|') + QString::fromStdString(params.dump());
+    if (std::shared_ptr<sard::SharedList> open = sard::openLists().value(key)) {
+        QList<Announcement> joined = co_await sard::answerOf(open);
+        co_return joined;
+    }
+    const auto list = std::make_shared<sard::SharedList>();
+    sard::openLists().insert(key, list);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [key, list] { sard::forgetList(key, list); });
+    try {
+        const Json result = co_await call(QStringLiteral("list_driver_announcements"), params);
+        list->value = _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
+    } catch (...) {
+        list->failure = std::current_exception();
+    }
+    list->done = true;
+    sard::forgetList(key, list);
+    for (std::coroutine_handle<> waiter : std::exchange(list->waiting, {}))
+        waiter.resume();
+    if (list->failure)
+        std::rethrow_exception(list->failure);
+    QList<Announcement> answer = list->value;
+    co_return answer;
 }
 
 QCoro::Task<AnnouncementDetail>

@@ -234,6 +234,32 @@ TEST_F(AnnouncementRepositoryTest, TheDriverSummaryCountsTheDriversOwnList)
               (Json{{"p_filter", nullptr}, {"p_company_id", companyA}}));
 }
 
+TEST_F(AnnouncementRepositoryTest, ListsAskedForTogetherShareOneReadAndALaterOneReadsAgain)
+{
+    publish("Brake recall", AnnouncementSeverity::critical, true);
+    signInAs(driver);
+    const auto listReads = [this] {
+        int count = 0;
+        for (const localbackend::LoggedRequest &request : backend().requestLog())
+            count += request.path == QStringLiteral("/rest/v1/rpc/list_driver_announcements");
+        return count;
+    };
+
+    // The task badge's list and the outstanding card's summary, asked for as the home loads.
+    const std::unique_ptr<AnnouncementRepository> other = RepositoryFactory::announcements();
+    QCoro::Task<QList<Announcement>> listed = repository->listDriverAnnouncements();
+    QCoro::Task<DriverAnnouncementSummary> summarised = other->getDriverSummary();
+    EXPECT_EQ(awaitTask(std::move(listed)).size(), 1);
+    EXPECT_EQ(awaitTask(std::move(summarised)).unreadCount, 1);
+    EXPECT_EQ(listReads(), 1);
+
+    // A read asked for after a change is sent again and sees it.
+    publish("Canteen hours", AnnouncementSeverity::info, false);
+    signInAs(driver);
+    EXPECT_EQ(awaitTask(other->listDriverAnnouncements()).size(), 2);
+    EXPECT_EQ(listReads(), 1); // the publish cleared the log
+}
+
 TEST_F(AnnouncementRepositoryTest, RowListsTakeNullAsEmptyAndRefuseAnythingButAList)
 {
     signInAs(office);

@@ -5,6 +5,7 @@
 // (scripts/bench: 50 ms); the default is longer, so that a loaded machine's slow turns of the loop
 // cannot pass for a round trip and make two reads started together look like a chain.
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "backend/supabase_config_service.h"
 #include "devices/device_profile.h"
 #include "localbackend/demo_backend.h"
+#include "localbackend/local_backend.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "platform/storage/preferences_store.h"
@@ -461,7 +463,33 @@ protected:
         QTest::keyClicks(login->findChild<QLineEdit *>("loginPasswordField"), password);
         auto *button = login->findChild<QPushButton *>("login_primary_button");
         ASSERT_NE(button, nullptr);
+        pressedMs = proxy->elapsedMs();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // Signs in as the user gives it and takes the first workplace when asked to choose; answers
+    // the proxy's time of the press.
+    qint64 signInToTheFirstWorkplace(TargetPlatform target, const localbackend::DemoSignIn &user)
+    {
+        startAndSignIn(target, user.email, user.password);
+        const qint64 pressed = pressedMs;
+        const QString home = target == TargetPlatform::desktop ? QStringLiteral("/office")
+                                                               : QStringLiteral("/driver");
+        EXPECT_TRUE(testsupport::pumpUntil(
+            [&] { return location() == AppRoutes::workplace || location().startsWith(home); },
+            std::chrono::seconds(30)))
+            << location().toStdString();
+        if (location() == AppRoutes::workplace) {
+            QWidget *tile = nullptr;
+            EXPECT_TRUE(testsupport::pumpUntil(
+                [&] { return (tile = currentPage()->findChild<QWidget *>("workplaceTile")); }));
+            if (tile != nullptr)
+                QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        }
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return location().startsWith(home); },
+                                           std::chrono::seconds(30)))
+            << location().toStdString();
+        return pressed;
     }
 
     // Answers how deep the page went once the app is at rest, timed from `from`.
@@ -517,9 +545,80 @@ protected:
     }
 
     QTemporaryDir home;
+    qint64 pressedMs = -1;
     std::unique_ptr<localbackend::DemoBackend> demo;
     std::unique_ptr<testsupport::LatencyProxy> proxy;
     PlimSorraApp *app = nullptr;
+};
+
+// The requests the backend answered, in order, each with how many changes to the backend's rows
+// it followed, so that a read made again with nothing changed since can be told from a reload.
+// A channel joining the change feed counts as a change: what was read before it may have missed
+// one, and the page reads again once its feed is live.
+class BackendReads final
+{
+public:
+    explicit BackendReads(localbackend::LocalBackend &backend)
+        : m_backend(backend)
+    {
+        keepRows();
+        QObject::connect(&backend, &localbackend::LocalBackend::requestHandled, &m_context,
+                         [this](const localbackend::LoggedRequest &request) { handled(request); });
+    }
+
+    void clear()
+    {
+        m_seen.clear();
+        m_repeats.clear();
+    }
+
+    // Each request sent again, answered and all, before anything changed: "GET /rest/v1/x?…".
+    const QStringList &repeats() const { return m_repeats; }
+
+private:
+    void keepRows()
+    {
+        for (const localbackend::TableSchema &table : m_backend.schema().tables())
+            m_rows.insert(table.name, m_backend.rows(table.name));
+    }
+
+    // Whether any table's rows differ from those kept (held copies: a write detaches the
+    // backend's own, so an untouched table compares by its pointer alone).
+    bool rowsChanged()
+    {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            if (m_backend.rows(it.key()) != it.value())
+                return true;
+        }
+        return false;
+    }
+
+    void handled(const localbackend::LoggedRequest &request)
+    {
+        const int channels = m_backend.realtime().channelCount();
+        if (channels > m_channels)
+            ++m_changes;
+        m_channels = channels;
+        const QString sent = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path
+            + (request.query.isEmpty() ? QString() : QLatin1Char('?') + request.query)
+            + (request.body.isEmpty() ? QString()
+                                      : QLatin1Char(' ') + QString::fromUtf8(request.body));
+        if (m_seen.value(sent, -1) == m_changes && !m_repeats.contains(sent))
+            m_repeats.append(sent);
+        m_seen.insert(sent, m_changes);
+        if (rowsChanged()) {
+            ++m_changes;
+            keepRows();
+        }
+    }
+
+    localbackend::LocalBackend &m_backend;
+    QObject m_context;
+    QHash<QString, QList<Json>> m_rows;
+    QHash<QString, int> m_seen;
+    QStringList m_repeats;
+    int m_changes = 0;
+    int m_channels = 0;
 };
 
 void printDepths(const QList<RouteDepth> &depths)
@@ -593,6 +692,34 @@ TEST_F(RoundTripBenchmarkOnTheDemo,
         EXPECT_LE(depth.drawn, 3) << depth.route.toStdString() << " drawn";
         EXPECT_LE(depth.settled, 6) << depth.route.toStdString() << " settled";
     }
+}
+
+// Sign-in's session signals (the account, its workplace, its profile) and the page's own show
+// must not each load the first page: every read of the way to the dashboard settled, and of the
+// way to the driver's home settled, is sent once unless the backend changed in between.
+TEST_F(RoundTripBenchmarkOnTheDemo, SigningInReadsNothingTwiceUntilTheFirstPageHasSettled)
+{
+    BackendReads reads(demo->backend());
+    const qint64 officePressed = signInToTheFirstWorkplace(TargetPlatform::desktop, demo->signIn());
+    RouteDepth office
+        = measureUntilSettled(QStringLiteral("office sign-in to dashboard"), officePressed);
+    ASSERT_NE(app->findChild<OfficeDashboardScreen *>(), nullptr);
+    EXPECT_NE(app->findChild<OfficeDashboardScreen *>()->shownData(), nullptr);
+    EXPECT_TRUE(reads.repeats().isEmpty()) << "read again at the office's sign-in:\n"
+                                           << reads.repeats().join(QLatin1Char('\n')).toStdString();
+
+    resetApp();
+    reads.clear();
+    const qint64 driverPressed
+        = signInToTheFirstWorkplace(TargetPlatform::phone, demo->driverSignIn());
+    RouteDepth driver
+        = measureUntilSettled(QStringLiteral("driver sign-in to home"), driverPressed);
+    ASSERT_NE(app->findChild<DriverHomeScreen *>(), nullptr);
+    EXPECT_EQ(app->findChild<DriverHomeScreen *>()->loadState(),
+              DriverHomeScreen::LoadState::loaded);
+    EXPECT_TRUE(reads.repeats().isEmpty()) << "read again at the driver's sign-in:\n"
+                                           << reads.repeats().join(QLatin1Char('\n')).toStdString();
+    printDepths({office, driver});
 }
 
 } // namespace round_trip_benchmark_test

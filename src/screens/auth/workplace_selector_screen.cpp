@@ -238,8 +238,13 @@ QCoro::Task<> WorkplaceSelectorScreen::_select(CompanyMembership membership)
         platform::ui::showTransientMessage(window(), *failure);
         co_return;
     }
-    if (const std::optional<AppUser> user = session.currentUser())
-        router->go(user->role == UserRole::office ? AppRoutes::office : AppRoutes::driver);
+    // The session's change has usually led there already; going again would build the page
+    // afresh and read everything it shows a second time.
+    if (const std::optional<AppUser> user = session.currentUser()) {
+        const QString home = user->role == UserRole::office ? AppRoutes::office : AppRoutes::driver;
+        if (router->currentLocation() != home)
+            router->go(home);
+    }
 }
 
 QCoro::Task<> WorkplaceSelectorScreen::signOutToLogin()
