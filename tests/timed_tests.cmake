@@ -2,14 +2,15 @@
 # them, so that a machine loaded by the other tests cannot push them past their bound.
 set(PLIMSORRA_SERIAL_TEST_CASES
   "OfficeLiveOpsScreenTest.AClockInWrittenToTheBackendReachesTheBoardsRowWithinHalfASecond"
-  "OfficeDashboardDemoTest.TheDemoBoardIsFirstPaintedWithin300MsOfItsRecord")
+  "OfficeDashboardDemoTest.TheDemoBoardIsFirstPaintedWithin300MsOfItsRecord"
+  # Its depths are read off the times of the requests, which a loaded machine stretches.
+  "RoundTripBenchmarkOnTheDemo.EveryOfficeRouteAndDriverTabIsDrawnWithinThreeRoundTripsAndSettledWithinSix")
 
 # The cases that take seconds on their own: each keeps a test of its own that ctest starts first.
 set(PLIMSORRA_LONG_TEST_CASES
   "SpreadsheetGridXlsx.APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMemory"
   "SpreadsheetGridXlsx.DeepNestingCountlessSheetsAndPartsTogetherPastTheBoundAreRefusedInBound"
-  "DemoDesktopMinimumSizeTest.EveryOfficePageFitsOrScrollsInTheSmallestWindow"
-  "RoundTripBenchmarkOnTheDemo.EveryOfficeRouteAndDriverTabIsDrawnWithinThreeRoundTripsAndSettledWithinSix")
+  "DemoDesktopMinimumSizeTest.EveryOfficePageFitsOrScrollsInTheSmallestWindow")
 
 # The suites whose cases cost several times their executable's typical case (see
 # cmake/PlimSorraTestBatches.cmake: about 40 a second of one core; a widget case is 8).
