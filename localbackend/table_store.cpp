@@ -1293,6 +1293,29 @@ Json newRow(const TableSchema &table, const Json &input, const QStringList &colu
     return row;
 }
 
+// The platform names the first column it does not know and writes nothing.
+void requireKnownColumns(const TableSchema &table, const QStringList &columns)
+{
+    for (const QString &column : columns) {
+        if (!table.column(column)) {
+            throw restFailure(
+                400, QStringLiteral("PGRST204"),
+                QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                    .arg(column, table.name));
+        }
+    }
+}
+
+// The keys of one object, in its own order, each a column of the table.
+QStringList knownColumns(const TableSchema &table, const Json &object)
+{
+    QStringList columns;
+    for (const auto &[key, value] : object.items())
+        columns.append(QString::fromStdString(key));
+    requireKnownColumns(table, columns);
+    return columns;
+}
+
 QStringList payloadColumns(const TableSchema &table, const Json &objects,
                            const std::optional<QStringList> &declared)
 {
@@ -1314,14 +1337,7 @@ QStringList payloadColumns(const TableSchema &table, const Json &objects,
                 invalidBody(QStringLiteral("All object keys must match"));
         }
     }
-    for (const QString &column : columns) {
-        if (!table.column(column)) {
-            throw restFailure(
-                400, QStringLiteral("PGRST204"),
-                QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
-                    .arg(column, table.name));
-        }
-    }
+    requireKnownColumns(table, columns);
     return columns;
 }
 
@@ -1531,16 +1547,7 @@ QList<Json> TableStore::update(const QString &table, const RowMatch &match, cons
             continue;
         Json row = std::as_const(updated)[i];
         change(row);
-        QStringList columns;
-        for (const auto &[key, value] : row.items()) {
-            const QString column = QString::fromStdString(key);
-            if (!schema.column(column))
-                throw restFailure(
-                    400, QStringLiteral("PGRST204"),
-                    QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
-                        .arg(column, schema.name));
-            columns.append(column);
-        }
+        const QStringList columns = knownColumns(schema, row);
         // A column the change took away is written as an insert would write it.
         updated[i] = newRow(schema, row, columns, nowMicros);
         affected.append(std::as_const(updated)[i]);
@@ -1779,16 +1786,7 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
         const Json body = parseRowsBody(request);
         if (!body.is_object())
             invalidBody(QStringLiteral("An update takes one JSON object"));
-        QStringList columns;
-        for (const auto &[key, value] : body.items()) {
-            const QString column = QString::fromStdString(key);
-            if (!table.column(column))
-                throw restFailure(
-                    400, QStringLiteral("PGRST204"),
-                    QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
-                        .arg(column, table.name));
-            columns.append(column);
-        }
+        const QStringList columns = knownColumns(table, body);
         StoredTable &stored = storedTable(table);
         QList<Json> updated = stored.rows;
         QList<Json> affected;
